@@ -1,0 +1,106 @@
+#include "bitmap/Bitmap24.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "bitmap/Errors.h"
+
+namespace kensa {
+
+namespace {
+
+// Rows are padded to a multiple of four bytes.
+int RowStride(int width) { return (width * 3 + 3) & ~3; }
+
+// Largest pixel memory a bitmap may take (the picture reader refuses larger pictures first).
+constexpr int64_t kMaxBytes = int64_t{1} << 31;
+
+}  // namespace
+
+Bitmap24::Bitmap24(int width, int height, TTriple fill) { SetSize(width, height, fill); }
+
+void Bitmap24::SetSize(int width, int height, TTriple fill) {
+    if (width < 0 || height < 0) throw KensaError("bitmap size must not be negative");
+    if (width > (std::numeric_limits<int>::max() - 3) / 3 ||
+        int64_t{RowStride(width)} * height > kMaxBytes)
+        throw KensaError("bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels is too large");
+    std::vector<uint8_t> data(static_cast<size_t>(RowStride(width)) * static_cast<size_t>(height));
+    data_.swap(data);
+    width_ = width;
+    height_ = height;
+    stride_ = RowStride(width);
+    Fill(fill);
+}
+
+PTripleArray Bitmap24::ScanLine(int y) {
+    return reinterpret_cast<PTripleArray>(data_.data() + static_cast<size_t>(y) * stride_);
+}
+
+const TTriple* Bitmap24::ScanLine(int y) const {
+    return reinterpret_cast<const TTriple*>(data_.data() + static_cast<size_t>(y) * stride_);
+}
+
+TTriple Bitmap24::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return kBlack;
+    return ScanLine(y)[x];
+}
+
+void Bitmap24::SetPixel(int x, int y, TTriple c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    ScanLine(y)[x] = c;
+}
+
+void Bitmap24::Fill(TTriple c) { FillRect(0, 0, width_, height_, c); }
+
+void Bitmap24::FillRect(int left, int top, int right, int bottom, TTriple c) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width_);
+    bottom = std::min(bottom, height_);
+    for (int y = top; y < bottom; ++y) std::fill(ScanLine(y) + left, ScanLine(y) + right, c);
+}
+
+void Bitmap24::CopyRect(int dstX, int dstY, const Bitmap24& src, int srcX, int srcY, int width,
+                        int height) {
+    // Work on a copy when both are the same bitmap, so overlapping rectangles copy cleanly.
+    if (&src == this) {
+        const Bitmap24 copy = src;
+        CopyRect(dstX, dstY, copy, srcX, srcY, width, height);
+        return;
+    }
+    for (int j = 0; j < height; ++j) {
+        const int dy = dstY + j;
+        if (dy < 0 || dy >= height_) continue;
+        PTripleArray dstRow = ScanLine(dy);
+        const int sy = srcY + j;
+        const bool rowInside = sy >= 0 && sy < src.height_;
+        for (int i = 0; i < width; ++i) {
+            const int dx = dstX + i;
+            if (dx < 0 || dx >= width_) continue;
+            const int sx = srcX + i;
+            dstRow[dx] = (rowInside && sx >= 0 && sx < src.width_) ? src.ScanLine(sy)[sx] : kBlack;
+        }
+    }
+}
+
+void Bitmap24::Draw(int x, int y, const Bitmap24& src) {
+    // Only the overlap is touched: draw the intersection of src placed at (x, y) with this bitmap.
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(x + src.width_, width_);
+    const int bottom = std::min(y + src.height_, height_);
+    if (left >= right || top >= bottom) return;
+    CopyRect(left, top, src, left - x, top - y, right - left, bottom - top);
+}
+
+bool Bitmap24::operator==(const Bitmap24& other) const {
+    if (width_ != other.width_ || height_ != other.height_) return false;
+    for (int y = 0; y < height_; ++y)
+        if (std::memcmp(ScanLine(y), other.ScanLine(y), static_cast<size_t>(width_) * 3) != 0)
+            return false;
+    return true;
+}
+
+}  // namespace kensa

@@ -1,0 +1,9 @@
+#pragma once
+#include <cstdint>
+
+namespace kensa {
+
+// Milliseconds since an arbitrary start, as an unsigned 32-bit count that wraps.
+uint32_t timeGetTime();
+
+}  // namespace kensa

@@ -1,0 +1,86 @@
+#pragma once
+// The inspection engine. Its state is the module-level data of imaging/ImageData.h.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bitmap/Bitmap24.h"
+#include "bitmap/Geometry.h"
+#include "imaging/ImageData.h"
+
+namespace kensa {
+
+class TDeCode39;
+
+// Reads a picture file into a 24-bit bitmap. Implemented outside the engine (the toolkit
+// layer); throws PictureError and leaves `into` unchanged when the file cannot be read.
+class PictureReader {
+public:
+    virtual ~PictureReader() = default;
+    virtual void ReadPicture(const std::string& fileName, Bitmap24& into) = 0;
+};
+
+// Lets at most one pending window message through. Empty when running headless.
+using MessagePump = std::function<void()>;
+
+class TImageProcess {
+public:
+    TImageProcess();
+    virtual ~TImageProcess();
+    TImageProcess(const TImageProcess&) = delete;
+    TImageProcess& operator=(const TImageProcess&) = delete;
+
+    void SetPictureReader(PictureReader* reader) { reader_ = reader; }
+    void SetMessagePump(MessagePump pump) { pump_ = std::move(pump); }
+
+    // Clears the per-inspection buffers: CacheFlags, VoteAcc, imgSkip, imgMatch.
+    void DataInit();
+
+    // Registration.
+    void TemplateCreate(int32_t intNum);
+    void prcTempStd(pImageData pid);
+
+    // Inspection: 0 invalid slot, 1 found, 2 not found.
+    int32_t ImagingProcessing(int32_t intNum);
+
+    // Barcode read: 0 nothing done, 1 confirmed, 2 not confirmed.
+    int32_t BarCodeDecode(int32_t intNum);
+    void prcImageSet(TPoint ps1, TPoint ps2, pImgAry pis);
+    void fncEffect2(TPoint area1, TPoint area2, int32_t kpi, pImgAry pis, pImgAry pid);
+    static int32_t fncThreshold(const int32_t* hist, int32_t levels, double& sep);
+
+    TDeCode39* DeCode39() const { return deCode39_.get(); }
+
+protected:
+    // Slot selection shared by registration, inspection and barcode read: false (and nothing
+    // changed) when intNum is not a slot in use; otherwise sets CurNum, pCurIdat, SizeClass.
+    bool SelectSlot(int32_t intNum);
+
+    // Pixel pre-processing.
+    void prcGrayRed(TPoint ps1, TPoint ps2, TPoint pd);
+    void prcGrayLuma(TPoint ps1, TPoint ps2, TPoint pd);
+    void prcGrayAverage(TPoint ps1, TPoint ps2, TPoint pd);
+    void prcSmooth3(TPoint ps1, TPoint ps2, pImgAry pis, pImgAry pid);
+    void prcSmooth5(TPoint ps1, TPoint ps2, int32_t divisor);
+    void prcGradient(TPoint ps1, TPoint ps2, int32_t threshold);
+    // The fixed sequence run by registration and inspection on bmpWork with r's settings.
+    void prcPreprocess(const TImageData& r);
+
+    // Ring descriptors and matching.
+    int64_t fncRingVote(int32_t x, int32_t y, int32_t k);
+    double fncRingMatch(int32_t a, int32_t b, int32_t c);
+
+    // Verification correlation.
+    double fncCorrelation(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t cx, int32_t cy,
+                          double theta);
+
+    void prcMessages();
+
+    PictureReader* reader_ = nullptr;
+    MessagePump pump_;
+    std::unique_ptr<TDeCode39> deCode39_;
+    int32_t CandCount = 0;
+};
+
+}  // namespace kensa

@@ -1,0 +1,53 @@
+#pragma once
+// Operator-side rules shared by the window and the command line: placing the reference
+// window, the inspection frame, the thresholds and the result line.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "bitmap/Geometry.h"
+#include "imaging/ImageData.h"
+
+namespace kensa {
+
+// After a first picture has been read into bmpSource: sets SrcWidth/SrcHeight, the scales,
+// rctView and the working slot's rctSize. When the reference window does not fit the view,
+// calls resetData (which must reset the slots) and places the window at the origin.
+// Returns true when resetData was called.
+bool PlaceFirstPicture(const std::function<void()>& resetData);
+
+// Moves rctView by (dx, dy) view pixels, clamped so it stays inside the 320 x 240 view.
+void MoveViewWindow(int dx, int dy);
+
+// End of a drag on the view: converts rctView to the working slot's rctSize and stores it
+// in the working slot's RefRects entry.
+void CommitViewWindow();
+
+// Label texts.
+std::string ReferenceWindowLabel(const TBoundRect& r);  // "基準枠 X:..."
+std::string InspectionFrameLabel(const TBoundRect& r);  // "検査枠 X:..."
+
+// Clamps the moving corner of a frame drag to 3..316 x 3..236 and limits its extent.
+TPoint LimitFramePoint(TPoint press, TPoint moving);
+
+// Normalises the frame from press to release (release already limited) into the working
+// slot's record: rctResave, rctProc, rctSearch, tmNo, tmCus, and Mode 0 when it does not fit.
+// Also sets SizeClass.
+void SetInspectFrame(TPoint press, TPoint release);
+
+// The number in the quality box: a whole number, or 50 when the text is not one.
+int32_t ParseQuality(const std::string& text);
+// Compare[0..2] of `record` from the number q.
+void SetThresholds(TImageData& record, int32_t q);
+
+struct InspectionResult {
+    int32_t judgement = 0;   // 判定値
+    int32_t quality = 0;     // 検索品質値
+    long double tiltDeg = 0; // 傾き(度)
+    long double taktS = 0;   // タクト(秒)
+    std::string line;        // " 判定値: ..." without the leading "OK  "
+};
+// The values shown for a found pattern, from the record's intDt and the clock readings.
+InspectionResult ComputeInspectionResult(const TImageData& record, uint32_t t0, uint32_t t1);
+
+}  // namespace kensa
