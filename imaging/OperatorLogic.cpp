@@ -11,6 +11,8 @@ TPoint LimitFramePoint(TPoint, TPoint moving) { return moving; }
 void SetInspectFrame(TPoint, TPoint) {}
 int32_t ParseQuality(const std::string&) { return 50; }
 void SetThresholds(TImageData&, int32_t) {}
+void RegisterWorkingSlot(TImageProcess&, const std::string&) {}
+InspectionRun RunInspection(TImageProcess&, const std::string&) { return {}; }
 InspectionResult ComputeInspectionResult(const TImageData&, uint32_t, uint32_t) { return {}; }
 
 }  // namespace kensa

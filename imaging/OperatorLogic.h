@@ -7,6 +7,7 @@
 
 #include "bitmap/Geometry.h"
 #include "imaging/ImageData.h"
+#include "imaging/ImageProcess.h"
 
 namespace kensa {
 
@@ -47,6 +48,21 @@ struct InspectionResult {
     long double taktS = 0;   // タクト(秒)
     std::string line;        // " 判定値: ..." without the leading "OK  "
 };
+// The registration command on the working slot: Mode 3, Noise 42, RegFileName := fileName,
+// then the engine's TemplateCreate. Errors of the engine (an unreadable file) propagate.
+void RegisterWorkingSlot(TImageProcess& engine, const std::string& fileName);
+
+// One inspection of the working slot as the inspect command runs it: thresholds from the
+// quality text, the clock read just before and just after ImagingProcessing. Does nothing and
+// returns code -1 when the working slot is not registered (Mode below 3). DataInit is left to
+// the caller, after it has shown the result.
+struct InspectionRun {
+    int32_t code = -1;  // ImagingProcessing's result; -1 when not run
+    uint32_t t0 = 0;
+    uint32_t t1 = 0;
+};
+InspectionRun RunInspection(TImageProcess& engine, const std::string& qualityText);
+
 // The values shown for a found pattern, from the record's intDt and the clock readings.
 InspectionResult ComputeInspectionResult(const TImageData& record, uint32_t t0, uint32_t t1);
 
