@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing, builds Kensa, then starts the window (run)
+# or runs the whole test suite through ctest (test). Run it as root from any directory.
+#   KENSA_BUILD_DIR   build directory (default: build)
+#   KENSA_CMAKE_ARGS  extra arguments for cmake, e.g. -DKENSA_SANITIZE=ON
+set -euo pipefail
+
+mode=${1:-}
+case "$mode" in
+  run | test) ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+cd "$(dirname "$0")/.."
+
+packages=(
+  cmake g++ make                      # toolchain
+  qt6-base-dev                        # Qt 6 Widgets and Qt Test
+  libgtest-dev libbenchmark-dev       # GoogleTest, Google Benchmark
+  fonts-ipafont-gothic                # Japanese gothic font for the window's texts
+  python3-skimage                     # public-domain photographs used by the tests
+  xvfb xauth                          # a virtual display where there is no desktop
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+build=${KENSA_BUILD_DIR:-build}
+# shellcheck disable=SC2086
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KENSA_CMAKE_ARGS:-}
+cmake --build "$build" -j"$(nproc)"
+
+if [ "$mode" = run ]; then
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found: starting the window on a virtual display (Xvfb)."
+    exec xvfb-run -a "$build/app/kensa"
+  fi
+  exec "$build/app/kensa"
+fi
+
+cd "$build"
+exec ctest --output-on-failure -j"$(nproc)"
