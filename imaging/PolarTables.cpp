@@ -1,4 +1,12 @@
+// Polar lookup tables (direction and length of a gradient vector) and the ring and annulus
+// point sets, drawn on a private scratch raster and listed in row-major scan order.
 #include "imaging/PolarTables.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "bitmap/Errors.h"
 
 namespace kensa {
 
@@ -15,7 +23,202 @@ int32_t AnnPtY[kAnnPtCapacity];
 int32_t AnnPtAng[2][kAnnPtCapacity];
 int32_t AnnSetEnd[5];
 
-void FillPolarTables() {}
-void BuildPointSets() {}
+namespace {
+
+constexpr int32_t kFullTurnUnits = 628319;
+constexpr long double kPi = 3.141592653589793238462643383279502884L;
+constexpr long double kTwoPi = 2 * kPi;
+constexpr long double kHalfPi = kPi / 2;
+constexpr long double kUnitsPerRadian = 100000.0L;
+constexpr long double kHalf = 0.5L;
+
+constexpr int kSetCount = 5;
+
+// Ring stencil: 101 x 101 about (50, 50), scanned over rows and columns 0..105.
+constexpr int kStencilCentre = 50;
+constexpr int kRingScanLast = 105;
+
+// Annulus drawing: discs about (104, 104); set k spans the square (q, q)-(r - 1, r - 1).
+constexpr int kAnnulusCentre = 104;
+constexpr int kAnnulusOffset = 4;  // list offsets are relative to (100, 100)
+constexpr int kAnnulusFirstQ = 81;
+constexpr int kAnnulusFirstR = 128;
+constexpr int kAnnulusStep = 20;
+constexpr int kAnnulusWidthCut = 14;  // inner diameter = outer diameter - 14
+constexpr int kAnnulusScanLastRow = 217;
+constexpr int kAnnulusScanLastColumn = 216;
+
+constexpr int kScratchSide = 218;
+uint8_t Scratch[kScratchSide][kScratchSide];  // [y][x]
+
+// Trunc(v + 0.5), cutting toward zero.
+int32_t RoundHalfUp(long double v) { return static_cast<int32_t>(v + kHalf); }
+
+int32_t ToAngleUnits(long double radians) { return RoundHalfUp(radians * kUnitsPerRadian); }
+
+// Direction of (dx, dy) in [0, 2π): the arc tangent rounded to a double, the turn added in
+// extended precision.
+long double DirectionOf(int dx, int dy) {
+    const double a = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+    long double direction = a;
+    if (direction < 0) direction += kTwoPi;
+    return direction;
+}
+
+// Direction measured from a quarter turn, brought into (−π, π].
+long double DirectionFromQuarterTurn(long double direction) {
+    long double r = direction - kHalfPi;
+    if (r < 0) r += kTwoPi;
+    if (r > kPi) r -= kTwoPi;
+    return r;
+}
+
+// ---- Scratch raster ----------------------------------------------------------------------
+
+void ClearScratch() { std::memset(Scratch, 0, sizeof(Scratch)); }
+
+void SetScratch(int x, int y, uint8_t value) {
+    if (x < 0 || y < 0 || x >= kScratchSide || y >= kScratchSide)
+        throw KensaError("point set drawing: pixel (" + std::to_string(x) + ", " +
+                         std::to_string(y) + ") lies outside the scratch raster");
+    Scratch[y][x] = value;
+}
+
+void PlotOctants(int cx, int cy, int x, int y, uint8_t value) {
+    SetScratch(cx + x, cy + y, value);
+    SetScratch(cx - x, cy + y, value);
+    SetScratch(cx + x, cy - y, value);
+    SetScratch(cx - x, cy - y, value);
+    SetScratch(cx + y, cy + x, value);
+    SetScratch(cx - y, cy + x, value);
+    SetScratch(cx + y, cy - x, value);
+    SetScratch(cx - y, cy - x, value);
+}
+
+// One-pixel integer midpoint circle of the given radius about (cx, cy).
+void DrawCircle(int cx, int cy, int radius, uint8_t value) {
+    int x = radius;
+    int y = 0;
+    int d = 1 - radius;
+    while (y <= x) {
+        PlotOctants(cx, cy, x, y, value);
+        ++y;
+        if (d < 0) {
+            d += 2 * y + 1;
+        } else {
+            --x;
+            d += 2 * (y - x) + 1;
+        }
+    }
+}
+
+// Pixels within the circle inscribed in the square of odd side `diameter` about (cx, cy).
+void FillDisc(int cx, int cy, int diameter, uint8_t value) {
+    const int half = diameter / 2;
+    const int limit = diameter * diameter;
+    for (int dy = -half; dy <= half; ++dy)
+        for (int dx = -half; dx <= half; ++dx)
+            if (4 * (dx * dx + dy * dy) <= limit) SetScratch(cx + dx, cy + dy, value);
+}
+
+void RequireRoom(int count, int capacity, const char* list) {
+    if (count >= capacity)
+        throw KensaError(std::string(list) + " point list is full: room for " +
+                         std::to_string(capacity) + " points");
+}
+
+// ---- Ring sets ---------------------------------------------------------------------------
+
+int FirstRingOf(int k) { return k == 0 ? 0 : RingLast[k - 1] + 1; }
+
+// The raster is clear and the rings are drawn outermost first, so nothing lies inside a ring
+// when it is drawn; a pixel shared with an inner ring takes the inner ring's radius.
+void DrawRingSet(int k) {
+    ClearScratch();
+    for (int r = RingLast[k]; r >= FirstRingOf(k); --r)
+        DrawCircle(kStencilCentre, kStencilCentre, RingRadius[r],
+                   static_cast<uint8_t>(RingRadius[r]));
+}
+
+void AppendRingPoint(int& count, int x, int y, int radius) {
+    RequireRoom(count, kRingPtCapacity, "ring");
+    RingPtX[count] = x;
+    RingPtY[count] = y;
+    RingPtR[count] = radius;
+    RingPtAng[count] = ToAngleUnits(DirectionOf(x - kStencilCentre, y - kStencilCentre));
+    ++count;
+}
+
+void ListRingSet(int& count) {
+    for (int y = 0; y <= kRingScanLast; ++y)
+        for (int x = 0; x <= kRingScanLast; ++x)
+            if (Scratch[y][x] != 0) AppendRingPoint(count, x, y, Scratch[y][x]);
+}
+
+void BuildRingSets() {
+    int count = 0;
+    for (int k = 0; k < kSetCount; ++k) {
+        DrawRingSet(k);
+        ListRingSet(count);
+        RingSetEnd[k] = count;
+    }
+}
+
+// ---- Annulus sets ------------------------------------------------------------------------
+
+constexpr uint8_t kDiscInk = 1;
+
+void DrawAnnulusSet(int k) {
+    const int q = kAnnulusFirstQ - kAnnulusStep * k;
+    const int r = kAnnulusFirstR + kAnnulusStep * k;
+    const int outer = r - q;
+    ClearScratch();
+    FillDisc(kAnnulusCentre, kAnnulusCentre, outer, kDiscInk);
+    FillDisc(kAnnulusCentre, kAnnulusCentre, outer - kAnnulusWidthCut, 0);
+}
+
+void AppendAnnulusPoint(int& count, int x, int y) {
+    RequireRoom(count, kAnnPtCapacity, "annulus");
+    const long double direction = DirectionOf(x - kAnnulusCentre, y - kAnnulusCentre);
+    AnnPtX[count] = x - kAnnulusOffset;
+    AnnPtY[count] = y - kAnnulusOffset;
+    AnnPtAng[0][count] = -ToAngleUnits(direction);
+    AnnPtAng[1][count] = -ToAngleUnits(DirectionFromQuarterTurn(direction));
+    ++count;
+}
+
+void ListAnnulusSet(int& count) {
+    for (int y = 0; y <= kAnnulusScanLastRow; ++y)
+        for (int x = 0; x <= kAnnulusScanLastColumn; ++x)
+            if (Scratch[y][x] != 0) AppendAnnulusPoint(count, x, y);
+}
+
+void BuildAnnulusSets() {
+    int count = 0;
+    for (int k = 0; k < kSetCount; ++k) {
+        DrawAnnulusSet(k);
+        ListAnnulusSet(count);
+        AnnSetEnd[k] = count;
+    }
+}
+
+}  // namespace
+
+void FillPolarTables() {
+    FullTurn = kFullTurnUnits;
+    for (int gy = -kGradientLimit; gy <= kGradientLimit; ++gy) {
+        for (int gx = -kGradientLimit; gx <= kGradientLimit; ++gx) {
+            const int32_t squared = gx * gx + gy * gy;
+            AngleTbl[gx + kGradientLimit][gy + kGradientLimit] = ToAngleUnits(DirectionOf(gx, gy));
+            DistTbl[gx + kGradientLimit][gy + kGradientLimit] =
+                RoundHalfUp(std::sqrt(static_cast<long double>(squared)));
+        }
+    }
+}
+
+void BuildPointSets() {
+    BuildRingSets();
+    BuildAnnulusSets();
+}
 
 }  // namespace kensa
