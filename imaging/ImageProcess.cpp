@@ -1,7 +1,5 @@
 #include "imaging/ImageProcess.h"
 
-#include <cstring>
-
 #include "barcode/BarCodeDecode39U.h"
 
 namespace kensa {
@@ -13,14 +11,32 @@ TImageProcess::TImageProcess() {
 
 TImageProcess::~TImageProcess() = default;
 
-void TImageProcess::DataInit() {
-    // Position by position, as the accumulator is laid out; the spare entry 76800 included.
+namespace {
+
+// Position by position, in the accumulator's own layout; the spare entry 76800 included.
+void ClearPositionBuffers() {
     for (int p = 0; p < kPositionCount; ++p) {
         CacheFlags[p] = 0;
-        std::memset(VoteAcc[p], 0, sizeof(VoteAcc[p]));
+        for (int d = 0; d < kDirectionBins; ++d)
+            for (int r = 0; r < kRadiusColumns; ++r) VoteAcc[p][d][r] = 0;
     }
-    std::memset(imgSkip.v, 0, sizeof(imgSkip.v));
-    std::memset(imgMatch.v, 0, sizeof(imgMatch.v));
+}
+
+// Row by row over the whole raster, column 320 and row 240 included.
+void ClearScanMarks() {
+    for (int y = 0; y < TImgAry::kRows; ++y) {
+        for (int x = 0; x < TImgAry::kColumns; ++x) {
+            imgSkip(x, y) = 0;
+            imgMatch(x, y) = 0;
+        }
+    }
+}
+
+}  // namespace
+
+void TImageProcess::DataInit() {
+    ClearPositionBuffers();
+    ClearScanMarks();
 }
 
 bool TImageProcess::SelectSlot(int32_t intNum) {
