@@ -77,6 +77,11 @@ protected:
 
     void prcMessages();
 
+    // Barcode read: each preparation leaves the region's gray levels in imgSmooth and its
+    // corners, in window coordinates, in area1 (top-left) and area2 (bottom-right).
+    void prcBarcodeFixed(TImageData& r, TPoint& area1, TPoint& area2);
+    void prcBarcodeLinked(int32_t intNum, TImageData& r, TPoint& area1, TPoint& area2);
+
     PictureReader* reader_ = nullptr;
     MessagePump pump_;
     std::unique_ptr<TDeCode39> deCode39_;
