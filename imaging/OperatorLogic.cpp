@@ -1,18 +1,303 @@
 #include "imaging/OperatorLogic.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numbers>
+
+#include "bitmap/Errors.h"
+#include "imaging/Clock.h"
+#include "imaging/PolarTables.h"
+
 namespace kensa {
 
-bool PlaceFirstPicture(const std::function<void()>&) { return false; }
-void MoveViewWindow(int, int) {}
-void CommitViewWindow() {}
-std::string ReferenceWindowLabel(const TBoundRect&) { return {}; }
-std::string InspectionFrameLabel(const TBoundRect&) { return {}; }
-TPoint LimitFramePoint(TPoint, TPoint moving) { return moving; }
-void SetInspectFrame(TPoint, TPoint) {}
-int32_t ParseQuality(const std::string&) { return 50; }
-void SetThresholds(TImageData&, int32_t) {}
-void RegisterWorkingSlot(TImageProcess&, const std::string&) {}
-InspectionRun RunInspection(TImageProcess&, const std::string&) { return {}; }
-InspectionResult ComputeInspectionResult(const TImageData&, uint32_t, uint32_t) { return {}; }
+namespace {
+
+constexpr int32_t kSlotsInUse = 2;
+
+// Moving corner of a frame drag: kept off the raster's border, extent limited.
+constexpr int32_t kFrameMinX = 3;
+constexpr int32_t kFrameMaxX = 316;
+constexpr int32_t kFrameMinY = 3;
+constexpr int32_t kFrameMaxY = 236;
+constexpr int32_t kFrameLongLimit = 120;
+constexpr int32_t kFrameShortLimit = 60;
+
+// Size class from the larger frame extent.
+constexpr int32_t kClass2Extent = 120;
+constexpr int32_t kClass3Extent = 160;
+constexpr int32_t kClass4Extent = 200;
+
+constexpr TBoundRect kSearchArea{2, 2, 316, 236, 315, 235};
+
+constexpr int32_t kDefaultQuality = 50;
+constexpr int32_t kRegisteredMode = 3;
+constexpr int32_t kRegistrationNoise = 42;
+
+// Trunc(x + 0.5), Trunc cutting toward zero.
+int32_t RoundHalfUp(long double x) { return static_cast<int32_t>(std::trunc(x + 0.5L)); }
+
+bool IsOdd(int32_t v) { return (v & 1) != 0; }
+
+TImageData* WorkingRecord() {
+    TImgPrcData* slot = WorkingSlot();
+    return slot ? &slot->rcdIdat : nullptr;
+}
+
+std::string SizeLabel(const char* title, const TBoundRect& r) {
+    return std::string(title) + " X:" + std::to_string(r.X1) + "  Y:" + std::to_string(r.Y1) +
+           "  W:" + std::to_string(r.W) + "  H:" + std::to_string(r.H);
+}
+
+// Grows an ordered extent lo..hi until hi - lo is a multiple of 4.
+void MakeExtentMultipleOfFour(int32_t& lo, int32_t& hi) {
+    if (IsOdd(hi - lo)) ++hi;
+    if (IsOdd((hi - lo) / 2)) {
+        --lo;
+        ++hi;
+    }
+}
+
+int32_t SizeClassFor(int32_t extent) {
+    if (extent < kClass2Extent) return 1;
+    if (extent < kClass3Extent) return 2;
+    if (extent < kClass4Extent) return 3;
+    return 4;
+}
+
+int32_t LimitAxis(int32_t press, int32_t moving, int32_t limit) {
+    if (moving - press > limit) return press + limit;
+    if (press - moving > limit) return press - limit;
+    return moving;
+}
+
+// Fixed-point text of v with `digits` decimals, ties rounded away from zero; a result that
+// rounds to zero carries no minus sign.
+std::string FormatFixed(long double v, int digits) {
+    constexpr int kExactDigits = 30;  // far below the spacing of extended values near a tie
+    char exact[128];
+    std::snprintf(exact, sizeof exact, "%.*Lf", kExactDigits, std::fabs(v));
+    std::string s(exact);
+    const size_t point = s.find('.');
+    const size_t keep = point + 1 + static_cast<size_t>(digits);
+    const bool roundUp = s[keep] >= '5';
+    s.resize(digits > 0 ? keep : point);
+    if (roundUp) {
+        size_t i = s.size();
+        while (i > 0) {
+            --i;
+            if (s[i] == '.') continue;
+            if (s[i] != '9') {
+                ++s[i];
+                break;
+            }
+            s[i] = '0';
+            if (i == 0) s.insert(s.begin(), '1');
+        }
+    }
+    const bool allZero = s.find_first_not_of("0.") == std::string::npos;
+    return (v < 0 && !allZero) ? "-" + s : s;
+}
+
+}  // namespace
+
+std::unique_ptr<TImageProcess> StartUpSession() {
+    bmpSource.SetSize(kViewWidth, kViewHeight, kBlack);
+    bmpWork.SetSize(kWorkWidth, kWorkHeight, kWhite);
+    BuildPointSets();
+    PrcDataCount = kSlotsInUse;
+    auto engine = std::make_unique<TImageProcess>();
+    SrcWidth = 0;
+    SrcHeight = 0;
+    ResetSlots();
+    return engine;
+}
+
+bool PlaceFirstPicture(const std::function<void()>& resetData) {
+    if (bmpSource.Empty()) throw KensaError("the picture has no pixels");
+    if (!WorkingRecord()) throw KensaError("no inspection slots: start-up has not run");
+    SrcWidth = bmpSource.Width();
+    SrcHeight = bmpSource.Height();
+    const double sx = static_cast<double>(static_cast<long double>(kViewWidth) / SrcWidth);
+    const double sy = static_cast<double>(static_cast<long double>(kViewHeight) / SrcHeight);
+    const double s = std::min(sx, sy);
+    ScaleX = s;
+    ScaleY = s;
+
+    const TBoundRect& before = WorkingRecord()->rctSize;
+    rctView.X1 = RoundHalfUp(before.X1 * static_cast<long double>(s));
+    rctView.Y1 = RoundHalfUp(before.Y1 * static_cast<long double>(s));
+    rctView.W = RoundHalfUp(kWorkWidth * static_cast<long double>(s));
+    rctView.H = RoundHalfUp(kWorkHeight * static_cast<long double>(s));
+    rctView.X2 = rctView.X1 + rctView.W - 1;
+    rctView.Y2 = rctView.Y1 + rctView.H - 1;
+
+    bool reset = false;
+    if (rctView.X2 >= kViewWidth || rctView.Y2 >= kViewHeight) {
+        resetData();
+        reset = true;
+        rctView = TBoundRect::FromCorners(0, 0, rctView.W - 1, rctView.H - 1);
+    }
+
+    // resetData may have replaced the slot objects: look the working record up again.
+    TBoundRect& size = WorkingRecord()->rctSize;
+    size.X1 = RoundHalfUp(rctView.X1 / static_cast<long double>(s));
+    size.Y1 = RoundHalfUp(rctView.Y1 / static_cast<long double>(s));
+    size.W = kWorkWidth;
+    size.H = kWorkHeight;
+    size.X2 = size.X1 + kWorkWidth - 1;
+    size.Y2 = size.Y1 + kWorkHeight - 1;
+    return reset;
+}
+
+void MoveViewWindow(int dx, int dy) {
+    int32_t nx = rctView.X1 + dx;
+    int32_t ny = rctView.Y1 + dy;
+    if (nx < 0) nx = 0;
+    if (ny < 0) ny = 0;
+    if (nx + rctView.W > kViewWidth) nx = kViewWidth - rctView.W;
+    if (ny + rctView.H > kViewHeight) ny = kViewHeight - rctView.H;
+    rctView.X1 = nx;
+    rctView.Y1 = ny;
+    rctView.X2 = nx + rctView.W - 1;
+    rctView.Y2 = ny + rctView.H - 1;
+}
+
+bool CommitViewWindow() {
+    TImageData* record = WorkingRecord();
+    if (!record || ScaleX == 0 || ScaleY == 0) return false;
+    TBoundRect& size = record->rctSize;
+    size.X1 = RoundHalfUp(rctView.X1 / static_cast<long double>(ScaleX));
+    size.Y1 = RoundHalfUp(rctView.Y1 / static_cast<long double>(ScaleY));
+    size.X2 = size.X1 + size.W - 1;
+    size.Y2 = size.Y1 + size.H - 1;
+    RefRects[PrcDataCount - 1] = size;
+    return true;
+}
+
+std::string ReferenceWindowLabel(const TBoundRect& r) { return SizeLabel("基準枠", r); }
+std::string InspectionFrameLabel(const TBoundRect& r) { return SizeLabel("検査枠", r); }
+
+TPoint LimitFramePoint(TPoint press, TPoint moving) {
+    const int32_t x = std::clamp(moving.X, kFrameMinX, kFrameMaxX);
+    const int32_t y = std::clamp(moving.Y, kFrameMinY, kFrameMaxY);
+    const bool wide = std::abs(x - press.X) >= std::abs(y - press.Y);
+    const int32_t limitAcross = wide ? kFrameLongLimit : kFrameShortLimit;
+    const int32_t limitDown = wide ? kFrameShortLimit : kFrameLongLimit;
+    return {LimitAxis(press.X, x, limitAcross), LimitAxis(press.Y, y, limitDown)};
+}
+
+void SetInspectFrame(TPoint press, TPoint release) {
+    TImageData* slotRecord = WorkingRecord();
+    if (!slotRecord) return;
+    TImageData record = *slotRecord;
+
+    int32_t x1 = std::min(press.X, release.X), x2 = std::max(press.X, release.X);
+    int32_t y1 = std::min(press.Y, release.Y), y2 = std::max(press.Y, release.Y);
+    MakeExtentMultipleOfFour(x1, x2);
+    MakeExtentMultipleOfFour(y1, y2);
+    const int32_t cx0 = x1 + (x2 - x1) / 2;
+    const int32_t cy0 = y1 + (y2 - y1) / 2;
+    if (!IsOdd(cx0) && IsOdd(cy0)) {
+        ++x1;
+        ++x2;
+    } else if (IsOdd(cx0) && !IsOdd(cy0)) {
+        ++y1;
+        ++y2;
+    }
+    record.rctResave = TBoundRect::FromCorners(x1, y1, x2, y2);
+
+    const int32_t k = SizeClassFor(std::max(x2 - x1, y2 - y1));
+    SizeClass = k;
+    record.tmNo = k;
+
+    const int32_t cx = x1 + (x2 - x1) / 2;
+    const int32_t cy = y1 + (y2 - y1) / 2;
+    if (x2 - x1 >= y2 - y1) {
+        record.rctProc = TBoundRect::FromCorners(cx - TmpSize[k] + 1, cy - TmpHalf[k],
+                                                 cx + TmpSize[k] - 1, cy + TmpHalf[k]);
+        record.tmCus = 0;
+    } else {
+        record.rctProc = TBoundRect::FromCorners(cx - TmpHalf[k], cy - TmpSize[k] + 1,
+                                                 cx + TmpHalf[k], cy + TmpSize[k] - 1);
+        record.tmCus = 1;
+    }
+
+    if (x1 < 0 || y1 < 0 || x2 >= kWorkWidth || y2 >= kWorkHeight) {
+        record.Mode = 0;
+        record.rctResave = {};
+        record.rctProc = {};
+        record.rctSearch = {};
+    } else {
+        record.rctSearch = kSearchArea;
+    }
+    *slotRecord = record;
+}
+
+int32_t ParseQuality(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == text.size()) return kDefaultQuality;
+    int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return kDefaultQuality;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > int64_t{std::numeric_limits<int32_t>::max()} + 1) return kDefaultQuality;
+    }
+    const int64_t value = negative ? -magnitude : magnitude;
+    if (value > std::numeric_limits<int32_t>::max()) return kDefaultQuality;
+    return static_cast<int32_t>(value);
+}
+
+void SetThresholds(TImageData& record, int32_t q) {
+    const long double lq = q;
+    record.Compare[0] = static_cast<double>(lq * 0.008L + 0.2L);
+    record.Compare[1] = static_cast<double>(lq * 0.009L);
+    record.Compare[2] = static_cast<double>(lq * 0.01L);
+}
+
+void RegisterWorkingSlot(TImageProcess& engine, const std::string& fileName) {
+    TImageData* record = WorkingRecord();
+    if (!record) return;
+    record->Mode = kRegisteredMode;
+    record->Noise = kRegistrationNoise;
+    RegFileName = fileName;
+    engine.TemplateCreate(PrcDataCount - 1);
+}
+
+InspectionRun RunInspection(TImageProcess& engine, const std::string& qualityText) {
+    InspectionRun run;
+    TImageData* record = WorkingRecord();
+    if (!record || record->Mode < kRegisteredMode) return run;
+    SetThresholds(*record, ParseQuality(qualityText));
+    run.t0 = timeGetTime();
+    run.code = engine.ImagingProcessing(PrcDataCount - 1);
+    run.t1 = timeGetTime();
+    return run;
+}
+
+InspectionResult ComputeInspectionResult(const TImageData& record, uint32_t t0, uint32_t t1) {
+    constexpr long double kScoreScale = 100000.0L;
+    constexpr long double kPi = std::numbers::pi_v<long double>;
+    const auto& dt = record.intDt;
+    InspectionResult result;
+    result.judgement = static_cast<int32_t>(std::trunc(dt[7] / kScoreScale / 0.01L));
+    const int32_t weaker = dt[5] < dt[2] ? dt[5] : dt[2];
+    result.quality = static_cast<int32_t>(std::trunc((weaker / kScoreScale - 0.2L) / 0.008L));
+    // Adding +0 turns the -0 of an unrotated pattern into 0.
+    result.tiltDeg = -(dt[6] / kScoreScale * 180.0L / kPi) + 0.0L;
+    const uint32_t elapsedMs = t1 - t0;  // modulo 2^32: the clock may wrap in between
+    result.taktS = elapsedMs / 1000.0L;
+    result.line = " 判定値: " + std::to_string(result.judgement) +
+                  "   検索品質値: " + std::to_string(result.quality) +
+                  "   傾き(度): " + FormatFixed(result.tiltDeg, 1) +
+                  "   タクト(秒): " + FormatFixed(result.taktS, 2);
+    return result;
+}
 
 }  // namespace kensa

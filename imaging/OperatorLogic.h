@@ -3,6 +3,7 @@
 // window, the inspection frame, the thresholds and the result line.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "bitmap/Geometry.h"
@@ -11,18 +12,29 @@
 
 namespace kensa {
 
+// The size of the view (Image1) and of the reference window (Image2, the working raster).
+constexpr int kViewWidth = 320;
+constexpr int kViewHeight = 240;
+
+// The non-UI part of the window's first showing: bmpSource 320 x 240 black, bmpWork 320 x 240
+// white, the ring and annulus point sets, two slots in use, a new engine, no first picture yet
+// and fresh slots. The polar tables (FillPolarTables) must have been filled before.
+std::unique_ptr<TImageProcess> StartUpSession();
+
 // After a first picture has been read into bmpSource: sets SrcWidth/SrcHeight, the scales,
 // rctView and the working slot's rctSize. When the reference window does not fit the view,
 // calls resetData (which must reset the slots) and places the window at the origin.
-// Returns true when resetData was called.
+// Returns true when resetData was called. Throws KensaError for a picture without pixels,
+// before anything is changed.
 bool PlaceFirstPicture(const std::function<void()>& resetData);
 
 // Moves rctView by (dx, dy) view pixels, clamped so it stays inside the 320 x 240 view.
 void MoveViewWindow(int dx, int dy);
 
 // End of a drag on the view: converts rctView to the working slot's rctSize and stores it
-// in the working slot's RefRects entry.
-void CommitViewWindow();
+// in the working slot's RefRects entry. Before any picture has been placed (scales 0) there is
+// nothing to convert: returns false and changes nothing.
+bool CommitViewWindow();
 
 // Label texts.
 std::string ReferenceWindowLabel(const TBoundRect& r);  // "基準枠 X:..."
@@ -36,7 +48,9 @@ TPoint LimitFramePoint(TPoint press, TPoint moving);
 // Also sets SizeClass.
 void SetInspectFrame(TPoint press, TPoint release);
 
-// The number in the quality box: a whole number, or 50 when the text is not one.
+// The number in the quality box: a whole number, or 50 when the text is not one. Leading
+// blanks and one sign are accepted; anything after the digits (blanks included) is not, nor
+// a number outside the 32-bit range.
 int32_t ParseQuality(const std::string& text);
 // Compare[0..2] of `record` from the number q.
 void SetThresholds(TImageData& record, int32_t q);

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "SlotFixture.h"
+#include "imaging/OperatorLogic.h"
+
+namespace kensa::test {
+namespace {
+
+struct FrameCase {
+    const char* name;
+    TPoint press;
+    TPoint release;        // raw pointer position
+    TPoint limited;        // after clamping and limiting
+    TBoundRect frame;      // rctResave
+    int32_t sizeClass;
+    TBoundRect box;        // rctProc
+    int32_t tmCus;
+};
+
+TBoundRect R(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return TBoundRect::FromCorners(x1, y1, x2, y2);
+}
+
+const FrameCase kFittingFrames[] = {
+    {"unchanged", {100, 100}, {180, 140}, {180, 140}, R(100, 100, 180, 140), 1,
+     R(100, 100, 180, 140), 0},
+    {"wideLimited", {100, 100}, {300, 150}, {220, 150}, R(101, 99, 221, 151), 2,
+     R(101, 95, 221, 155), 0},
+    {"tallLimited", {100, 50}, {110, 200}, {110, 170}, R(99, 51, 111, 171), 2,
+     R(75, 51, 135, 171), 1},
+    {"tiny", {150, 100}, {151, 101}, {151, 101}, R(149, 99, 153, 103), 1,
+     R(111, 81, 191, 121), 0},
+    {"boxPastLeftEdge", {10, 10}, {60, 40}, {60, 40}, R(9, 9, 61, 41), 1, R(-5, 5, 75, 45), 0},
+    {"stillEvenEven", {120, 80}, {120, 80}, {120, 80}, R(120, 80, 120, 80), 1,
+     R(80, 60, 160, 100), 0},
+    {"stillOddEven", {121, 80}, {121, 80}, {121, 80}, R(121, 81, 121, 81), 1,
+     R(81, 61, 161, 101), 0},
+    {"stillEvenOdd", {120, 81}, {120, 81}, {120, 81}, R(121, 81, 121, 81), 1,
+     R(81, 61, 161, 101), 0},
+};
+
+class FittingFrame : public SlotFixture, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(FittingFrame, NormalisesIntoTheWorkingSlot) {
+    const FrameCase& c = GetParam();
+    Working().Mode = 3;
+    Working().Noise = 42;
+    const TPoint limited = LimitFramePoint(c.press, c.release);
+    EXPECT_EQ(limited, c.limited);
+
+    SetInspectFrame(c.press, limited);
+
+    const TImageData& r = Working();
+    EXPECT_EQ(r.rctResave, c.frame);
+    EXPECT_EQ(r.tmNo, c.sizeClass);
+    EXPECT_EQ(SizeClass, c.sizeClass);
+    EXPECT_EQ(r.rctProc, c.box);
+    EXPECT_EQ(r.tmCus, c.tmCus);
+    EXPECT_EQ(r.rctSearch, R(2, 2, 316, 236));
+    EXPECT_EQ(r.Mode, 3) << "a fitting frame keeps the registration state";
+    EXPECT_EQ(r.Noise, 42) << "fields the frame does not own are kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FittingFrame, ::testing::ValuesIn(kFittingFrames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SlotFixture, FrameStartingLeftOfTheRasterDoesNotFit) {
+    Working().Mode = 3;
+    const TPoint press{0, 0};
+    const TPoint limited = LimitFramePoint(press, {50, 30});
+    ASSERT_EQ(limited, (TPoint{50, 30}));
+
+    SetInspectFrame(press, limited);
+
+    const TImageData& r = Working();
+    EXPECT_EQ(r.Mode, 0);
+    EXPECT_EQ(r.rctResave, TBoundRect{});
+    EXPECT_EQ(r.rctProc, TBoundRect{});
+    EXPECT_EQ(r.rctSearch, TBoundRect{});
+    EXPECT_EQ(InspectionFrameLabel(r.rctResave), "検査枠 X:0  Y:0  W:0  H:0");
+}
+
+TEST_F(SlotFixture, FrameLabelShowsTheNormalisedFrame) {
+    SetInspectFrame({100, 100}, LimitFramePoint({100, 100}, {300, 150}));
+    EXPECT_EQ(InspectionFrameLabel(Working().rctResave), "検査枠 X:101  Y:99  W:121  H:53");
+}
+
+TEST_F(SlotFixture, FrameWritesOnlyTheWorkingSlot) {
+    SetInspectFrame({100, 100}, {180, 140});
+    EXPECT_EQ(PrcData[0]->rcdIdat.rctResave, TBoundRect{});
+    EXPECT_EQ(PrcData[0]->rcdIdat.No, 0);
+    EXPECT_EQ(Working().No, 1);
+}
+
+TEST(LimitFramePoint, ClampsTheMovingCornerToTheInnerRaster) {
+    EXPECT_EQ(LimitFramePoint({10, 10}, {-40, -40}), (TPoint{3, 3}));
+    EXPECT_EQ(LimitFramePoint({310, 230}, {400, 300}), (TPoint{316, 236}));
+}
+
+TEST(LimitFramePoint, LimitsBothDirectionsOfADrag) {
+    EXPECT_EQ(LimitFramePoint({250, 150}, {50, 140}), (TPoint{130, 140}));
+    EXPECT_EQ(LimitFramePoint({150, 200}, {140, 10}), (TPoint{140, 80}));
+    // Equal extents count as wide: 120 across, 60 down.
+    EXPECT_EQ(LimitFramePoint({100, 100}, {180, 180}), (TPoint{180, 160}));
+}
+
+TEST(SizeClassOfLargerFrames, FollowsTheExtentBands) {
+    PrcDataCount = 2;
+    ResetSlots();
+    const struct {
+        int32_t extent;
+        int32_t k;
+    } bands[] = {{116, 1}, {120, 2}, {156, 2}, {160, 3}, {196, 3}, {200, 4}, {232, 4}};
+    for (const auto& b : bands) {
+        SetInspectFrame({40, 100}, {40 + b.extent, 100});
+        EXPECT_EQ(WorkingSlot()->rcdIdat.tmNo, b.k) << "extent " << b.extent;
+    }
+}
+
+}  // namespace
+}  // namespace kensa::test

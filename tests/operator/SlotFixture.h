@@ -1,0 +1,25 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include "imaging/ImageData.h"
+
+namespace kensa::test {
+
+// Two fresh slots and no picture placed, as right after start-up.
+class SlotFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrcDataCount = 2;
+        ResetSlots();
+        RefRects = {};
+        rctView = {};
+        ScaleX = ScaleY = 0;
+        SrcWidth = SrcHeight = 0;
+        SizeClass = 0;
+    }
+    void TearDown() override { bmpSource.SetSize(0, 0); }
+
+    static TImageData& Working() { return WorkingSlot()->rcdIdat; }
+};
+
+}  // namespace kensa::test
