@@ -1,13 +1,466 @@
+// The barcode read of a barcode slot: region preparation (at the registered place or following
+// a linked slot), Otsu binarisation, the Code 39 decode and the comparison with the expected
+// text.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "barcode/BarCodeDecode39U.h"
+#include "bitmap/Errors.h"
 #include "imaging/ImageProcess.h"
 
 namespace kensa {
 
-int32_t TImageProcess::BarCodeDecode(int32_t) { return 0; }
-void TImageProcess::prcImageSet(TPoint, TPoint, pImgAry) {}
-void TImageProcess::fncEffect2(TPoint, TPoint, int32_t, pImgAry, pImgAry) {}
-int32_t TImageProcess::fncThreshold(const int32_t*, int32_t, double& sep) {
-    sep = 0;
+namespace {
+
+constexpr int kHistogramLevels = 256;
+constexpr int32_t kMaxLevel = kHistogramLevels - 1;
+constexpr int32_t kLightCell = 255;
+constexpr int32_t kDarkCell = 0;
+constexpr double kInitialBest = -1000.0;
+constexpr double kPercent = 100.0;
+
+constexpr int32_t kJudeConfirmed = 1;
+constexpr int32_t kJudeNotConfirmed = 2;
+
+// The 3 x 3 smoothing reads two pixels beyond its region.
+constexpr int32_t kSmoothMargin = 2;
+constexpr int32_t kMaxSmoothPasses = 3;
+constexpr int32_t kGrayRed = 0;
+constexpr int32_t kGrayLuma = 1;
+constexpr int32_t kGrayAverage = 2;
+
+// Elements of intDt written by the read.
+constexpr int kDtWindowTopLeft = 0;
+constexpr int kDtWindowBottomRight = 1;
+constexpr int kDtPackedText = 2;
+constexpr int kDtPackedTextEnd = 5;
+constexpr int kDtRotation = 6;
+constexpr int kDtTextLength = 7;
+constexpr int kDtCorners = 8;
+constexpr int kDtCentreX = 16;
+constexpr int kDtCentreY = 17;
+constexpr int kCharsPerWord = 4;
+constexpr size_t kPackedTextCapacity = kCharsPerWord * (kDtPackedTextEnd - kDtPackedText + 1);
+constexpr int64_t kPackedCoordinateFactor = 65536;
+
+constexpr long double kAngleUnitsPerRadian = 100000.0L;
+constexpr long double kHalf = 0.5L;
+// The linked region keeps this distance from the picture's left/top and right/bottom edges.
+constexpr int32_t kLinkedEdgeMargin = 3;
+
+constexpr char kStartStop = '*';
+
+std::string PointText(TPoint p) {
+    return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
+}
+
+std::string RegionText(TPoint a, TPoint b) { return PointText(a) + "-" + PointText(b); }
+
+bool Contains(TPoint lo, TPoint hi, TPoint a, TPoint b) {
+    return a.X >= lo.X && a.Y >= lo.Y && b.X <= hi.X && b.Y <= hi.Y;
+}
+
+int32_t Trunc(long double x) { return static_cast<int32_t>(x); }
+
+int32_t PackedCoordinates(int32_t x, int32_t y) {
+    return static_cast<int32_t>(static_cast<int64_t>(x) * kPackedCoordinateFactor + y);
+}
+
+// ---- Settings the read refuses -----------------------------------------------------------
+
+void RequireReadableSettings(int32_t intNum, const TImageData& r) {
+    const std::string slot = "BarCodeDecode: slot " + std::to_string(intNum);
+    if (r.Revision < 0)
+        throw KensaError(slot + " has Revision " + std::to_string(r.Revision) +
+                         "; it must be 0 (registered place) or the No of a linked slot");
+    const TBoundRect& b = r.rctResave;
+    if (b.X2 < b.X1 || b.Y2 < b.Y1 || b.W <= 0 || b.H <= 0)
+        throw KensaError(slot + ": the barcode region " +
+                         RegionText({b.X1, b.Y1}, {b.X2, b.Y2}) + " is empty");
+    const TPoint lo{kSmoothMargin, kSmoothMargin};
+    const TPoint hi{kWorkWidth - 1 - kSmoothMargin, kWorkHeight - 1 - kSmoothMargin};
+    if (r.Revision == 0 && !Contains(lo, hi, {b.X1, b.Y1}, {b.X2, b.Y2}))
+        throw KensaError(slot + ": the barcode region " + RegionText({b.X1, b.Y1}, {b.X2, b.Y2}) +
+                         " must lie inside " + RegionText(lo, hi) +
+                         " (the working raster less its two-pixel smoothing margin)");
+}
+
+// ---- Result records ----------------------------------------------------------------------
+
+void StoreWindow(TImageData& r) {
+    r.intDt[kDtWindowTopLeft] = PackedCoordinates(r.rctSize.X1, r.rctSize.Y1);
+    r.intDt[kDtWindowBottomRight] = PackedCoordinates(r.rctSize.X2, r.rctSize.Y2);
+}
+
+void ClearPackedText(TImageData& r) {
+    std::fill(r.intDt.begin() + kDtPackedText, r.intDt.begin() + kDtPackedTextEnd + 1, 0);
+    r.intDt[kDtTextLength] = 0;
+}
+
+void StoreFixedResults(TImageData& r) {
+    const TBoundRect& b = r.rctResave;
+    StoreWindow(r);
+    ClearPackedText(r);
+    r.intDt[kDtRotation] = 0;
+    const std::array<TPoint, 4> corners{{{b.X1, b.Y1}, {b.X2, b.Y1}, {b.X2, b.Y2}, {b.X1, b.Y2}}};
+    for (int c = 0; c < 4; ++c) {
+        r.intDt[kDtCorners + 2 * c] = corners[c].X;
+        r.intDt[kDtCorners + 2 * c + 1] = corners[c].Y;
+    }
+    r.intDt[kDtCentreX] = r.rctSize.X1 + b.W / 2;
+    r.intDt[kDtCentreY] = r.rctSize.Y1 + b.H / 2;
+}
+
+// Packs the low 8 bits of each character, four to an element, from intDt[2] on. The word after
+// the last character is stored too (0 after a full word), as long as the text fits the four
+// elements; of a longer text only the first 16 characters are packed.
+void PackExpectedText(TImageData& r) {
+    const std::string& text = r.strBarCode;
+    r.intDt[kDtTextLength] = static_cast<int32_t>(text.size());
+    std::fill(r.intDt.begin() + kDtPackedText, r.intDt.begin() + kDtPackedTextEnd + 1, 0);
+    const size_t packed = std::min(text.size(), kPackedTextCapacity);
+    uint32_t word = 0;
+    uint32_t factor = 1;
+    int k = kDtPackedText;
+    for (size_t i = 1; i <= packed; ++i) {
+        word += static_cast<uint8_t>(text[i - 1]) * factor;
+        factor *= 256;
+        if (i % kCharsPerWord == 0) {
+            r.intDt[k++] = static_cast<int32_t>(word);
+            word = 0;
+            factor = 1;
+        }
+    }
+    if (text.size() <= kPackedTextCapacity) r.intDt[k] = static_cast<int32_t>(word);
+}
+
+// ---- Comparison with the expected text ---------------------------------------------------
+
+// Every character between the start and stop characters stands at its own position in at
+// least one line text.
+bool ConfirmedByLineTexts(const std::string& expected, int32_t lines) {
+    for (size_t q = 1; q + 1 < expected.size(); ++q) {
+        bool found = false;
+        for (int k = 0; k < lines && !found; ++k)
+            found = LineText[k].size() > q && LineText[k][q] == expected[q];
+        if (!found) return false;
+    }
+    return true;
+}
+
+int32_t Judge(const std::string& text, const std::string& expected, int32_t lines) {
+    if (text == expected || ConfirmedByLineTexts(expected, lines)) return kJudeConfirmed;
+    return kJudeNotConfirmed;
+}
+
+// ---- Linked placement --------------------------------------------------------------------
+
+int32_t LinkedSlot(int32_t revision) {
+    for (int32_t i = 0; i < PrcDataCount && i < kMaxSlots; ++i)
+        if (PrcData[i] && PrcData[i]->rcdIdat.No == revision) return i;
     return 0;
+}
+
+TPoint RegionCentreInPicture(const TBoundRect& window, const TBoundRect& region) {
+    return {window.X1 + region.X1 + region.W / 2, window.Y1 + region.Y1 + region.H / 2};
+}
+
+// Where this slot's region lies now, from where the linked slot was last found.
+struct LinkedPlacement {
+    long double cosT = 1;
+    long double sinT = 0;
+    int32_t px = 0;
+    int32_t py = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    int32_t x2 = 0;
+    int32_t y2 = 0;
+    TBoundRect window;  // the moved reference window
+    TPoint area1;
+    TPoint area2;
+};
+
+// One axis of the region: lo..hi kept off the picture's edges.
+void PlaceRegionAxis(int32_t centre, int32_t size, int32_t pictureSize, int32_t& lo, int32_t& hi) {
+    lo = std::max(centre - size / 2, kLinkedEdgeMargin);
+    hi = lo + size - 1;
+    if (hi > pictureSize - kLinkedEdgeMargin) {
+        hi = pictureSize - kLinkedEdgeMargin;
+        lo = hi - size - kLinkedEdgeMargin;
+    }
+}
+
+// One axis of the reference window, centred on the predicted centre, kept inside the picture.
+void PlaceWindowAxis(int32_t centre, int32_t size, int32_t pictureSize, int32_t& lo, int32_t& hi) {
+    lo = std::max(centre - size / 2, 0);
+    hi = lo + size - 1;
+    if (hi >= pictureSize) {
+        lo = pictureSize - size;
+        hi = pictureSize - 1;
+    }
+}
+
+LinkedPlacement PlaceLinked(int32_t intNum, const TImageData& r) {
+    const int32_t linked = LinkedSlot(r.Revision);
+    if (!PrcData[linked]) throw KensaError("BarCodeDecode: the linked slot " + std::to_string(linked) + " does not exist");
+    const TImageData& l = PrcData[linked]->rcdIdat;
+    const long double theta = l.intDt[kDtRotation] / kAngleUnitsPerRadian;
+
+    LinkedPlacement p;
+    p.cosT = std::cos(theta);
+    p.sinT = std::sin(theta);
+    const TPoint a = RegionCentreInPicture(RefRects[linked], l.rctResave);
+    const TPoint b = RegionCentreInPicture(RefRects[intNum], r.rctResave);
+    const long double dx = b.X - a.X;
+    const long double dy = b.Y - a.Y;
+    p.px = Trunc(p.cosT * dx + p.sinT * dy + l.intDt[kDtCentreX] + kHalf);
+    p.py = Trunc(-p.sinT * dx + p.cosT * dy + l.intDt[kDtCentreY] + kHalf);
+
+    const int32_t w = r.rctResave.W;
+    const int32_t h = r.rctResave.H;
+    PlaceRegionAxis(p.px, w, SrcWidth, p.x1, p.x2);
+    PlaceRegionAxis(p.py, h, SrcHeight, p.y1, p.y2);
+
+    p.window = r.rctSize;
+    PlaceWindowAxis(p.px, r.rctSize.W, SrcWidth, p.window.X1, p.window.X2);
+    PlaceWindowAxis(p.py, r.rctSize.H, SrcHeight, p.window.Y1, p.window.Y2);
+
+    p.area1 = {p.x1 - p.window.X1, p.y1 - p.window.Y1};
+    p.area2 = {p.area1.X + w - 1, p.area1.Y + h - 1};
+    return p;
+}
+
+// The region's place in the window must lie in the working raster; it does whenever the
+// picture is at least as large as the reference window and the region fits the window.
+void RequireLinkedRegionInWindow(int32_t intNum, const LinkedPlacement& p) {
+    const TPoint lo{0, 0};
+    const TPoint hi{kWorkWidth - 1, kWorkHeight - 1};
+    if (!Contains(lo, hi, p.area1, p.area2))
+        throw KensaError("BarCodeDecode: slot " + std::to_string(intNum) +
+                         ": the linked barcode region falls at " + RegionText(p.area1, p.area2) +
+                         " of the reference window, outside " + RegionText(lo, hi) +
+                         " (picture " + std::to_string(SrcWidth) + " x " +
+                         std::to_string(SrcHeight) + ")");
+}
+
+void StoreLinkedResults(TImageData& r, const LinkedPlacement& p) {
+    StoreWindow(r);
+    ClearPackedText(r);
+    const std::array<TPoint, 4> corners{{{p.x1, p.y1}, {p.x2, p.y1}, {p.x2, p.y2}, {p.x1, p.y2}}};
+    for (int c = 0; c < 4; ++c) {
+        const long double du = corners[c].X - p.px;
+        const long double dv = corners[c].Y - p.py;
+        r.intDt[kDtCorners + 2 * c] =
+            Trunc(p.cosT * du + p.sinT * dv + p.px - r.rctSize.X1 + kHalf);
+        r.intDt[kDtCorners + 2 * c + 1] =
+            Trunc(-p.sinT * du + p.cosT * dv + p.py - r.rctSize.Y1 + kHalf);
+    }
+    r.intDt[kDtCentreX] = p.px;
+    r.intDt[kDtCentreY] = p.py;
+}
+
+int32_t MeanLevel(TTriple c) { return (int32_t{c.B} + c.G + c.R) / 3; }
+
+// Gray level of the picture at (sx, sy), interpolated from the pixel pair nearest to it;
+// 255 off the picture.
+int32_t SampleRotated(double sx, double sy) {
+    const int32_t ix = Trunc(sx + kHalf);
+    const int32_t iy = Trunc(sy + kHalf);
+    double g = kLightCell;
+    if (0 < ix && ix < bmpSource.Width() - 2 && 0 < iy && iy < bmpSource.Height() - 2) {
+        const long double fx = sx - ix;
+        const long double fy = sy - iy;
+        const double a = (1 - fy) * MeanLevel(bmpSource.Pixel(ix, iy)) +
+                         fy * MeanLevel(bmpSource.Pixel(ix, iy + 1));
+        const double b = (1 - fy) * MeanLevel(bmpSource.Pixel(ix + 1, iy)) +
+                         fy * MeanLevel(bmpSource.Pixel(ix + 1, iy + 1));
+        g = (1 - fx) * a + fx * b;
+    }
+    g = std::clamp(g, 0.0, static_cast<double>(kMaxLevel));
+    return Trunc(g + kHalf);
+}
+
+// Reads the region upright into imgSmooth at the region's place in the window. Cells that
+// would fall outside the working raster (the region can span four extra columns or rows
+// after the edge clamp) are skipped.
+void ResampleLinkedRegion(const LinkedPlacement& p) {
+    for (int32_t y = 0; y < kWorkHeight; ++y)
+        for (int32_t x = 0; x < kWorkWidth; ++x) imgSmooth(x, y) = kLightCell;
+    for (int32_t v = p.y1; v <= p.y2; ++v) {
+        const int32_t dy = p.area1.Y + v - p.y1;
+        if (dy < 0 || dy >= kWorkHeight) continue;
+        for (int32_t u = p.x1; u <= p.x2; ++u) {
+            const int32_t dx = p.area1.X + u - p.x1;
+            if (dx < 0 || dx >= kWorkWidth) continue;
+            const long double du = u - p.px;
+            const long double dv = v - p.py;
+            const double sx = p.cosT * du + p.sinT * dv + p.px;
+            const double sy = -p.sinT * du + p.cosT * dv + p.py;
+            imgSmooth(dx, dy) = SampleRotated(sx, sy);
+        }
+    }
+}
+
+// ---- Binarisation ------------------------------------------------------------------------
+
+// Threshold used when the split explains too little of the variance.
+int32_t HalvedThreshold(int32_t t) { return Trunc((t - 1) / 2.0L + kHalf); }
+
+void RequireBinarisationRegion(TPoint area1, TPoint area2) {
+    if (area2.X < area1.X || area2.Y < area1.Y)
+        throw KensaError("fncEffect2: the region " + RegionText(area1, area2) + " is empty");
+    const TPoint lo{0, 0};
+    const TPoint hi{TImgAry::kColumns - 1, TImgAry::kRows - 1};
+    if (!Contains(lo, hi, area1, area2))
+        throw KensaError("fncEffect2: the region " + RegionText(area1, area2) +
+                         " lies outside the 321 x 241 raster");
+}
+
+}  // namespace
+
+int32_t TImageProcess::BarCodeDecode(int32_t intNum) {
+    if (!deCode39_ || !SelectSlot(intNum)) return 0;
+    TImageData& r = *pCurIdat;
+    RequireReadableSettings(intNum, r);
+
+    deCode39_->SetRetry(r.Tray);
+    r.rctSize = RefRects[intNum];
+    TPoint area1;
+    TPoint area2;
+    if (r.Revision == 0) prcBarcodeFixed(r, area1, area2);
+    else prcBarcodeLinked(intNum, r, area1, area2);
+
+    imgGradX = imgSmooth;
+    imgGradY = imgSmooth;
+    fncEffect2(area1, area2, r.Ppar, &imgSmooth, &imgGradX);
+    const std::string text =
+        deCode39_->Code39(imgGradX, TRect{area1.X, area1.Y, area2.X, area2.Y});
+    const std::string expected = kStartStop + r.strBarCode + kStartStop;
+    r.Jude = Judge(text, expected, deCode39_->Retry());
+    if (r.Jude == kJudeConfirmed) PackExpectedText(r);
+    return r.Jude;
+}
+
+void TImageProcess::prcBarcodeFixed(TImageData& r, TPoint& area1, TPoint& area2) {
+    // The reference window, pixel for pixel, onto the whole working bitmap.
+    if (bmpWork.Width() != kWorkWidth || bmpWork.Height() != kWorkHeight)
+        bmpWork.SetSize(kWorkWidth, kWorkHeight);
+    bmpWork.CopyRect(0, 0, bmpSource, r.rctSize.X1, r.rctSize.Y1, kWorkWidth, kWorkHeight);
+
+    area1 = {r.rctResave.X1, r.rctResave.Y1};
+    area2 = {r.rctResave.X2, r.rctResave.Y2};
+    switch (r.Gray) {
+        case kGrayRed: prcGrayRed(area1, area2, area1); break;
+        case kGrayLuma: prcGrayLuma(area1, area2, area1); break;
+        case kGrayAverage: prcGrayAverage(area1, area2, area1); break;
+        default: break;  // no conversion
+    }
+    imgSmooth = imgGray;
+
+    const int32_t passes = std::min(r.Soft, kMaxSmoothPasses);
+    if (passes >= 1) {
+        imgGradX = imgSmooth;
+        prcSmooth3(area1, area2, &imgGradX, &imgSmooth);
+    }
+    if (passes >= 2) {
+        prcSmooth3(area1, area2, &imgSmooth, &imgGradX);
+        if (passes == 2) imgSmooth = imgGradX;
+        else prcSmooth3(area1, area2, &imgGradX, &imgSmooth);
+    }
+    StoreFixedResults(r);
+}
+
+void TImageProcess::prcBarcodeLinked(int32_t intNum, TImageData& r, TPoint& area1,
+                                     TPoint& area2) {
+    const LinkedPlacement p = PlaceLinked(intNum, r);
+    RequireLinkedRegionInWindow(intNum, p);
+    r.rctSize.X1 = p.window.X1;
+    r.rctSize.Y1 = p.window.Y1;
+    r.rctSize.X2 = p.window.X2;
+    r.rctSize.Y2 = p.window.Y2;
+    StoreLinkedResults(r, p);
+    ResampleLinkedRegion(p);
+    area1 = p.area1;
+    area2 = p.area2;
+}
+
+void TImageProcess::fncEffect2(TPoint area1, TPoint area2, int32_t kpi, pImgAry pis,
+                               pImgAry pid) {
+    RequireBinarisationRegion(area1, area2);
+    std::array<int32_t, kHistogramLevels> hist{};
+    for (int32_t y = area1.Y; y <= area2.Y; ++y)
+        for (int32_t x = area1.X; x <= area2.X; ++x)
+            ++hist[std::clamp((*pis)(x, y), int32_t{0}, kMaxLevel)];
+
+    double sep = 0;
+    const int32_t t = fncThreshold(hist.data(), kHistogramLevels, sep);
+    const int32_t threshold = sep > kpi / kPercent ? t : HalvedThreshold(t);
+    for (int32_t y = area1.Y; y <= area2.Y; ++y)
+        for (int32_t x = area1.X; x <= area2.X; ++x)
+            (*pid)(x, y) = (*pis)(x, y) > threshold ? kLightCell : kDarkCell;
+}
+
+int32_t TImageProcess::fncThreshold(const int32_t* hist, int32_t levels, double& sep) {
+    int64_t count = 0;
+    int64_t levelSum = 0;
+    for (int32_t j = 0; j < levels; ++j) {
+        count += hist[j];
+        levelSum += static_cast<int64_t>(j) * hist[j];
+    }
+    sep = 0;
+    if (count <= 0) return 0;
+
+    double best = kInitialBest;
+    double meanAtBest = 0;
+    int32_t t = 0;
+    int64_t w0 = 0;
+    int64_t s0 = 0;
+    const double mT = static_cast<double>(static_cast<long double>(levelSum) / count);
+    for (int32_t i = 1; i <= levels - 2; ++i) {
+        w0 += hist[i - 1];
+        s0 += static_cast<int64_t>(i - 1) * hist[i - 1];
+        const int64_t w1 = count - w0;
+        const int64_t s1 = levelSum - s0;
+        const double m0 = w0 == 0 ? 0.0 : static_cast<double>(static_cast<long double>(s0) / w0);
+        const double m1 = w1 == 0 ? 0.0 : static_cast<double>(static_cast<long double>(s1) / w1);
+        const double p0 = static_cast<double>(static_cast<long double>(w0) / count);
+        const double p1 = static_cast<double>(static_cast<long double>(w1) / count);
+        const long double d0 = static_cast<long double>(m0) - mT;
+        const long double d1 = static_cast<long double>(m1) - mT;
+        const double between = static_cast<double>(d0 * p0 * d0 + d1 * p1 * d1);
+        if (between > best) {
+            best = between;
+            meanAtBest = mT;
+            t = i;
+        }
+    }
+
+    long double spread = 0;
+    for (int32_t j = 0; j < levels; ++j) {
+        const long double d = j - static_cast<long double>(meanAtBest);
+        spread += d * d * hist[j];
+    }
+    const long double total = spread / count;
+    if (total > 0) sep = static_cast<double>(best / total);
+    return t;
+}
+
+void TImageProcess::prcImageSet(TPoint ps1, TPoint ps2, pImgAry pis) {
+    if (pCurIdat == nullptr) throw KensaError("prcImageSet: no slot is selected");
+    // Only cells of the raster are read; pixels that fall outside bmpSource are skipped.
+    const int32_t xFirst = std::max(ps1.X, 0);
+    const int32_t yFirst = std::max(ps1.Y, 0);
+    const int32_t xLast = std::min(ps2.X, TImgAry::kColumns - 1);
+    const int32_t yLast = std::min(ps2.Y, TImgAry::kRows - 1);
+    const TBoundRect& window = pCurIdat->rctSize;
+    for (int32_t y = yFirst; y <= yLast; ++y) {
+        for (int32_t x = xFirst; x <= xLast; ++x) {
+            const auto b = static_cast<uint8_t>((*pis)(x, y) & 0xFF);
+            bmpSource.SetPixel(window.X1 + x, window.Y1 + y, TTriple{b, b, b});
+        }
+    }
 }
 
 }  // namespace kensa
