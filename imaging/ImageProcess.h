@@ -75,6 +75,27 @@ protected:
     double fncCorrelation(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t cx, int32_t cy,
                           double theta);
 
+    // Search internals. The progressive ring similarity serves both stages: the first compares
+    // with the first template square and sums its dot products afresh, the second compares
+    // with the second square and caches them.
+    enum class TRingStage { First, Second };
+    struct TRingSimilarity {
+        double w = 0;                // the last similarity computed
+        bool belowAtSetZero = false; // stopped at ring set 0 below Compare[1]
+    };
+    TRingSimilarity fncProgressive(int32_t x, int32_t y, TRingStage stage);
+    // Registration of template square k (0 first, 1 second) with top-left (x, y): energies
+    // into tmSum, descriptor into tmHst[k].
+    void prcRegisterSquare(int32_t k, int32_t x, int32_t y);
+    void prcPlaceReferenceWindow(int32_t intNum);  // rctSize from RefRects and the link
+    void prcFillWorkBitmap();                      // bmpWork for the current slot
+    void prcFirstStage();
+    void prcSecondStage();
+    bool prcVerify();                              // true when a candidate is verified
+    int32_t TopN = 0;                              // entries used in TopScore / TopCand
+    int32_t BestN = 0;                             // entries used in BestScore / BestCand
+    int32_t BestC = 0;                             // CandTbl column of the verified winner
+
     void prcMessages();
 
     // Barcode read: each preparation leaves the region's gray levels in imgSmooth and its

@@ -1,7 +1,216 @@
+// The inspection: placing the reference window, the two search stages over the ring
+// descriptors, verification by correlation and the judgement.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "bitmap/Errors.h"
 #include "imaging/ImageProcess.h"
+#include "imaging/PolarTables.h"
+#include "imaging/SearchGeometry.h"
+#include "imaging/WorkBitmap.h"
 
 namespace kensa {
 
-int32_t TImageProcess::ImagingProcessing(int32_t) { return 0; }
+namespace {
+
+constexpr int32_t kJudgeFound = 1;
+constexpr int32_t kJudgeNotFound = 2;
+constexpr int32_t kSkipMark = 1;
+constexpr int kCandFields = 8;
+
+bool IsArrangement(int32_t tmCus) { return tmCus == 0 || tmCus == 1; }
+
+void RequireSearchInsideRaster(const TBoundRect& r) {
+    if (r.X1 < 0 || r.Y1 < 0 || r.X2 >= kWorkWidth || r.Y2 >= kWorkHeight)
+        throw KensaError("inspection: the search rectangle (" + std::to_string(r.X1) + ", " +
+                         std::to_string(r.Y1) + ")-(" + std::to_string(r.X2) + ", " +
+                         std::to_string(r.Y2) + ") does not lie inside the 320 x 240 working raster");
+}
+
+// Rejected at ring set 0 by the first stage; the row above the raster holds no marks.
+bool RejectedAt(int32_t x, int32_t y) { return y >= 0 && imgSkip(x, y) == kSkipMark; }
+
+TPoint FrameCentre(const TBoundRect& window, const TBoundRect& frame) {
+    return {window.X1 + frame.X1 + frame.W / 2, window.Y1 + frame.Y1 + frame.H / 2};
+}
+
+// Moves `window` (W x H kept) so that its centre lies on (nx, ny), inside a picture of
+// width x height where possible.
+void CentreWindowOn(TBoundRect& window, int32_t nx, int32_t ny, int32_t width, int32_t height) {
+    window.X1 = std::max(nx - window.W / 2, 0);
+    window.Y1 = std::max(ny - window.H / 2, 0);
+    window.X2 = window.X1 + window.W - 1;
+    if (window.X2 >= width) {
+        window.X1 = width - window.W;
+        window.X2 = width - 1;
+    }
+    window.Y2 = window.Y1 + window.H - 1;
+    if (window.Y2 >= height) {
+        window.Y1 = height - window.H;
+        window.Y2 = height - 1;
+    }
+}
+
+int32_t FindSlotNumbered(int32_t no) {
+    for (int32_t r = 0; r < PrcDataCount && r < kMaxSlots; ++r)
+        if (PrcData[r] && PrcData[r]->rcdIdat.No == no) return r;
+    return -1;
+}
+
+double RotationOf(int32_t c) { return static_cast<double>(CandTbl[6][c] / kScoreScale); }
+
+}  // namespace
+
+void TRankedList::Insert(int32_t score, int32_t cand) {
+    int32_t slot = minSlot_;
+    if (count_ < capacity_) slot = count_++;
+    scores_[slot] = score;
+    cands_[slot] = cand;
+    if (count_ < capacity_) return;
+    minScore_ = score;
+    minSlot_ = slot;
+    for (int32_t j = 0; j < capacity_; ++j) {
+        if (scores_[j] < minScore_) {
+            minScore_ = scores_[j];
+            minSlot_ = j;
+        }
+    }
+}
+
+void TImageProcess::prcPlaceReferenceWindow(int32_t intNum) {
+    TImageData& R = *pCurIdat;
+    R.rctSize = RefRects[intNum];
+    if (R.No == 0 || R.Revision == 0) return;
+    const int32_t r = FindSlotNumbered(R.Revision);
+    if (r < 0) {
+        R.Revision = 0;
+        return;
+    }
+    if (R.Revision < 0) return;
+
+    const TImageData& linked = PrcData[r]->rcdIdat;
+    const TPoint cr = FrameCentre(RefRects[r], linked.rctResave);
+    const TPoint cc = FrameCentre(RefRects[intNum], R.rctResave);
+    const long double dx = cc.X - cr.X;
+    const long double dy = cc.Y - cr.Y;
+    const long double theta = linked.intDt[6] / kScoreScale;
+    const long double cosT = std::cos(theta);
+    const long double sinT = std::sin(theta);
+    const int32_t nx = RoundHalfUp(cosT * dx + sinT * dy + linked.intDt[16]);
+    const int32_t ny = RoundHalfUp(-sinT * dx + cosT * dy + linked.intDt[17]);
+    CentreWindowOn(R.rctSize, nx, ny, SrcWidth, SrcHeight);
+}
+
+void TImageProcess::prcFillWorkBitmap() {
+    if (pCurIdat->No == 0) DrawOverviewPicture(kWhite);
+    else CopyReferenceWindow(pCurIdat->rctSize);
+}
+
+void TImageProcess::prcFirstStage() {
+    const TImageData& R = *pCurIdat;
+    const int32_t T = TmpSize[SizeClass];
+    TRankedList top(TopScore, TopCand, kTopListSize);
+    CandCount = 0;
+
+    auto scanPosition = [&](int32_t x, int32_t y) {
+        const TRingSimilarity sim = fncProgressive(x, y, TRingStage::First);
+        if (sim.belowAtSetZero) {
+            imgSkip(x, y) = kSkipMark;
+            return;
+        }
+        if (sim.w < R.Compare[0]) return;
+        const int32_t sc = ScoreOf(sim.w);
+        if (!top.Admits(sc)) return;
+        top.Insert(sc, CandCount + 1);
+        CandTbl[0][CandCount] = x;
+        CandTbl[1][CandCount] = y;
+        CandTbl[2][CandCount] = sc;
+        for (int f = 3; f < kCandFields; ++f) CandTbl[f][CandCount] = 0;
+        ++CandCount;
+    };
+
+    for (int32_t y = R.rctSearch.Y1; y <= R.rctSearch.Y2 - T; ++y) {
+        prcMessages();
+        int32_t x = R.rctSearch.X1 + y % 2;  // odd rows start one column later
+        while (x < R.rctSearch.X2 - T) {
+            scanPosition(x, y);
+            ++x;
+            if (RejectedAt(x, y - 1) && RejectedAt(x - 1, y)) ++x;
+        }
+    }
+    TopN = top.Count();
+}
+
+void TImageProcess::prcSecondStage() {
+    const TImageData& R = *pCurIdat;
+    const int32_t h = TmpHalf[SizeClass];
+    TRankedList best(BestScore, BestCand, kBestListSize);
+    for (int32_t j = 0; j < TopN; ++j) {
+        const int32_t n = TopCand[j];
+        if (n <= 0) continue;
+        const int32_t c = n - 1;
+        const double w = fncRingMatch(CandTbl[0][c] + h, CandTbl[1][c] + h, c);
+        if (w < R.Compare[0]) continue;
+        const int32_t sc = CandTbl[2][c] + CandTbl[5][c];
+        if (best.Admits(sc)) best.Insert(sc, n);
+    }
+    BestN = best.Count();
+}
+
+bool TImageProcess::prcVerify() {
+    const TImageData& R = *pCurIdat;
+    const int32_t h = TmpHalf[SizeClass];
+    int32_t best = 0;
+    int32_t bestSum = 0;
+    int32_t found = 0;
+    BestC = 0;
+    for (int32_t j = 0; j < BestN; ++j) {
+        const int32_t c = BestCand[j] - 1;
+        const TPoint centre = VerificationCentre(CandidatePair(c, h));
+        const TBoundRect rect = VerificationRect(centre, R.rctResave.W, R.rctResave.H);
+        const double v = fncCorrelation(rect.X1, rect.Y1, rect.X2, rect.Y2, centre.X, centre.Y, RotationOf(c));
+        if (v < R.Compare[2]) continue;
+        const int32_t vs = ScoreOf(v);
+        CandTbl[7][c] = vs;
+        // Equal correlations: the larger sum of all three scores; on a full tie the later slot.
+        if (vs > best || (vs == best && BestScore[j] + vs >= bestSum)) {
+            best = vs;
+            bestSum = BestScore[j] + vs;
+            BestC = c;
+            ++found;
+        }
+    }
+    return found > 0;
+}
+
+int32_t TImageProcess::ImagingProcessing(int32_t intNum) {
+    if (!SelectSlot(intNum)) return 0;
+    TImageData& R = *pCurIdat;
+    // Without a size class and an arrangement there are no tables to search with.
+    if (!IsSizeClass(SizeClass) || !IsArrangement(R.tmCus)) return 0;
+    RequireSearchInsideRaster(R.rctSearch);
+
+    prcPlaceReferenceWindow(intNum);
+    prcFillWorkBitmap();
+    prcPreprocess(R);
+
+    R.Jude = kJudgeNotFound;
+    prcFirstStage();
+    prcSecondStage();
+    if (BestN == 0 || !prcVerify()) return R.Jude;
+
+    for (int f = 0; f < kCandFields; ++f) R.intDt[f] = CandTbl[f][BestC];
+    const TPoint centre = OutlineCentre(CandidatePair(BestC, TmpHalf[SizeClass]));
+    const auto corners = OutlineCorners(centre, R.rctResave.W, R.rctResave.H, RotationOf(BestC));
+    for (int i = 0; i < 4; ++i) {
+        R.intDt[8 + 2 * i] = corners[i].X;
+        R.intDt[9 + 2 * i] = corners[i].Y;
+    }
+    R.intDt[16] = R.rctSize.X1 + centre.X;
+    R.intDt[17] = R.rctSize.Y1 + centre.Y;
+    R.Jude = kJudgeFound;
+    return R.Jude;
+}
 
 }  // namespace kensa

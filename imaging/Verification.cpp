@@ -1,9 +1,108 @@
+// Verification correlation of a candidate and the geometry of its outline.
+#include <cmath>
+
 #include "imaging/ImageProcess.h"
+#include "imaging/PolarTables.h"
+#include "imaging/SearchGeometry.h"
 
 namespace kensa {
 
-double TImageProcess::fncCorrelation(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, double) {
-    return 0;
+namespace {
+
+// Samples are taken only where the 2 x 2 bilinear neighbourhood lies inside the raster.
+constexpr int kSampleFirst = 1;
+constexpr int kSampleLastX = kWorkWidth - 2;   // 318
+constexpr int kSampleLastY = kWorkHeight - 2;  // 238
+
+struct TTurn {
+    long double cosT;
+    long double sinT;
+    long double cx;
+    long double cy;
+
+    TTurn(double theta, int32_t centreX, int32_t centreY)
+        : cosT(std::cos(static_cast<long double>(theta))),
+          sinT(std::sin(static_cast<long double>(theta))),
+          cx(centreX),
+          cy(centreY) {}
+
+    long double X(long double x, long double y) const { return cosT * (x - cx) + sinT * (y - cy) + cx; }
+    long double Y(long double x, long double y) const { return -sinT * (x - cx) + cosT * (y - cy) + cy; }
+};
+
+// Bilinear sample of imgGray at (u, v); 0 outside the admissible area.
+long double GraySample(long double u, long double v) {
+    const int32_t iu = static_cast<int32_t>(u);
+    const int32_t iv = static_cast<int32_t>(v);
+    if (iu < kSampleFirst || iu > kSampleLastX || iv < kSampleFirst || iv > kSampleLastY) return 0;
+    const long double fu = u - iu;
+    const long double fv = v - iv;
+    const long double left = (1 - fv) * imgGray(iu, iv) + fv * imgGray(iu, iv + 1);
+    const long double right = (1 - fv) * imgGray(iu + 1, iv) + fv * imgGray(iu + 1, iv + 1);
+    return (1 - fu) * left + fu * right;
+}
+
+}  // namespace
+
+double TImageProcess::fncCorrelation(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t cx,
+                                     int32_t cy, double theta) {
+    const TImgPrcData& slot = *PrcData[CurNum];
+    const int64_t samples = int64_t{X2 - X1 + 1} * (Y2 - Y1 + 1);
+    // A rectangle with more samples than the template can hold has no template to pair with.
+    if (X2 < X1 || Y2 < Y1 || samples > kPositionCount) return 0;
+
+    const TTurn turn(theta, cx, cy);
+    int32_t n = 0;
+    double sumTI = 0;
+    double sumI = 0;
+    double sumII = 0;
+    for (int32_t Y = Y1; Y <= Y2; ++Y) {
+        for (int32_t X = X1; X <= X2; ++X) {
+            const long double I = GraySample(turn.X(X, Y), turn.Y(X, Y));
+            sumTI = sumTI + slot.tmSrc[n] * I;
+            sumI = sumI + I;
+            sumII = sumII + I * I;
+            ++n;
+        }
+    }
+    const long double num = static_cast<long double>(n) * sumTI - static_cast<long double>(sumI) * slot.tmST1;
+    const long double den = static_cast<long double>(n) * sumII - static_cast<long double>(sumI) * sumI;
+    if (den <= 0 || slot.tmST2 == 0) return 0;
+    return static_cast<double>(num / (std::sqrt(den) * slot.tmST2));
+}
+
+// ---- Candidate geometry ----------------------------------------------------------------------
+
+TCandidatePair CandidatePair(int32_t c, int32_t half) {
+    return {{CandTbl[0][c] + half, CandTbl[1][c] + half}, {CandTbl[3][c] + half, CandTbl[4][c] + half}};
+}
+
+TPoint VerificationCentre(const TCandidatePair& pq) {
+    return {(pq.Q.X - pq.P.X) / 2 + pq.P.X, (pq.Q.Y - pq.P.Y) / 2 + pq.P.Y};
+}
+
+TBoundRect VerificationRect(TPoint centre, int32_t W, int32_t H) {
+    const int32_t x1 = centre.X - (W - 1) / 2;
+    const int32_t y1 = centre.Y - (H - 1) / 2;
+    return TBoundRect::FromCorners(x1, y1, x1 + W - 1, y1 + H - 1);
+}
+
+TPoint OutlineCentre(const TCandidatePair& pq) {
+    const long double mx = pq.P.X + (pq.Q.X - pq.P.X) / 2.0L;
+    const long double my = pq.P.Y + (pq.Q.Y - pq.P.Y) / 2.0L;
+    return {RoundHalfUp(mx), RoundHalfUp(my)};
+}
+
+std::array<TPoint, 4> OutlineCorners(TPoint centre, int32_t W, int32_t H, double theta) {
+    const int32_t x1 = centre.X - W / 2;
+    const int32_t y1 = centre.Y - H / 2;
+    const int32_t x2 = x1 + W - 1;
+    const int32_t y2 = y1 + H - 1;
+    const TTurn turn(theta, centre.X, centre.Y);
+    auto turned = [&turn](int32_t x, int32_t y) {
+        return TPoint{RoundHalfUp(turn.X(x, y)), RoundHalfUp(turn.Y(x, y))};
+    };
+    return {turned(x1, y1), turned(x2, y1), turned(x2, y2), turned(x1, y2)};
 }
 
 }  // namespace kensa

@@ -1,0 +1,75 @@
+#pragma once
+// Small pure pieces of the search: rounding, the ranked candidate lists and the geometry of a
+// candidate (verification rectangle and outline).
+#include <array>
+#include <cstdint>
+
+#include "bitmap/Geometry.h"
+#include "imaging/ImageData.h"
+
+namespace kensa {
+
+// Trunc(x + 0.5) with Trunc cutting toward zero: half up for positive x, toward zero for
+// negative x.
+inline int32_t RoundHalfUp(long double x) { return static_cast<int32_t>(x + 0.5L); }
+
+// Similarities and correlations are kept as integers times 100000.
+constexpr long double kScoreScale = 100000.0L;
+inline int32_t ScoreOf(double w) { return RoundHalfUp(w * kScoreScale); }
+
+// Where the vote histogram of a window with top-left (x, y) lives in VoteAcc: at its own
+// position when the top-left lies inside the raster, otherwise (only a registration square
+// can lie so) in the spare entry that no raster position maps to.
+constexpr int32_t kSpareEntry = kPositionCount - 1;
+inline bool InsideRaster(int32_t x, int32_t y) {
+    return x >= 0 && y >= 0 && x < kWorkWidth && y < kWorkHeight;
+}
+inline int32_t HistogramIndex(int32_t x, int32_t y) {
+    return InsideRaster(x, y) ? PositionIndex(x, y) : kSpareEntry;
+}
+
+// Size classes that index the size tables.
+constexpr int32_t kSizeClassCount = 5;
+inline bool IsSizeClass(int32_t s) { return s >= 0 && s < kSizeClassCount; }
+
+// A list of the best `capacity` scores. Until it is full every offered score enters; then a
+// score enters only when it is not below the smallest one, replacing the first slot that holds
+// the smallest score (or the slot just written, when that one holds it).
+class TRankedList {
+public:
+    TRankedList(int32_t* scores, int32_t* cands, int32_t capacity)
+        : scores_(scores), cands_(cands), capacity_(capacity) {}
+
+    bool Admits(int32_t score) const { return score >= minScore_; }
+    // Stores (score, cand); the caller has checked Admits.
+    void Insert(int32_t score, int32_t cand);
+    int32_t Count() const { return count_; }
+
+private:
+    int32_t* scores_;
+    int32_t* cands_;
+    int32_t capacity_;
+    int32_t count_ = 0;
+    int32_t minScore_ = 0;
+    int32_t minSlot_ = 0;
+};
+
+// The centre of the first-square window P and of the second-square window Q of a candidate.
+struct TCandidatePair {
+    TPoint P;
+    TPoint Q;
+};
+TCandidatePair CandidatePair(int32_t c, int32_t half);
+
+// Verification: centre by the half difference cut toward zero; rectangle reaching (W - 1) div 2
+// to the left of it and (H - 1) div 2 above it.
+TPoint VerificationCentre(const TCandidatePair& pq);
+TBoundRect VerificationRect(TPoint centre, int32_t W, int32_t H);
+
+// Outline: centre by the midpoint rounded half up; rectangle reaching W div 2 to the left and
+// H div 2 above; corners turned by theta about the centre, in the order top-left, top-right,
+// bottom-right, bottom-left of the unturned rectangle.
+TPoint OutlineCentre(const TCandidatePair& pq);
+std::array<TPoint, 4> OutlineCorners(TPoint centre, int32_t W, int32_t H, double theta);
+
+}  // namespace kensa
