@@ -1,6 +1,9 @@
-#include <QApplication>
+#include "app/KensaApplication.h"
+#include "app/Unit1.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    return 0;
+    KensaApplication application(argc, argv);
+    TForm1 Form1;
+    Form1.show();
+    return application.exec();
 }
