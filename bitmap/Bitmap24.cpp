@@ -70,17 +70,21 @@ void Bitmap24::CopyRect(int dstX, int dstY, const Bitmap24& src, int srcX, int s
         CopyRect(dstX, dstY, copy, srcX, srcY, width, height);
         return;
     }
-    for (int j = 0; j < height; ++j) {
-        const int dy = dstY + j;
-        if (dy < 0 || dy >= height_) continue;
-        PTripleArray dstRow = ScanLine(dy);
-        const int sy = srcY + j;
+    // Visit only the offsets whose destination lies inside this bitmap; 64-bit offsets keep
+    // far-out coordinates from overflowing.
+    const int64_t firstRow = std::max<int64_t>(0, -int64_t{dstY});
+    const int64_t endRow = std::min<int64_t>(height, int64_t{height_} - dstY);
+    const int64_t firstColumn = std::max<int64_t>(0, -int64_t{dstX});
+    const int64_t endColumn = std::min<int64_t>(width, int64_t{width_} - dstX);
+    for (int64_t j = firstRow; j < endRow; ++j) {
+        PTripleArray dstRow = ScanLine(static_cast<int>(dstY + j));
+        const int64_t sy = srcY + j;
         const bool rowInside = sy >= 0 && sy < src.height_;
-        for (int i = 0; i < width; ++i) {
-            const int dx = dstX + i;
-            if (dx < 0 || dx >= width_) continue;
-            const int sx = srcX + i;
-            dstRow[dx] = (rowInside && sx >= 0 && sx < src.width_) ? src.ScanLine(sy)[sx] : kBlack;
+        for (int64_t i = firstColumn; i < endColumn; ++i) {
+            const int64_t sx = srcX + i;
+            const bool inside = rowInside && sx >= 0 && sx < src.width_;
+            dstRow[dstX + i] =
+                inside ? src.ScanLine(static_cast<int>(sy))[sx] : kBlack;
         }
     }
 }
@@ -89,8 +93,8 @@ void Bitmap24::Draw(int x, int y, const Bitmap24& src) {
     // Only the overlap is touched: draw the intersection of src placed at (x, y) with this bitmap.
     const int left = std::max(x, 0);
     const int top = std::max(y, 0);
-    const int right = std::min(x + src.width_, width_);
-    const int bottom = std::min(y + src.height_, height_);
+    const int right = static_cast<int>(std::min<int64_t>(int64_t{x} + src.width_, width_));
+    const int bottom = static_cast<int>(std::min<int64_t>(int64_t{y} + src.height_, height_));
     if (left >= right || top >= bottom) return;
     CopyRect(left, top, src, left - x, top - y, right - left, bottom - top);
 }
