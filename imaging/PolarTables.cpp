@@ -56,20 +56,20 @@ int32_t RoundHalfUp(long double v) { return static_cast<int32_t>(v + kHalf); }
 
 int32_t ToAngleUnits(long double radians) { return RoundHalfUp(radians * kUnitsPerRadian); }
 
-// Direction of (dx, dy) in [0, 2π): the arc tangent rounded to a double, the turn added in
-// extended precision.
-long double DirectionOf(int dx, int dy) {
-    const double a = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
-    long double direction = a;
-    if (direction < 0) direction += kTwoPi;
-    return direction;
+// Direction of (dx, dy) in [0, 2π), held as a double: the arc tangent, and the turn added to a
+// negative one in extended precision.
+double DirectionOf(int dx, int dy) {
+    double a = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+    if (a < 0) a = static_cast<double>(a + kTwoPi);
+    return a;
 }
 
-// Direction measured from a quarter turn, brought into (−π, π].
-long double DirectionFromQuarterTurn(long double direction) {
-    long double r = direction - kHalfPi;
-    if (r < 0) r += kTwoPi;
-    if (r > kPi) r -= kTwoPi;
+// Direction measured from a quarter turn, brought into (−π, π] and held as a double. Straight
+// up, 3π/2, gives π itself: the double nearest to it lies below the extended π.
+double DirectionFromQuarterTurn(double direction) {
+    double r = static_cast<double>(direction - kHalfPi);
+    if (r < 0) r = static_cast<double>(r + kTwoPi);
+    if (r > kPi) r = static_cast<double>(r - kTwoPi);
     return r;
 }
 
@@ -179,7 +179,7 @@ void DrawAnnulusSet(int k) {
 
 void AppendAnnulusPoint(int& count, int x, int y) {
     RequireRoom(count, kAnnPtCapacity, "annulus");
-    const long double direction = DirectionOf(x - kAnnulusCentre, y - kAnnulusCentre);
+    const double direction = DirectionOf(x - kAnnulusCentre, y - kAnnulusCentre);
     AnnPtX[count] = x - kAnnulusOffset;
     AnnPtY[count] = y - kAnnulusOffset;
     AnnPtAng[0][count] = -ToAngleUnits(direction);

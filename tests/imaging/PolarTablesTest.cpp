@@ -174,6 +174,7 @@ TEST_F(PolarTablesTest, AnnulusAxisPointsCarryTheirNegatedAngles) {
         {"right", 1, 0, 0, 157079},
         {"below", 0, 1, -157080, 0},
         {"left", -1, 0, -314159, -157080},
+        {"above", 0, -1, -471239, -314159},  // a quarter turn back from straight up is π itself
     };
     for (const auto& axis : axes) {
         int seen = 0;
