@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <functional>
+#include <string>
+
+#include "TestFiles.h"
+#include "bitmap/Errors.h"
+#include "platform/QtPictureReader.h"
+
+namespace kensa {
+namespace {
+
+using testing_files::BmpFile;
+using testing_files::ReadBytes;
+using testing_files::ScratchFolder;
+using testing_files::WriteBytes;
+
+const std::string kPictures = std::string(KENSA_TEST_DATA) + "/pictures/";
+
+// The fixtures' "pattern" picture (see make_pictures.sh): 5 x 3, pixel k = y * 5 + x has red
+// 10k + 5, green 255 - 17k and blue 37k, each mod 256.
+Bitmap24 Pattern() {
+    Bitmap24 bitmap(5, 3);
+    for (int k = 0; k < 15; ++k)
+        bitmap.SetPixel(k % 5, k / 5,
+                        TTriple{static_cast<uint8_t>(37 * k % 256), static_cast<uint8_t>(255 - 17 * k),
+                                static_cast<uint8_t>((10 * k + 5) % 256)});
+    return bitmap;
+}
+
+// The fixtures' "checker" picture: 5 x 3, white where x + y is even, black elsewhere.
+Bitmap24 Checker() {
+    Bitmap24 bitmap(5, 3, kBlack);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            if ((x + y) % 2 == 0) bitmap.SetPixel(x, y, kWhite);
+    return bitmap;
+}
+
+Bitmap24 Read(const std::string& fileName) {
+    Bitmap24 bitmap;
+    QtPictureReader().ReadPicture(fileName, bitmap);
+    return bitmap;
+}
+
+struct FixtureCase {
+    const char* file;
+    Bitmap24 (*expected)();
+};
+
+class PictureFixtures : public testing::TestWithParam<FixtureCase> {};
+
+TEST_P(PictureFixtures, LoadWithTheirPixels) {
+    EXPECT_EQ(Read(kPictures + GetParam().file), GetParam().expected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PictureFixtures,
+                         testing::Values(FixtureCase{"pal1.bmp", Checker},
+                                         FixtureCase{"pal4.bmp", Pattern},
+                                         FixtureCase{"pal8rle.bmp", Pattern},
+                                         FixtureCase{"rgb24.bmp", Pattern},
+                                         FixtureCase{"rgba32.bmp", Pattern},
+                                         FixtureCase{"pattern.png", Pattern}));
+
+// Rows of a 3 x 2 24-bit picture as stored in a file: blue, green, red, padded to 12 bytes.
+constexpr int kStoredRowBytes = 12;
+const std::vector<uint8_t> kStoredRows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0,  //
+                                          11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0};
+
+TEST(PictureReader, TopDownAndBottomUpRowOrders) {
+    ScratchFolder folder;
+    WriteBytes(folder.File("topdown.bmp"), BmpFile(3, -2, 24, kStoredRows));
+    WriteBytes(folder.File("bottomup.bmp"), BmpFile(3, 2, 24, kStoredRows));
+    const Bitmap24 topDown = Read(folder.File("topdown.bmp"));
+    const Bitmap24 bottomUp = Read(folder.File("bottomup.bmp"));
+    ASSERT_EQ(topDown.Height(), 2);
+    ASSERT_EQ(bottomUp.Height(), 2);
+    for (int x = 0; x < 3; ++x) {
+        const TTriple first{kStoredRows[3 * x], kStoredRows[3 * x + 1], kStoredRows[3 * x + 2]};
+        const int at = kStoredRowBytes + 3 * x;
+        const TTriple second{kStoredRows[at], kStoredRows[at + 1], kStoredRows[at + 2]};
+        EXPECT_EQ(topDown.Pixel(x, 0), first);
+        EXPECT_EQ(topDown.Pixel(x, 1), second);
+        EXPECT_EQ(bottomUp.Pixel(x, 0), second);
+        EXPECT_EQ(bottomUp.Pixel(x, 1), first);
+    }
+}
+
+TEST(PictureReader, SixteenBitChannelsWidenByAShift) {
+    // 5-5-5 pixels: red 16, green 8, blue 1; and all fields full.
+    constexpr uint16_t kMixed = 16 << 10 | 8 << 5 | 1;
+    constexpr uint16_t kFull = 0x7FFF;
+    ScratchFolder folder;
+    WriteBytes(folder.File("rgb555.bmp"), BmpFile(2, 1, 16, {kMixed & 0xFF, kMixed >> 8, kFull & 0xFF, kFull >> 8}));
+    const Bitmap24 bitmap = Read(folder.File("rgb555.bmp"));
+    EXPECT_EQ(bitmap.Pixel(0, 0), (TTriple{1 << 3, 8 << 3, 16 << 3}));
+    EXPECT_EQ(bitmap.Pixel(1, 0), (TTriple{31 << 3, 31 << 3, 31 << 3}));
+}
+
+TEST(PictureReader, FileNameIsUtf8) {
+    ScratchFolder folder;
+    const std::string name = folder.File("検査画像.bmp");
+    WriteBytes(name, ReadBytes(kPictures + "rgb24.bmp"));
+    EXPECT_EQ(Read(name), Pattern());
+}
+
+TEST(PictureReader, WorksBesideACoreApplication) {
+    int argc = 1;
+    char name[] = "bitmap_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    EXPECT_EQ(Read(kPictures + "rgb24.bmp"), Pattern());
+}
+
+struct ErrorCase {
+    const char* name;
+    std::function<void(const std::string&)> make;  // writes the file, or nothing
+    const char* reason;                             // part of the expected reason
+};
+
+class PictureErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(PictureErrors, NameTheFileAndLeaveTheBitmapAlone) {
+    ScratchFolder folder;
+    const std::string fileName = folder.File(GetParam().name);
+    GetParam().make(fileName);
+    const Bitmap24 before(2, 2, TTriple{9, 8, 7});
+    Bitmap24 bitmap = before;
+    try {
+        QtPictureReader().ReadPicture(fileName, bitmap);
+        FAIL() << "no error for " << fileName;
+    } catch (const PictureError& e) {
+        EXPECT_EQ(e.fileName(), fileName);
+        EXPECT_NE(std::string(e.what()).find(fileName), std::string::npos) << e.what();
+        EXPECT_NE(e.reason().find(GetParam().reason), std::string::npos) << e.reason();
+    }
+    EXPECT_EQ(bitmap, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureErrors,
+    testing::Values(
+        ErrorCase{"missing.bmp", [](const std::string&) {}, "does not exist"},
+        ErrorCase{"text.bmp",
+                  [](const std::string& f) { WriteBytes(f, {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p', '\n'}); },
+                  "not a picture"},
+        ErrorCase{"empty.bmp", [](const std::string& f) { WriteBytes(f, {}); }, "empty"},
+        ErrorCase{"truncated.bmp",
+                  [](const std::string& f) {
+                      std::vector<uint8_t> bytes = ReadBytes(kPictures + "rgb24.bmp");
+                      bytes.resize(bytes.size() - 10);
+                      WriteBytes(f, bytes);
+                  },
+                  "truncated"},
+        ErrorCase{"huge.bmp",
+                  [](const std::string& f) { WriteBytes(f, BmpFile(100000, 100000, 24, kStoredRows)); },
+                  "memory limit"}),
+    [](const testing::TestParamInfo<ErrorCase>& info) {
+        const std::string name = info.param.name;
+        return name.substr(0, name.find('.'));
+    });
+
+}  // namespace
+}  // namespace kensa

@@ -1,0 +1,33 @@
+#pragma once
+// Files written by the picture tests: a private scratch folder and hand-built bitmap files.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kensa::testing_files {
+
+// A fresh empty folder for one test, removed when the object goes.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // Path of `name` inside the folder, as a UTF-8 string.
+    std::string File(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteBytes(const std::string& fileName, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadBytes(const std::string& fileName);
+
+// A bitmap file with a 40-byte info header, no palette and `pixelData` as given.
+// A negative height stores the rows top-down.
+std::vector<uint8_t> BmpFile(int32_t width, int32_t height, uint16_t bitCount,
+                             const std::vector<uint8_t>& pixelData);
+
+}  // namespace kensa::testing_files
