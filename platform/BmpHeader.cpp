@@ -26,6 +26,15 @@ int64_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
 
 int64_t Magnitude(int64_t v) { return v < 0 ? -v : v; }
 
+bool IsKnownBitCount(int bitCount) {
+    switch (bitCount) {
+        case 1: case 2: case 4: case 8: case 16: case 24: case 32:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 std::optional<BmpHeader> ParseBmpHeader(const uint8_t* bytes, size_t count) {
@@ -53,13 +62,14 @@ std::optional<BmpHeader> ParseBmpHeader(const uint8_t* bytes, size_t count) {
 }
 
 std::optional<int64_t> RequiredFileSize(const BmpHeader& header) {
+    if (!IsKnownBitCount(header.bitCount)) return std::nullopt;
     switch (header.compression) {
         case kUncompressed:
         case kBitFields:
         case kAlphaBitFields: {
             // Rows are padded to whole 32-bit words. A product too large to count is a size no
             // file can have.
-            const int64_t rowBits = header.width * header.bitCount;  // at most 2^31 * 2^16
+            const int64_t rowBits = header.width * header.bitCount;  // at most 2^31 * 32
             const int64_t rowBytes = (rowBits + 31) / 32 * 4;
             int64_t dataBytes = 0;
             if (__builtin_mul_overflow(rowBytes, header.height, &dataBytes))

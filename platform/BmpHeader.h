@@ -24,7 +24,8 @@ struct BmpHeader {
 std::optional<BmpHeader> ParseBmpHeader(const uint8_t* bytes, size_t count);
 
 // The file size the pixel data needs, as far as the header tells it: exact for uncompressed
-// data, the stated data size for run-length data; empty when the header does not tell.
+// data, the stated data size for run-length data; empty when the header does not tell or names a
+// bit count no bitmap has.
 std::optional<int64_t> RequiredFileSize(const BmpHeader& header);
 
 }  // namespace kensa

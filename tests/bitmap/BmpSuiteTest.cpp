@@ -1,0 +1,104 @@
+// The public BMP test suite: good files must load, questionable and bad ones must either load
+// or fail with a PictureError that names the file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bitmap/Errors.h"
+#include "platform/QtPictureReader.h"
+
+namespace kensa {
+namespace {
+
+const std::filesystem::path kSuite = KENSA_BMPSUITE;
+
+std::vector<std::filesystem::path> BitmapFilesIn(const std::string& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(kSuite / folder))
+        if (entry.path().extension() == ".bmp") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+Bitmap24 Read(const std::filesystem::path& file) {
+    Bitmap24 bitmap;
+    QtPictureReader().ReadPicture(file.string(), bitmap);
+    return bitmap;
+}
+
+Bitmap24 Read(const std::string& folder, const std::string& name) { return Read(kSuite / folder / name); }
+
+// Most good files show the suite's 127 x 64 picture; these differ in size.
+const std::map<std::string, std::pair<int, int>> kOtherSizes = {
+    {"pal8nonsquare.bmp", {127, 32}},
+    {"pal8w124.bmp", {124, 61}},
+    {"pal8w125.bmp", {125, 62}},
+    {"pal8w126.bmp", {126, 63}},
+};
+
+TEST(BmpSuite, GoodFilesLoadWithTheirSizes) {
+    const auto files = BitmapFilesIn("g");
+    ASSERT_FALSE(files.empty()) << "no suite at " << kSuite;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const auto other = kOtherSizes.find(file.filename().string());
+        const auto [width, height] = other == kOtherSizes.end() ? std::pair{127, 64} : other->second;
+        const Bitmap24 bitmap = Read(file);
+        EXPECT_EQ(bitmap.Width(), width);
+        EXPECT_EQ(bitmap.Height(), height);
+    }
+}
+
+// Encodings of the same 8-bit, 4-bit and 24-bit pictures: headers, run lengths, row order and
+// bit fields must not change a pixel.
+TEST(BmpSuite, EncodingsOfOnePictureAgree) {
+    const std::map<std::string, std::vector<std::string>> alike = {
+        {"pal8.bmp",
+         {"pal8-0.bmp", "pal8os2.bmp", "pal8rle.bmp", "pal8topdown.bmp", "pal8v4.bmp", "pal8v5.bmp"}},
+        {"pal4.bmp", {"pal4rle.bmp"}},
+        {"rgb24.bmp", {"rgb24pal.bmp", "rgb32.bmp", "rgb32bf.bmp", "rgb32bfdef.bmp"}},
+    };
+    for (const auto& [reference, variants] : alike) {
+        const Bitmap24 expected = Read("g", reference);
+        for (const auto& variant : variants) EXPECT_EQ(Read("g", variant), expected) << variant;
+    }
+}
+
+class DoubtfulFiles : public testing::TestWithParam<std::string> {};
+
+TEST_P(DoubtfulFiles, LoadOrFailNamingTheFile) {
+    for (const auto& file : BitmapFilesIn(GetParam())) {
+        SCOPED_TRACE(file.filename().string());
+        try {
+            const Bitmap24 bitmap = Read(file);
+            EXPECT_FALSE(bitmap.Empty());
+        } catch (const PictureError& e) {
+            EXPECT_EQ(e.fileName(), file.string());
+            EXPECT_FALSE(e.reason().empty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DoubtfulFiles, testing::Values("q", "b"));
+
+TEST(BmpSuite, CutShortAndGiantFilesAreRefusedWithTheirReason) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"shortfile.bmp", "truncated"},
+        {"reallybig.bmp", "memory limit"},
+    };
+    for (const auto& [name, reason] : cases) {
+        try {
+            Read("b", name);
+            ADD_FAILURE() << name << " was read";
+        } catch (const PictureError& e) {
+            EXPECT_NE(e.reason().find(reason), std::string::npos) << name << ": " << e.reason();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kensa
