@@ -293,10 +293,11 @@ InspectionResult ComputeInspectionResult(const TImageData& record, uint32_t t0, 
     result.tiltDeg = -(dt[6] / kScoreScale * 180.0L / kPi) + 0.0L;
     const uint32_t elapsedMs = t1 - t0;  // modulo 2^32: the clock may wrap in between
     result.taktS = elapsedMs / 1000.0L;
+    result.tiltText = FormatFixed(result.tiltDeg, 1);
+    result.taktText = FormatFixed(result.taktS, 2);
     result.line = " 判定値: " + std::to_string(result.judgement) +
                   "   検索品質値: " + std::to_string(result.quality) +
-                  "   傾き(度): " + FormatFixed(result.tiltDeg, 1) +
-                  "   タクト(秒): " + FormatFixed(result.taktS, 2);
+                  "   傾き(度): " + result.tiltText + "   タクト(秒): " + result.taktText;
     return result;
 }
 

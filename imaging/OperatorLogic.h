@@ -60,6 +60,8 @@ struct InspectionResult {
     int32_t quality = 0;     // 検索品質値
     long double tiltDeg = 0; // 傾き(度)
     long double taktS = 0;   // タクト(秒)
+    std::string tiltText;    // tiltDeg as the line shows it ("%.1f")
+    std::string taktText;    // taktS as the line shows it ("%.2f")
     std::string line;        // " 判定値: ..." without the leading "OK  "
 };
 // The registration command on the working slot: Mode 3, Noise 42, RegFileName := fileName,

@@ -1,0 +1,52 @@
+#pragma once
+// The command line of kensa-cli, parsed and checked as far as it can be without the pictures.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "bitmap/Geometry.h"
+#include "imaging/ImageData.h"
+
+namespace kensa::cli {
+
+// Bad arguments: what() says which and why. Exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct HelpRequest {};
+
+// What both commands share: the reference picture, where its reference window lies, and the
+// pictures to check.
+struct SessionOptions {
+    std::string reference;
+    TPoint window;  // top-left of the 320 x 240 reference window, picture pixels
+    std::vector<std::string> pictures;
+};
+
+struct InspectOptions : SessionOptions {
+    TPoint press;    // frame drag, window coordinates
+    TPoint release;
+    std::string quality = "50";  // the number in the quality box
+};
+
+constexpr int32_t kMaxExpectedLength = 16;  // what the result packs into intDt[2..5]
+
+struct BarcodeOptions : SessionOptions {
+    TBoundRect region;  // window coordinates, inside the two-pixel margin
+    std::string expect;
+    int32_t lines = 3;
+    int32_t gray = 0;
+    int32_t soft = 0;
+    int32_t separability = 0;
+};
+
+using Command = std::variant<HelpRequest, InspectOptions, BarcodeOptions>;
+
+// args excludes the program name. Throws UsageError.
+Command ParseArguments(const std::vector<std::string>& args);
+
+}  // namespace kensa::cli

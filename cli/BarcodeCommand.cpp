@@ -1,0 +1,66 @@
+#include <span>
+
+#include "barcode/BarCodeDecode39U.h"
+#include "bitmap/Errors.h"
+#include "cli/Commands.h"
+#include "cli/JsonLine.h"
+#include "cli/Session.h"
+#include "imaging/OperatorLogic.h"
+
+namespace kensa::cli {
+
+namespace {
+
+constexpr int32_t kConfirmed = 1;
+
+void SetUpBarcodeSlot(const BarcodeOptions& options) {
+    TImageData& record = Session::WorkingRecord();
+    record.Process = kProcessBarcode;
+    record.rctResave = options.region;
+    record.Tray = options.lines;
+    record.Gray = options.gray;
+    record.Soft = options.soft;
+    record.Ppar = options.separability;
+    record.strBarCode = options.expect;
+}
+
+// The read leaves the binarised region in imgGradX; decoding it once more gives the merged
+// text that the read compared with the expected one.
+std::string MergedText(TDeCode39& decoder, const TBoundRect& region) {
+    return decoder.Code39(imgGradX, TRect{region.X1, region.Y1, region.X2, region.Y2});
+}
+
+std::string ReadOne(Session& session, const BarcodeOptions& options, const std::string& file,
+                    bool& failed) {
+    JsonLine line;
+    line.String("file", file);
+    if (const auto error = session.LoadPicture(file)) {
+        failed = true;
+        return line.String("error", *error).Text();
+    }
+    const int32_t code = session.Engine().BarCodeDecode(PrcDataCount - 1);
+    TDeCode39* decoder = session.Engine().DeCode39();
+    if (!decoder) throw KensaError("the barcode decoder was not prepared by the registration");
+    const std::string text = MergedText(*decoder, options.region);
+    const std::span<const std::string> lines(LineText.data(), static_cast<size_t>(decoder->Retry()));
+    line.String("result", code == kConfirmed ? "OK" : "NG");
+    line.String("text", text).Strings("lines", lines);
+    line.Integers("intDt", Session::WorkingRecord().intDt);
+    return line.Text();
+}
+
+}  // namespace
+
+int RunBarcode(const BarcodeOptions& options, std::ostream& out) {
+    Session session;
+    session.LoadReference(options.reference);
+    session.PlaceReferenceWindow(options.window);
+    SetUpBarcodeSlot(options);
+    RegisterWorkingSlot(session.Engine(), options.reference);
+    bool failed = false;
+    for (const std::string& file : options.pictures)
+        out << ReadOne(session, options, file, failed) << std::endl;
+    return failed ? 1 : 0;
+}
+
+}  // namespace kensa::cli

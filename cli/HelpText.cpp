@@ -1,0 +1,76 @@
+#include "cli/HelpText.h"
+#include <string>
+
+namespace kensa::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: kensa-cli inspect --reference PICTURE --window X,Y --frame PX,PY,RX,RY\n"
+    "                         [--quality N] PICTURE...\n"
+    "       kensa-cli barcode --reference PICTURE --window X,Y --region X1,Y1,X2,Y2\n"
+    "                         --expect TEXT [--lines N] [--gray G] [--soft S]\n"
+    "                         [--separability P] PICTURE...\n"
+    "       kensa-cli --help\n";
+
+constexpr std::string_view kDetails = R"(
+Checks pictures against a pattern or a Code 39 label registered on a reference picture,
+exactly as the Kensa window does, and prints one JSON object per picture on its own line.
+
+Common options:
+  --reference PICTURE  The picture the pattern or label is registered on. It is loaded as
+                       the window loads a first picture; every further picture must have
+                       its size.
+  --window X,Y         Top-left corner, in picture pixels, of the 320 x 240 reference window:
+                       the part of the picture that is searched and that the frame and the
+                       region below refer to. The window must lie inside the picture.
+  PICTURE...           The pictures to check, in order. Options and pictures may be mixed;
+                       after "--" every argument is a picture.
+  --help, -h           Show this text.
+  An option's value may also be given as --option=VALUE.
+
+inspect: registers the pattern inside an inspection frame and searches it in every picture.
+  --frame PX,PY,RX,RY  The inspection frame as a mouse drag in the reference window
+                       (window pixels, 0..319 x 0..239): pressed at (PX, PY), released at
+                       (RX, RY). The release point is clamped and limited and the frame
+                       squared up as in the window; a frame that then leaves the window is
+                       refused.
+  --quality N          The number in the quality box ("検索品質"), a whole number; default
+                       50. Higher is stricter: the correlation must reach N / 100.
+  Output fields: "file"; "result" ("OK", "NG" or "none" when not judged); "judgement"
+  (判定値), "quality" (検索品質値), "tilt_deg" (傾き, degrees), "takt_s" (search time,
+  seconds), "outline" (the found frame's four corners [x, y] in window pixels, top-left,
+  top-right, bottom-right, bottom-left), "centre" ([x, y] of the found pattern in picture
+  pixels) - all null unless the result is "OK"; "intDt" (the engine's 18 raw result values).
+
+barcode: reads a Code 39 label at a fixed place and compares it with the expected text.
+  --region X1,Y1,X2,Y2 The label's region in window pixels, corners inclusive; it must keep
+                       two pixels from the window's edges: within (2, 2)-(317, 237).
+  --expect TEXT        The expected text without the start and stop characters (at most 16).
+  --lines N            Scan lines across the label, 1..5; default 3.
+  --gray G             Gray conversion: 0 red channel, 1 luma, 2 mean of the channels;
+                       default 0.
+  --soft S             Passes of 3 x 3 smoothing before binarisation, 0..3; default 0.
+  --separability P     Separability threshold in percent, 0..100, below which the
+                       binarisation threshold is halved; default 0.
+  Output fields: "file"; "result" ("OK" or "NG"); "text" (the merged text of the scan
+  lines, "\u0000" where the lines disagree); "lines" (the text of each scan line);
+  "intDt" (the engine's 18 raw result values).
+
+A picture that cannot be read, or whose size differs from the reference, gives a line with
+"file" and "error"; the other pictures are still checked.
+
+Exit status: 0 all pictures checked; 1 a picture (or the reference) could not be read;
+2 bad arguments.
+)";
+
+}  // namespace
+
+std::string_view HelpText() {
+    static const std::string text = std::string(kUsage) + std::string(kDetails);
+    return text;
+}
+
+std::string_view UsageSummary() { return kUsage; }
+
+}  // namespace kensa::cli

@@ -1,0 +1,77 @@
+#include <span>
+
+#include "bitmap/Errors.h"
+#include "cli/Commands.h"
+#include "cli/JsonLine.h"
+#include "cli/Session.h"
+#include "imaging/OperatorLogic.h"
+
+namespace kensa::cli {
+
+namespace {
+
+constexpr int32_t kFound = 1;
+constexpr int32_t kNotFound = 2;
+
+// The frame drag as the window applies it; refuses a frame that does not fit.
+void DrawFrame(const InspectOptions& options) {
+    SetInspectFrame(options.press, LimitFramePoint(options.press, options.release));
+    if (Session::WorkingRecord().rctSearch == TBoundRect{})
+        throw UsageError("--frame: the frame dragged from (" + std::to_string(options.press.X) +
+                         ", " + std::to_string(options.press.Y) + ") to (" +
+                         std::to_string(options.release.X) + ", " +
+                         std::to_string(options.release.Y) +
+                         ") does not fit the 320 x 240 window once squared up");
+}
+
+const char* ResultName(int32_t code) {
+    if (code == kFound) return "OK";
+    if (code == kNotFound) return "NG";
+    return "none";
+}
+
+void AddValues(JsonLine& line, const TImageData& record, const InspectionRun& run) {
+    if (run.code != kFound) {
+        line.Null("judgement").Null("quality").Null("tilt_deg").Null("takt_s");
+        line.Null("outline").Null("centre");
+        return;
+    }
+    const InspectionResult result = ComputeInspectionResult(record, run.t0, run.t1);
+    const std::span<const int32_t> dt(record.intDt);
+    line.Integer("judgement", result.judgement).Integer("quality", result.quality);
+    line.Number("tilt_deg", result.tiltText).Number("takt_s", result.taktText);
+    line.Points("outline", dt.subspan(8, 8)).Integers("centre", dt.subspan(16, 2));
+}
+
+std::string InspectOne(Session& session, const std::string& file, const std::string& quality,
+                       bool& failed) {
+    JsonLine line;
+    line.String("file", file);
+    if (const auto error = session.LoadPicture(file)) {
+        failed = true;
+        return line.String("error", *error).Text();
+    }
+    const InspectionRun run = RunInspection(session.Engine(), quality);
+    const TImageData& record = Session::WorkingRecord();
+    line.String("result", ResultName(run.code));
+    AddValues(line, record, run);
+    line.Integers("intDt", record.intDt);
+    session.Engine().DataInit();
+    return line.Text();
+}
+
+}  // namespace
+
+int RunInspect(const InspectOptions& options, std::ostream& out) {
+    Session session;
+    session.LoadReference(options.reference);
+    session.PlaceReferenceWindow(options.window);
+    DrawFrame(options);
+    RegisterWorkingSlot(session.Engine(), options.reference);
+    bool failed = false;
+    for (const std::string& file : options.pictures)
+        out << InspectOne(session, file, options.quality, failed) << std::endl;
+    return failed ? 1 : 0;
+}
+
+}  // namespace kensa::cli

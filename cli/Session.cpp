@@ -1,0 +1,65 @@
+#include "cli/Session.h"
+
+#include "bitmap/Errors.h"
+#include "cli/Arguments.h"
+#include "imaging/OperatorLogic.h"
+#include "imaging/PolarTables.h"
+
+namespace kensa::cli {
+
+namespace {
+
+std::string SizeText(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+int32_t RoundHalfUp(long double x) { return static_cast<int32_t>(x + 0.5L); }
+
+}  // namespace
+
+Session::Session() {
+    FillPolarTables();
+    engine_ = StartUpSession();
+    engine_->SetPictureReader(&reader_);
+}
+
+TImageData& Session::WorkingRecord() { return WorkingSlot()->rcdIdat; }
+
+void Session::LoadReference(const std::string& fileName) {
+    reader_.ReadPicture(fileName, bmpSource);
+    PlaceFirstPicture(ResetSlots);
+}
+
+void Session::PlaceReferenceWindow(TPoint topLeft) {
+    const bool inside = topLeft.X >= 0 && topLeft.Y >= 0 &&
+                        int64_t{topLeft.X} + kWorkWidth <= SrcWidth &&
+                        int64_t{topLeft.Y} + kWorkHeight <= SrcHeight;
+    if (!inside)
+        throw UsageError("--window: a 320 x 240 reference window at (" + std::to_string(topLeft.X) +
+                         ", " + std::to_string(topLeft.Y) + ") leaves the " +
+                         SizeText(SrcWidth, SrcHeight) + " reference picture");
+    TImageData& record = WorkingRecord();
+    record.rctSize =
+        TBoundRect::FromCorners(topLeft.X, topLeft.Y, topLeft.X + kWorkWidth - 1,
+                                topLeft.Y + kWorkHeight - 1);
+    RefRects[PrcDataCount - 1] = record.rctSize;
+    // Where the window would draw it in the view.
+    rctView.X1 = RoundHalfUp(topLeft.X * static_cast<long double>(ScaleX));
+    rctView.Y1 = RoundHalfUp(topLeft.Y * static_cast<long double>(ScaleY));
+    rctView.X2 = rctView.X1 + rctView.W - 1;
+    rctView.Y2 = rctView.Y1 + rctView.H - 1;
+}
+
+std::optional<std::string> Session::LoadPicture(const std::string& fileName) {
+    try {
+        reader_.ReadPicture(fileName, bmpSource);
+    } catch (const PictureError& e) {
+        return e.reason();
+    }
+    if (bmpSource.Width() != SrcWidth || bmpSource.Height() != SrcHeight)
+        return "the picture is " + SizeText(bmpSource.Width(), bmpSource.Height()) +
+               " pixels, the reference " + SizeText(SrcWidth, SrcHeight);
+    return std::nullopt;
+}
+
+}  // namespace kensa::cli
