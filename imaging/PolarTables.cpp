@@ -204,10 +204,12 @@ void BuildAnnulusSets() {
 
 }  // namespace
 
+// Each entry depends only on its own (gx, gy), so the fill follows the storage order: all gy of
+// one gx are contiguous.
 void FillPolarTables() {
     FullTurn = kFullTurnUnits;
-    for (int gy = -kGradientLimit; gy <= kGradientLimit; ++gy) {
-        for (int gx = -kGradientLimit; gx <= kGradientLimit; ++gx) {
+    for (int gx = -kGradientLimit; gx <= kGradientLimit; ++gx) {
+        for (int gy = -kGradientLimit; gy <= kGradientLimit; ++gy) {
             const int32_t squared = gx * gx + gy * gy;
             AngleTbl[gx + kGradientLimit][gy + kGradientLimit] = ToAngleUnits(DirectionOf(gx, gy));
             DistTbl[gx + kGradientLimit][gy + kGradientLimit] =
