@@ -1,0 +1,72 @@
+#include "EngineTestSupport.h"
+
+#include "imaging/PolarTables.h"
+
+namespace kensa::test {
+
+void BuildTablesOnce() {
+    static const bool built = [] {
+        FillPolarTables();
+        BuildPointSets();
+        return true;
+    }();
+    (void)built;
+}
+
+EngineProbe& Engine() {
+    BuildTablesOnce();
+    static EngineProbe engine;
+    static const bool readerSet = [] {
+        engine.SetPictureReader(&Pictures());
+        return true;
+    }();
+    (void)readerSet;
+    return engine;
+}
+
+TestPictureReader& Pictures() {
+    static TestPictureReader reader;
+    return reader;
+}
+
+void EngineFixture::SetUp() {
+    PrcDataCount = 2;
+    ResetSlots();
+    RefRects = {};
+    rctView = {};
+    ScaleX = ScaleY = 0;
+    SrcWidth = SrcHeight = 0;
+    SizeClass = 0;
+    bmpWork.SetSize(kWorkWidth, kWorkHeight, kWhite);
+}
+
+void EngineFixture::TearDown() { engine.DataInit(); }
+
+void SetWideFrame(TImageData& r, int32_t s, TBoundRect frame) {
+    const int32_t cx = frame.X1 + (frame.X2 - frame.X1) / 2;
+    const int32_t cy = frame.Y1 + (frame.Y2 - frame.Y1) / 2;
+    r.rctResave = frame;
+    r.rctProc = TBoundRect::FromCorners(cx - TmpSize[s] + 1, cy - TmpHalf[s], cx + TmpSize[s] - 1,
+                                        cy + TmpHalf[s]);
+    r.rctSearch = TBoundRect::FromCorners(2, 2, 316, 236);
+    r.tmNo = s;
+    r.tmCus = 0;
+    r.Mode = 3;
+    r.Noise = 42;
+}
+
+std::string PhotoPath(const std::string& name) { return std::string(KENSA_TEST_DATA) + "/photos/" + name; }
+
+Bitmap24 LoadPhoto(const std::string& name) {
+    Bitmap24 picture;
+    QtPictureReader().ReadPicture(PhotoPath(name), picture);
+    return picture;
+}
+
+Bitmap24 Crop(const Bitmap24& src, int x, int y, int w, int h) {
+    Bitmap24 out(w, h);
+    out.CopyRect(0, 0, src, x, y, w, h);
+    return out;
+}
+
+}  // namespace kensa::test

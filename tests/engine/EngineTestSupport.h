@@ -1,0 +1,77 @@
+#pragma once
+// Shared set-up of the engine tests: the module tables, one engine whose internals are open,
+// an in-memory picture source, and pictures made for the tests.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "bitmap/Bitmap24.h"
+#include "imaging/ImageData.h"
+#include "imaging/ImageProcess.h"
+#include "imaging/PolarTables.h"
+#include "platform/QtPictureReader.h"
+
+namespace kensa::test {
+
+class EngineProbe : public TImageProcess {
+public:
+    using TImageProcess::BestN;
+    using TImageProcess::CandCount;
+    using TImageProcess::fncCorrelation;
+    using TImageProcess::fncProgressive;
+    using TImageProcess::fncRingMatch;
+    using TImageProcess::fncRingVote;
+    using TImageProcess::prcFirstStage;
+    using TImageProcess::prcPreprocess;
+    using TImageProcess::SelectSlot;
+    using TImageProcess::TopN;
+    using TImageProcess::TRingStage;
+    using TImageProcess::TRingSimilarity;
+};
+
+// Pictures registered by name: a name given with Put is served from memory, any other name is
+// read from disk by the toolkit reader.
+class TestPictureReader : public PictureReader {
+public:
+    void Put(const std::string& name, const Bitmap24& picture) { pictures_[name] = picture; }
+    void ReadPicture(const std::string& fileName, Bitmap24& into) override {
+        const auto it = pictures_.find(fileName);
+        if (it == pictures_.end()) disk_.ReadPicture(fileName, into);
+        else into = it->second;
+    }
+
+private:
+    std::map<std::string, Bitmap24> pictures_;
+    QtPictureReader disk_;
+};
+
+void BuildTablesOnce();
+// One engine for the whole run, as the window keeps one; creating it clears the work buffers.
+EngineProbe& Engine();
+TestPictureReader& Pictures();
+
+// Two fresh slots, no picture placed, clean work buffers; the engine reads through Pictures().
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static TImageData& Working() { return PrcData[1]->rcdIdat; }
+    static TImgPrcData& WorkingTemplate() { return *PrcData[1]; }
+    EngineProbe& engine = Engine();
+};
+
+// Fills `r` as the inspection frame does for a wide frame of class s (template box centred on
+// the frame, full search area) and as the registration button does (Mode 3, Noise 42).
+void SetWideFrame(TImageData& r, int32_t s, TBoundRect frame);
+
+// ---- Pictures ------------------------------------------------------------------------------
+
+std::string PhotoPath(const std::string& name);
+Bitmap24 LoadPhoto(const std::string& name);
+Bitmap24 Crop(const Bitmap24& src, int x, int y, int w, int h);
+// Red channel of a pixel, the gray level the engine takes by default.
+inline int32_t RedAt(const Bitmap24& b, int x, int y) { return b.Pixel(x, y).R; }
+
+}  // namespace kensa::test
