@@ -52,9 +52,9 @@ constexpr int kScratchSide = 218;
 uint8_t Scratch[kScratchSide][kScratchSide];  // [y][x]
 
 // Trunc(v + 0.5), cutting toward zero.
-int32_t RoundHalfUp(long double v) { return static_cast<int32_t>(v + kHalf); }
+int32_t TruncPlusHalf(long double v) { return static_cast<int32_t>(v + kHalf); }
 
-int32_t ToAngleUnits(long double radians) { return RoundHalfUp(radians * kUnitsPerRadian); }
+int32_t ToAngleUnits(long double radians) { return TruncPlusHalf(radians * kUnitsPerRadian); }
 
 // Direction of (dx, dy) in [0, 2π), held as a double: the arc tangent, and the turn added to a
 // negative one in extended precision.
@@ -213,7 +213,7 @@ void FillPolarTables() {
             const int32_t squared = gx * gx + gy * gy;
             AngleTbl[gx + kGradientLimit][gy + kGradientLimit] = ToAngleUnits(DirectionOf(gx, gy));
             DistTbl[gx + kGradientLimit][gy + kGradientLimit] =
-                RoundHalfUp(std::sqrt(static_cast<long double>(squared)));
+                TruncPlusHalf(std::sqrt(static_cast<long double>(squared)));
         }
     }
 }
