@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "CliRunner.h"
+#include "ScratchFolder.h"
+
+namespace kensa::test {
+namespace {
+
+class Usage : public ScratchFolder {};
+
+TEST_F(Usage, HelpExplainsEveryOption) {
+    const CliOutput run = RunCli({"--help"}, dir);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.err.empty());
+    for (const char* option : {"inspect", "barcode", "--reference", "--window", "--frame",
+                               "--quality", "--region", "--expect", "--lines", "--gray", "--soft",
+                               "--separability", "Exit status"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+struct BadArguments {
+    std::vector<std::string> args;
+    std::string message;  // part of what standard error must say
+};
+
+class RefusedArguments : public ScratchFolder, public ::testing::WithParamInterface<BadArguments> {};
+
+TEST_P(RefusedArguments, ExitWithUsageStatus) {
+    const CliOutput run = RunCli(GetParam().args, dir);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: kensa-cli"), std::string::npos);
+}
+
+const std::vector<std::string> kInspect{"inspect", "--reference", "r.bmp", "--window", "0,0"};
+const std::vector<std::string> kBarcode{"barcode",  "--reference", "r.bmp", "--window",
+                                        "0,0",      "--expect",    "AB"};
+
+std::vector<std::string> With(std::vector<std::string> base, std::vector<std::string> more) {
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedArguments,
+    ::testing::Values(
+        BadArguments{{}, "no command given"},
+        BadArguments{{"compare", "a.bmp"}, "unknown command 'compare'"},
+        BadArguments{With(kInspect, {"p.bmp"}), "--frame is required"},
+        BadArguments{With(kInspect, {"--frame", "1,2,3", "p.bmp"}), "--frame: expected PX,PY,RX,RY"},
+        BadArguments{With(kInspect, {"--frame", "10,10,x,40", "p.bmp"}), "--frame: expected"},
+        BadArguments{With(kInspect, {"--frame", "10,10,50,40"}), "no picture to check"},
+        BadArguments{With(kInspect, {"--frame", "320,10,50,40", "p.bmp"}), "press point (320, 10)"},
+        BadArguments{With(kInspect, {"--frame", "10,10,50,40", "--quality", "abc", "p.bmp"}),
+                     "--quality: 'abc' is not a whole number"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--frame", "1,1,5,5", "p.bmp"}),
+                     "--frame is given twice"},
+        BadArguments{With(kInspect, {"--colour", "red", "p.bmp"}), "unknown option '--colour'"},
+        BadArguments{With(kInspect, {"--frame"}), "--frame needs a value"},
+        BadArguments{{"inspect", "--window", "1", "--frame", "1,1,5,5", "p.bmp"},
+                     "--reference is required"},
+        BadArguments{With(kBarcode, {"--region", "50,40,20,60", "p.bmp"}), "the region is empty"},
+        BadArguments{With(kBarcode, {"--region", "1,40,200,60", "p.bmp"}), "within (2, 2)-(317, 237)"},
+        BadArguments{With(kBarcode, {"--region", "20,40,318,60", "p.bmp"}), "within (2, 2)-(317, 237)"},
+        BadArguments{With(kBarcode, {"--region", "20,40,200,60", "--lines", "6", "p.bmp"}),
+                     "--lines: 6 is outside 1..5"},
+        BadArguments{With(kBarcode, {"--region", "20,40,200,60", "--gray", "3", "p.bmp"}),
+                     "--gray: 3 is outside 0..2"},
+        BadArguments{{"barcode", "--reference", "r.bmp", "--window", "0,0", "--region",
+                      "20,40,200,60", "--expect", "ABCDEFGHIJKLMNOPQ", "p.bmp"},
+                     "--expect: at most 16"}));
+
+}  // namespace
+}  // namespace kensa::test
