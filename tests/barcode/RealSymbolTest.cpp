@@ -1,0 +1,129 @@
+// Code 39 symbols drawn by GNU barcode (tests/data/barcodes/make_fixtures.sh), placed into a
+// picture with light noise and read through the engine's barcode read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "barcode/BarCodeDecode39U.h"
+#include "imaging/ImageProcess.h"
+#include "platform/QtPictureReader.h"
+
+namespace kensa {
+namespace {
+
+constexpr int kNoiseAmplitude = 12;  // gray levels either way
+
+Bitmap24 LoadFixture(const std::string& name) {
+    Bitmap24 symbol;
+    QtPictureReader().ReadPicture(std::string(KENSA_TEST_DATA) + "/barcodes/" + name, symbol);
+    return symbol;
+}
+
+// Adds uniform noise of +-kNoiseAmplitude to every pixel, the same for every run.
+void AddNoise(Bitmap24& b) {
+    uint32_t state = 12345;
+    for (int y = 0; y < b.Height(); ++y) {
+        TTriple* row = b.ScanLine(y);
+        for (int x = 0; x < b.Width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = static_cast<int>((state >> 24) % (2 * kNoiseAmplitude + 1)) - kNoiseAmplitude;
+            const auto v = static_cast<uint8_t>(std::clamp(row[x].G + noise, 0, 255));
+            row[x] = TTriple{v, v, v};
+        }
+    }
+}
+
+class RealSymbols : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { engine_ = new TImageProcess; }
+    static void TearDownTestSuite() { delete engine_; }
+    void SetUp() override {
+        PrcDataCount = 2;
+        ResetSlots();
+        bmpWork.SetSize(kWorkWidth, kWorkHeight);
+    }
+
+    // A white picture with `symbol` drawn at (x0, y0), then noise.
+    static void MakePicture(int width, int height, const Bitmap24& symbol, int x0, int y0) {
+        bmpSource.SetSize(width, height, kWhite);
+        bmpSource.Draw(x0, y0, symbol);
+        AddNoise(bmpSource);
+        SrcWidth = width;
+        SrcHeight = height;
+    }
+
+    static TImageData& RegisterBarcode(TBoundRect window, TBoundRect region,
+                                       const std::string& text, int soft) {
+        TImageData& r = PrcData[1]->rcdIdat;
+        r.Process = kProcessBarcode;
+        r.rctSize = window;
+        r.rctResave = region;
+        r.strBarCode = text;
+        r.Tray = 3;
+        r.Gray = 2;
+        r.Soft = soft;
+        r.Ppar = 50;
+        engine_->TemplateCreate(1);
+        return r;
+    }
+
+    static TImageProcess* engine_;
+};
+TImageProcess* RealSymbols::engine_ = nullptr;
+
+struct Fixture {
+    const char* file;
+    const char* text;
+    int narrow;
+};
+
+// One 3 x 3 smoothing pass closes the narrow spaces of the softest two-pixel symbols, so
+// those are read unsmoothed only.
+std::vector<int> SoftSettings(int narrow) { return narrow >= 3 ? std::vector<int>{0, 1} : std::vector<int>{0}; }
+
+TEST_F(RealSymbols, EverySymbolReadsBackItsText) {
+    // Narrow modules of 2 to 5 pixels, wide-to-narrow ratios 2, 2.5 and 3.
+    const Fixture fixtures[] = {
+        {"code39_n2_r3.png", "CODE39", 2},    {"ab12345_n2_r3.png", "AB12345", 2},
+        {"x-1_n3_r3.png", "X-1", 3},          {"7_n5_r3.png", "7", 5},
+        {"kensa-7_n2_w5.png", "KENSA-7", 2}, {"test_n3_w6.png", "TEST", 3},
+        {"dollar9_n4_w10.png", "$9", 4},     {"z._n5_w10.png", "Z.", 5},
+    };
+    for (const Fixture& f : fixtures) {
+        const Bitmap24 symbol = LoadFixture(f.file);
+        ASSERT_LE(symbol.Width(), 312) << f.file;
+        const int x0 = (kWorkWidth - symbol.Width()) / 2;
+        const int y0 = 90;
+        MakePicture(kWorkWidth, kWorkHeight, symbol, x0, y0);
+        const TBoundRect region = TBoundRect::FromCorners(
+            std::max(x0 + 2, 2), y0 + 4, std::min(x0 + symbol.Width() - 3, 317), y0 + symbol.Height() - 5);
+        for (const int soft : SoftSettings(f.narrow)) {
+            TImageData& r = RegisterBarcode(TBoundRect::FromCorners(0, 0, 319, 239), region, f.text, soft);
+            EXPECT_EQ(engine_->BarCodeDecode(1), 1) << f.file << " Soft " << soft;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(LineText[k], std::string("*") + f.text + "*") << f.file << " line " << k;
+            EXPECT_EQ(r.intDt[7], static_cast<int32_t>(std::string(f.text).size()));
+        }
+    }
+}
+
+TEST_F(RealSymbols, LinkedReadOfARotatedSymbol) {
+    // Turned 8 degrees counter-clockwise by ImageMagick, centred on (320, 240).
+    const Bitmap24 symbol = LoadFixture("rotated_ab12_n2_w5.png");
+    MakePicture(640, 480, symbol, 320 - symbol.Width() / 2, 240 - symbol.Height() / 2);
+    // The region's registered centre is (320, 240); the slot is linked to itself.
+    const TBoundRect window = TBoundRect::FromCorners(160, 120, 479, 359);
+    TImageData& r = RegisterBarcode(window, TBoundRect::FromCorners(70, 105, 250, 135), "AB12", 0);
+    r.Revision = 1;
+    r.intDt[16] = 320;
+    r.intDt[17] = 240;
+    r.intDt[6] = 13963;  // 8 degrees in 1/100000 rad
+    EXPECT_EQ(engine_->BarCodeDecode(1), 1);
+    EXPECT_EQ(LineText[1], "*AB12*");
+}
+
+}  // namespace
+}  // namespace kensa
