@@ -10,8 +10,6 @@ namespace kensa {
 
 namespace {
 
-constexpr long double kUnitsPerRadian = 100000.0L;
-constexpr long double kBinWidth = 0.17453292519943295;  // π / 18: bins of 10 degrees
 constexpr int kDotBitBase = 8;
 constexpr int32_t kMemoRejected = 1;    // imgMatch: evaluated and rejected
 constexpr int32_t kAnnulusCentre = 100; // annulus offsets are stored relative to (100, 100)
@@ -20,7 +18,7 @@ bool InsideTables(int32_t gx, int32_t gy) {
     return gx >= -kGradientLimit && gx <= kGradientLimit && gy >= -kGradientLimit && gy <= kGradientLimit;
 }
 
-int32_t DirectionBin(int32_t m) { return static_cast<int32_t>(m / kUnitsPerRadian / kBinWidth); }
+
 
 int FirstRingOf(int k) { return k == 0 ? 0 : RingLast[k - 1] + 1; }
 

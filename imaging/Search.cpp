@@ -58,7 +58,7 @@ int32_t FindSlotNumbered(int32_t no) {
     return -1;
 }
 
-double RotationOf(int32_t c) { return static_cast<double>(CandTbl[6][c] / kScoreScale); }
+double RotationOf(int32_t c) { return static_cast<double>(CandTbl[6][c] / kAngleUnitsPerRadian); }
 
 }  // namespace
 
@@ -94,7 +94,7 @@ void TImageProcess::prcPlaceReferenceWindow(int32_t intNum) {
     const TPoint cc = FrameCentre(RefRects[intNum], R.rctResave);
     const long double dx = cc.X - cr.X;
     const long double dy = cc.Y - cr.Y;
-    const long double theta = linked.intDt[6] / kScoreScale;
+    const long double theta = linked.intDt[6] / kAngleUnitsPerRadian;
     const long double cosT = std::cos(theta);
     const long double sinT = std::sin(theta);
     const int32_t nx = RoundHalfUp(cosT * dx + sinT * dy + linked.intDt[16]);

@@ -16,6 +16,15 @@ inline int32_t RoundHalfUp(long double x) { return static_cast<int32_t>(x + 0.5L
 // Similarities and correlations are kept as integers times 100000.
 constexpr long double kScoreScale = 100000.0L;
 inline int32_t ScoreOf(double w) { return RoundHalfUp(w * kScoreScale); }
+// Angles are kept as integers in 1/100000 radian.
+constexpr long double kAngleUnitsPerRadian = 100000.0L;
+
+// Direction bins of 10 degrees: bin = Trunc(m / 100000 / (π/18)) for a relative direction m in
+// 0..628318 angle units. No such m lies within 0.01 of a bin edge, so one multiplication by the
+// reciprocal gives the same bin for every m, without two extended divisions per ring point.
+constexpr long double kBinWidthRadians = 0.17453292519943295;  // π / 18
+constexpr double kBinsPerAngleUnit = static_cast<double>(1.0L / (kAngleUnitsPerRadian * kBinWidthRadians));
+inline int32_t DirectionBin(int32_t m) { return static_cast<int32_t>(m * kBinsPerAngleUnit); }
 
 // Where the vote histogram of a window with top-left (x, y) lives in VoteAcc: at its own
 // position when the top-left lies inside the raster, otherwise (only a registration square
