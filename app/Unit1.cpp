@@ -24,13 +24,12 @@ namespace {
 
 constexpr int kClientWidth = 681;
 constexpr int kClientHeight = 410;
-constexpr int kSlotsInUse = 2;
 constexpr int kTimerIntervalMs = 100;
 constexpr int kRegisteredMode = 3;
 constexpr int kResultFound = 1;
 constexpr int kResultNotFound = 2;
-constexpr int kViewWidth = PictureView::kWidth;
-constexpr int kViewHeight = PictureView::kHeight;
+using kensa::kViewHeight;
+using kensa::kViewWidth;
 
 const QColor kWhite(255, 255, 255);
 const QColor kYellow(255, 255, 0);
@@ -240,16 +239,10 @@ void TForm1::FormCreate() { kensa::FillPolarTables(); }
 void TForm1::FormShow() {
     Image1->Picture().SetSize(kViewWidth, kViewHeight, kensa::kWhite);
     Image2->Picture() = Image1->Picture();
-    kensa::bmpSource.SetSize(kViewWidth, kViewHeight, kensa::kBlack);
-    kensa::bmpWork.SetSize(kViewWidth, kViewHeight, kensa::kWhite);
     bmpView = std::make_unique<kensa::Bitmap24>(kViewWidth, kViewHeight);
-    kensa::BuildPointSets();
-    kensa::PrcDataCount = kSlotsInUse;
-    ImgPrc = std::make_unique<kensa::TImageProcess>();
+    ImgPrc = kensa::StartUpSession();
     ImgPrc->SetPictureReader(&pictureReader);
     ImgPrc->SetMessagePump(kensa::MakeQtMessagePump());
-    kensa::SrcWidth = 0;
-    kensa::SrcHeight = 0;
     kensa::rctView = TBoundRect{};
     kensa::ScaleX = 0;
     kensa::ScaleY = 0;

@@ -1,0 +1,644 @@
+// The main window driven as an operator drives it: clicks on the buttons, drags on the two
+// views, the picture dialog and the message boxes answered from the test.
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <tuple>
+
+#include "ModalAnswerer.h"
+#include "TestPictures.h"
+#include "app/PictureView.h"
+#include "app/Unit1.h"
+#include "imaging/ImageData.h"
+
+using kensa::Bitmap24;
+using kensa::TBoundRect;
+using kensa::TImageData;
+using kensa::TTriple;
+
+namespace {
+
+constexpr TTriple kYellowPixel{0, 255, 255};
+constexpr TTriple kRedPixel{0, 0, 255};
+
+const QString kFileLabelEmpty = QStringLiteral("File : ");
+const QString kBannerWaitingForFrame = QStringLiteral("検査枠設定待");
+const QString kBannerWaitingForInspection = QStringLiteral("検査待");
+const QString kBannerInspecting = QStringLiteral("判定中・・・");
+const QString kSizeMismatch = QStringLiteral("画像のサイズが違います！！");
+
+auto Fields(const TImageData& r) {
+    return std::tie(r.Mode, r.rctSize, r.rctSearch, r.rctProc, r.rctResave, r.Compare, r.Gray,
+                    r.Soft, r.Emboth, r.Process, r.Revision, r.Noise, r.FileName, r.strBarCode,
+                    r.Tray, r.Ppar, r.Jude, r.No, r.tmCus, r.tmNo, r.intDt);
+}
+
+bool IsFreshRecord(const TImageData& record, int no) {
+    TImageData fresh;
+    fresh.No = no;
+    return Fields(record) == Fields(fresh);
+}
+
+bool IsUniform(const Bitmap24& bitmap, TTriple colour) {
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            if (bitmap.Pixel(x, y) != colour) return false;
+    return true;
+}
+
+bool Contains(const Bitmap24& bitmap, TTriple colour) {
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            if (bitmap.Pixel(x, y) == colour) return true;
+    return false;
+}
+
+// The part of `picture` from (x, y) on, 320 x 240 pixels, black outside the picture.
+Bitmap24 Cut(const Bitmap24& picture, int x, int y) {
+    Bitmap24 cut(320, 240);
+    cut.CopyRect(0, 0, picture, x, y, 320, 240);
+    return cut;
+}
+
+TBoundRect Rect(int x1, int y1, int x2, int y2) { return TBoundRect::FromCorners(x1, y1, x2, y2); }
+
+TImageData& Record() { return kensa::WorkingSlot()->rcdIdat; }
+
+// Calls `action` once, from a zero timer, the first time `watched` paints while the banner
+// reads "判定中・・・": that is, from inside the engine's search, through its message pump.
+class DuringInspection : public QObject {
+public:
+    DuringInspection(QLabel* banner, std::function<void()> action)
+        : banner_(banner), action_(std::move(action)) {
+        banner_->installEventFilter(this);
+    }
+    int paintsWhileInspecting = 0;
+    bool acted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && banner_->text() == kBannerInspecting) {
+            ++paintsWhileInspecting;
+            if (paintsWhileInspecting == 1)
+                QTimer::singleShot(0, this, [this] {
+                    acted = banner_->text() == kBannerInspecting;
+                    action_();
+                });
+        }
+        return false;
+    }
+
+private:
+    QLabel* banner_;
+    std::function<void()> action_;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TBoundRect)
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    TestPictures pictures;
+    QString gradient640, gradient1600, gradient320, gradient300, photo, photoTurned, flat;
+    std::unique_ptr<TForm1> form;
+    QStringList messages;  // message boxes answered during the last action
+
+    template <class T>
+    T* Child(const char* name) {
+        T* child = form->findChild<T*>(QLatin1String(name));
+        if (!child) qFatal("no child %s", name);
+        return child;
+    }
+    QPushButton* Button(const char* name) { return Child<QPushButton>(name); }
+    QLabel* Label(const char* name) { return Child<QLabel>(name); }
+    PictureView* View(const char* name) { return Child<PictureView>(name); }
+    QLineEdit* Edit(const char* name) { return Child<QLineEdit>(name); }
+
+    void Click(const char* name) {
+        ModalAnswerer answerer;
+        QTest::mouseClick(Button(name), Qt::LeftButton);
+        messages = answerer.Messages();
+        QCOMPARE(answerer.UnexpectedDialogs(), 0);
+    }
+
+    // "画像読込", choosing `path` (an empty path cancels the dialog).
+    void Load(const QString& path) {
+        ModalAnswerer answerer;
+        answerer.ChooseFile(path);
+        QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+        messages = answerer.Messages();
+        QCOMPARE(answerer.PendingFiles(), 0);
+        QCOMPARE(answerer.UnexpectedDialogs(), 0);
+    }
+
+    static void Send(QWidget* view, QEvent::Type type, QPoint at, Qt::MouseButton button,
+                     Qt::MouseButtons held) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    }
+
+    // A left-button drag: press, a move half-way, a move to the end, release there.
+    static void Drag(PictureView* view, QPoint from, QPoint to) {
+        Send(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        Send(view, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        Send(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        Send(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+
+    // Load, draw the frame, register.
+    void Register(const QString& path, QPoint press, QPoint release) {
+        Load(path);
+        Drag(View("Image2"), press, release);
+        Click("Button2");
+    }
+
+    void SaveGrab(const QString& name) {
+        QVERIFY(form->grab().save(QDir(QStringLiteral(KENSA_APP_TEST_OUTPUT)).filePath(name)));
+    }
+
+    void VerifyStartState() {
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForFrame);
+        QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+        QCOMPARE(Label("Label5")->text(), kFileLabelEmpty);
+        QCOMPARE(Label("Label2")->text(), QStringLiteral("枠位置 : "));
+        QVERIFY(Button("Button1")->isEnabled());
+        QVERIFY(!Button("Button2")->isEnabled());
+        QVERIFY(!Button("Button3")->isEnabled());
+        QVERIFY(!Button("Button4")->isEnabled());
+        QVERIFY(Button("Button5")->isEnabled());
+        QVERIFY(IsUniform(View("Image1")->Picture(), kensa::kWhite));
+        QVERIFY(IsUniform(View("Image2")->Picture(), kensa::kWhite));
+        VerifyTwoFreshSlots();
+    }
+
+    static void VerifyTwoFreshSlots() {
+        QCOMPARE(kensa::PrcDataCount, 2);
+        for (int i = 0; i < kensa::kMaxSlots; ++i) QCOMPARE(kensa::PrcData[i] != nullptr, i < 2);
+        QVERIFY(IsFreshRecord(kensa::PrcData[0]->rcdIdat, 0));
+        QVERIFY(IsFreshRecord(kensa::PrcData[1]->rcdIdat, 1));
+    }
+
+    void VerifyButtonsAfterInspection() {
+        for (const char* name : {"Button1", "Button3", "Button4", "Button5"})
+            QVERIFY2(Button(name)->isEnabled(), name);
+    }
+
+    // The tilt in degrees that the OK banner shows.
+    double BannerTilt() {
+        static const QRegularExpression tilt(QStringLiteral("傾き\\(度\\): (-?[0-9]+\\.[0-9])"));
+        const QRegularExpressionMatch match = tilt.match(Label("Label1")->text());
+        if (!match.hasMatch()) qFatal("no tilt in the banner: %s", qPrintable(Label("Label1")->text()));
+        return match.captured(1).toDouble();
+    }
+
+private slots:
+    void initTestCase() {
+        gradient640 = pictures.Write(TestPictures::Gradient(640, 480), QStringLiteral("g640.bmp"));
+        gradient1600 = pictures.Write(TestPictures::Gradient(1600, 1200), QStringLiteral("g1600.bmp"));
+        gradient320 = pictures.Write(TestPictures::Gradient(320, 240), QStringLiteral("g320.bmp"));
+        gradient300 = pictures.Write(TestPictures::Gradient(300, 200), QStringLiteral("g300.bmp"));
+        photo = pictures.Write(TestPictures::Photograph(), QStringLiteral("photo.bmp"));
+        flat = pictures.Write(TestPictures::Uniform(640, 480, QColor(128, 128, 128)),
+                              QStringLiteral("flat.bmp"));
+    }
+
+    void init() {
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        messages.clear();
+    }
+
+    void cleanup() { form.reset(); }
+
+    // ---- Start-up, reset, close ----------------------------------------------------------
+
+    void startState() {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Form1"));
+        QCOMPARE(form->size(), QSize(681, 410));
+        QCOMPARE(Label("Label1")->geometry(), QRect(8, 25, 656, 51));
+        QCOMPARE(View("Image1")->geometry(), QRect(8, 98, 320, 240));
+        QCOMPARE(View("Image2")->geometry(), QRect(344, 98, 320, 240));
+        QCOMPARE(Label("Label1")->palette().color(QPalette::Window), QColor(0, 0, 0));
+        QVERIFY(Label("Label1")->autoFillBackground());
+        QCOMPARE(Label("Label6")->text(), QStringLiteral("基準枠"));
+        QCOMPARE(Label("Label3")->text(), QStringLiteral("判定基準(1～100)"));
+        QCOMPARE(Label("Label4")->text(), QStringLiteral("検索品質(1～100)"));
+        QCOMPARE(Edit("Edit1")->text(), QStringLiteral("50"));
+        QCOMPARE(Edit("Edit2")->text(), QStringLiteral("50"));
+        VerifyStartState();
+    }
+
+    void windowGrabIsSavedAsPng() {
+        SaveGrab(QStringLiteral("window-start.png"));
+        const QImage saved(QDir(QStringLiteral(KENSA_APP_TEST_OUTPUT)).filePath(QStringLiteral("window-start.png")));
+        QCOMPARE(saved.size(), QSize(681, 410) * form->devicePixelRatio());
+    }
+
+    void resetAnyNumberOfTimesLeavesTwoFreshSlots() {
+        for (int round = 0; round < 3; ++round) {
+            Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+            QVERIFY(Button("Button4")->isEnabled());
+            Click("Button4");
+            VerifyStartState();
+            QVERIFY(IsUniform(kensa::bmpSource, kensa::kBlack));
+            QVERIFY(IsUniform(kensa::bmpWork, kensa::kWhite));
+        }
+    }
+
+    void closeReleasesEverything() {
+        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        Click("Button5");
+        QVERIFY(!form->isVisible());
+        for (const auto& slot : kensa::PrcData) QVERIFY(slot == nullptr);
+        QVERIFY(kensa::bmpSource.Empty());
+        QVERIFY(kensa::bmpWork.Empty());
+    }
+
+    // ---- Loading and the reference window ---------------------------------------------------
+
+    void firstPicturePlacesTheReferenceWindow_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<TBoundRect>("view");
+        QTest::addColumn<bool>("slotsReset");
+        QTest::newRow("640 x 480") << gradient640 << Rect(0, 0, 159, 119) << false;
+        QTest::newRow("1600 x 1200") << gradient1600 << Rect(0, 0, 63, 47) << false;
+        QTest::newRow("320 x 240") << gradient320 << Rect(0, 0, 319, 239) << false;
+        QTest::newRow("300 x 200 does not fit") << gradient300 << Rect(0, 0, 340, 255) << true;
+    }
+    void firstPicturePlacesTheReferenceWindow() {
+        QFETCH(QString, file);
+        QFETCH(TBoundRect, view);
+        QFETCH(bool, slotsReset);
+        Load(file);
+        QCOMPARE(kensa::rctView, view);
+        QCOMPARE(Record().rctSize, Rect(0, 0, 319, 239));
+        QCOMPARE(Record().Mode, 0);
+        QCOMPARE(Label("Label5")->text(), slotsReset ? kFileLabelEmpty : file);
+        const Bitmap24 picture = TestPictures::ToBitmap(QImage(file));
+        QCOMPARE(View("Image2")->Picture(), Cut(picture, 0, 0));
+        QCOMPARE(View("Image1")->Picture().Pixel(view.X1, view.Y1), kYellowPixel);
+        QVERIFY(!IsUniform(View("Image1")->Picture(), kensa::kWhite));
+    }
+
+    void pictureOf320x240IsShownUnresampledAndCannotMove() {
+        Load(gradient320);
+        const Bitmap24 picture = TestPictures::ToBitmap(QImage(gradient320));
+        Bitmap24 inside(318, 238);
+        inside.CopyRect(0, 0, View("Image1")->Picture(), 1, 1, 318, 238);
+        Bitmap24 expected(318, 238);
+        expected.CopyRect(0, 0, picture, 1, 1, 318, 238);
+        QCOMPARE(inside, expected);
+
+        Drag(View("Image1"), QPoint(100, 100), QPoint(150, 130));
+        QCOMPARE(kensa::rctView, Rect(0, 0, 319, 239));
+        QCOMPARE(Record().rctSize, Rect(0, 0, 319, 239));
+    }
+
+    void dragReleaseMovesTheReferenceWindow() {
+        Load(gradient640);
+        Drag(View("Image1"), QPoint(10, 10), QPoint(110, 47));
+        QCOMPARE(kensa::rctView, Rect(100, 37, 259, 156));
+        QCOMPARE(Record().rctSize, Rect(200, 74, 519, 313));
+        QCOMPARE(kensa::RefRects[1], Record().rctSize);
+        QCOMPARE(Label("Label6")->text(), QStringLiteral("基準枠 X:200  Y:74  W:320  H:240"));
+        const Bitmap24 picture = TestPictures::ToBitmap(QImage(gradient640));
+        QCOMPARE(View("Image2")->Picture(), Cut(picture, 200, 74));
+        QCOMPARE(View("Image1")->Picture().Pixel(259, 156), kYellowPixel);
+    }
+
+    void dragStopsAtTheEdges_data() {
+        QTest::addColumn<QPoint>("by");
+        QTest::addColumn<TBoundRect>("view");
+        QTest::newRow("+500, +500: bottom-right corner") << QPoint(500, 500) << Rect(160, 120, 319, 239);
+        QTest::newRow("-500, -500: top-left corner") << QPoint(-500, -500) << Rect(0, 0, 159, 119);
+        QTest::newRow("+500, 0: right edge") << QPoint(500, 0) << Rect(160, 0, 319, 119);
+    }
+    void dragStopsAtTheEdges() {
+        QFETCH(QPoint, by);
+        QFETCH(TBoundRect, view);
+        Load(gradient640);
+        Drag(View("Image1"), QPoint(50, 50), QPoint(50, 50) + by);
+        QCOMPARE(kensa::rctView, view);
+        QCOMPARE(Record().rctSize.X1, view.X1 * 2);
+        QCOMPARE(Record().rctSize.Y1, view.Y1 * 2);
+    }
+
+    void noDragBeforeThePictureIsLoaded() {
+        Drag(View("Image1"), QPoint(10, 10), QPoint(100, 100));
+        QCOMPARE(kensa::rctView, TBoundRect{});
+        QCOMPARE(Label("Label6")->text(), QStringLiteral("基準枠"));
+        QVERIFY(IsUniform(View("Image1")->Picture(), kensa::kWhite));
+    }
+
+    void secondPictureOfAnotherSizeIsRefused() {
+        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        Load(gradient320);
+        QCOMPARE(messages, QStringList{kSizeMismatch});
+        QCOMPARE(Record().Mode, 3);
+        QCOMPARE(kensa::SrcWidth, 640);
+        QVERIFY(IsUniform(kensa::bmpSource, kensa::kBlack));
+        QVERIFY(IsUniform(View("Image2")->Picture(), kensa::kBlack));
+        Bitmap24 inside(158, 118);
+        inside.CopyRect(0, 0, View("Image1")->Picture(), 1, 1, 158, 118);
+        QVERIFY(IsUniform(inside, kensa::kBlack));
+
+        // Nothing on display comes from a file now: registration has nothing to read.
+        Drag(View("Image2"), QPoint(100, 100), QPoint(180, 140));
+        Click("Button2");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(Button("Button2")->isEnabled());
+    }
+
+    void cancellingTheDialogChangesNothing() {
+        Load(gradient640);
+        const Bitmap24 image1 = View("Image1")->Picture();
+        const TBoundRect size = Record().rctSize;
+        Load(QString());
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(Label("Label5")->text(), gradient640);
+        QCOMPARE(View("Image1")->Picture(), image1);
+        QCOMPARE(Record().rctSize, size);
+        QCOMPARE(kensa::SrcWidth, 640);
+    }
+
+    void unreadableFileIsReportedAndChangesNothing() {
+        Load(gradient640);
+        const Bitmap24 image1 = View("Image1")->Picture();
+        const Bitmap24 image2 = View("Image2")->Picture();
+        const QString garbage = pictures.WriteGarbage(QStringLiteral("garbage.bmp"));
+        Load(garbage);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(garbage), qPrintable(messages.first()));
+        QCOMPARE(Label("Label5")->text(), gradient640);
+        QCOMPARE(View("Image1")->Picture(), image1);
+        QCOMPARE(View("Image2")->Picture(), image2);
+        QCOMPARE(kensa::bmpSource.Width(), 640);
+        QVERIFY(Button("Button1")->isEnabled());
+    }
+
+    // ---- The inspection frame ---------------------------------------------------------------
+
+    void inspectionFrame_data() {
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("wide, fits the limits")
+            << QPoint(100, 100) << QPoint(180, 140) << QStringLiteral("検査枠 X:100  Y:100  W:81  H:41") << 3;
+        QTest::newRow("wide, limited across")
+            << QPoint(100, 100) << QPoint(300, 150) << QStringLiteral("検査枠 X:101  Y:99  W:121  H:53") << 3;
+        QTest::newRow("tall, limited down")
+            << QPoint(100, 50) << QPoint(110, 200) << QStringLiteral("検査枠 X:99  Y:51  W:13  H:121") << 3;
+        QTest::newRow("tiny") << QPoint(150, 100) << QPoint(151, 101)
+                              << QStringLiteral("検査枠 X:149  Y:99  W:5  H:5") << 3;
+        QTest::newRow("does not fit: withdrawn")
+            << QPoint(0, 0) << QPoint(50, 30) << QStringLiteral("検査枠 X:0  Y:0  W:0  H:0") << 0;
+    }
+    // Drawn after a registration, so a frame that does not fit visibly withdraws it.
+    void inspectionFrame() {
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        QFETCH(QString, label);
+        QFETCH(int, mode);
+        Register(gradient640, QPoint(120, 100), QPoint(200, 140));
+        Drag(View("Image2"), press, release);
+        QCOMPARE(Label("Label2")->text(), label);
+        QCOMPARE(Record().Mode, mode);
+        QVERIFY(Button("Button2")->isEnabled());
+        const TBoundRect frame = Record().rctResave;
+        if (mode == 0) {
+            QVERIFY(!Contains(View("Image2")->Picture(), kRedPixel));
+            // "検査" does nothing without a registration.
+            Click("Button3");
+            QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
+        } else {
+            QCOMPARE(View("Image2")->Picture().Pixel(frame.X1, frame.Y1), kRedPixel);
+            QCOMPARE(View("Image2")->Picture().Pixel(frame.X2, frame.Y2), kRedPixel);
+        }
+    }
+
+    void frameWhileDraggingHoldsTheRawCorners() {
+        PictureView* view = View("Image2");
+        Send(view, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
+        Send(view, QEvent::MouseMove, QPoint(90, 100), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(Record().rctResave, (TBoundRect{100, 100, 90, 100, -9, 1}));
+        Send(view, QEvent::MouseButtonRelease, QPoint(90, 100), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(Record().rctResave.X1 <= Record().rctResave.X2, true);
+    }
+
+    // ---- Registration -------------------------------------------------------------------------
+
+    void registrationEnablesInspection() {
+        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(Record().Mode, 3);
+        QCOMPARE(Record().Noise, 42);
+        QCOMPARE(kensa::RegFileName, gradient640.toStdString());
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
+        QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+        QVERIFY(Button("Button3")->isEnabled());
+        QVERIFY(Button("Button4")->isEnabled());
+        QVERIFY(!Button("Button2")->isEnabled());
+    }
+
+    // A first picture that does not fit the view resets the file label; registration still
+    // reads the picture on display.
+    void registrationReadsThePictureOnDisplay() {
+        Register(gradient300, QPoint(100, 100), QPoint(180, 140));
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(Label("Label5")->text(), kFileLabelEmpty);
+        QCOMPARE(kensa::RegFileName, gradient300.toStdString());
+        QCOMPARE(Record().Mode, 3);
+    }
+
+    void registrationWithoutAPictureIsRefused() {
+        Drag(View("Image2"), QPoint(100, 100), QPoint(180, 140));
+        Click("Button2");
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(Record().Mode, 0);
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForFrame);
+        QVERIFY(Button("Button2")->isEnabled());
+        QVERIFY(!Button("Button3")->isEnabled());
+    }
+
+    void registrationOfAVanishedFileIsReported() {
+        const QString doomed = pictures.Write(TestPictures::Gradient(640, 480), QStringLiteral("doomed.bmp"));
+        Load(doomed);
+        Drag(View("Image2"), QPoint(100, 100), QPoint(180, 140));
+        QVERIFY(QFile::remove(doomed));
+        Click("Button2");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(doomed), qPrintable(messages.first()));
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForFrame);
+        QVERIFY(Button("Button2")->isEnabled());
+        QVERIFY(!Button("Button3")->isEnabled());
+    }
+
+    // ---- Result display -------------------------------------------------------------------------
+
+    void resultBanner_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("found") << 1
+            << QStringLiteral("OK   判定値: 85   検索品質値: 43   傾き(度): -3.0   タクト(秒): 0.45")
+            << QColor(0, 255, 0);
+        QTest::newRow("not found") << 2 << QStringLiteral("NG") << QColor(255, 0, 0);
+        QTest::newRow("invalid slot") << 0 << QStringLiteral("判定なし") << QColor(255, 255, 255);
+        QTest::newRow("unknown code") << 7 << QStringLiteral("判定なし") << QColor(255, 255, 255);
+    }
+    void resultBanner() {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        Load(gradient640);
+        TImageData& record = Record();
+        record.intDt[7] = 85123;
+        record.intDt[2] = 60000;
+        record.intDt[5] = 55000;
+        record.intDt[6] = 5236;
+        const int corners[8] = {100, 100, 180, 104, 176, 144, 96, 140};
+        std::copy(std::begin(corners), std::end(corners), record.intDt.begin() + 8);
+        const uint32_t t0 = 0xFFFFFF00u;  // the clock wraps during the search
+        form->ShowInspectionResult(code, t0, t0 + 453u);
+        QCOMPARE(Label("Label1")->text(), text);
+        QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), colour);
+        QCOMPARE(View("Image2")->Picture().Pixel(180, 104) == kRedPixel, code == 1);
+        QCOMPARE(Contains(View("Image2")->Picture(), kRedPixel), code == 1);
+    }
+
+    // ---- Inspection -------------------------------------------------------------------------------
+
+    // The whole workflow on a photograph: the same scene, moved and turned by 4 degrees, is found.
+    void photographWorkflow() {
+        Load(photo);
+        Drag(View("Image1"), QPoint(20, 20), QPoint(120, 100));  // window at picture (200, 160)
+        QCOMPARE(Record().rctSize, Rect(200, 160, 519, 399));
+        // The engine block of the motorcycle: cylinder fins, a textured area.
+        Drag(View("Image2"), QPoint(100, 80), QPoint(180, 120));
+        Click("Button2");
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
+
+        const QPointF frameCentre(200 + 140, 160 + 100);
+        photoTurned = pictures.Write(TestPictures::PhotographMoved(frameCentre, 4.0, QPointF(6, 4)),
+                                     QStringLiteral("photo-turned.bmp"));
+        Load(photoTurned);
+        QVERIFY(messages.isEmpty());
+        Click("Button3");
+        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")), qPrintable(Label("Label1")->text()));
+        QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+        // The engine finds the turn in steps of about 1.4 degrees at this frame size.
+        QVERIFY2(qAbs(BannerTilt() - 4.0) <= 1.5, qPrintable(Label("Label1")->text()));
+        QVERIFY(Contains(View("Image2")->Picture(), kRedPixel));
+        VerifyButtonsAfterInspection();
+        SaveGrab(QStringLiteral("screenshot-ok.png"));
+
+        Click("Button4");
+        VerifyStartState();
+    }
+
+    void patternNotFoundShowsNg() {
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        Load(flat);
+        Click("Button3");
+        QCOMPARE(Label("Label1")->text(), QStringLiteral("NG"));
+        QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QVERIFY(!Contains(View("Image2")->Picture(), kRedPixel));
+        VerifyButtonsAfterInspection();
+        SaveGrab(QStringLiteral("screenshot-ng.png"));
+
+        Click("Button4");
+        VerifyStartState();
+    }
+
+    // While the engine searches it lets events through: the banner repaints, a close request
+    // waits for the end, and drags, typing and registration change nothing.
+    void inspectionHoldsOffTheOperator() {
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        Drag(View("Image2"), QPoint(100, 80), QPoint(180, 120));  // "枠位置登録" enabled again
+        const TBoundRect view = kensa::rctView;
+        const TBoundRect frame = Record().rctResave;
+        QStringList enabledDuring;
+        DuringInspection during(Label("Label1"), [&] {
+            for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5"})
+                if (Button(name)->isEnabled()) enabledDuring << QLatin1String(name);
+            Drag(View("Image1"), QPoint(10, 10), QPoint(100, 100));
+            Drag(View("Image2"), QPoint(20, 20), QPoint(60, 50));
+            QTest::keyClicks(Edit("Edit2"), QStringLiteral("9"));
+            QVERIFY(!form->close());
+        });
+        Click("Button3");
+        QVERIFY(during.acted);
+        QVERIFY(enabledDuring.isEmpty());
+        QVERIFY(!form->isVisible());  // closed once the inspection ended
+        QCOMPARE(kensa::rctView, view);
+        QCOMPARE(Edit("Edit2")->text(), QStringLiteral("50"));
+        QVERIFY(kensa::PrcData[1] == nullptr);
+        Q_UNUSED(frame);
+    }
+
+    void inspectionKeepsButton2State() {
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        Drag(View("Image2"), QPoint(100, 80), QPoint(180, 120));
+        Click("Button3");
+        QVERIFY(Button("Button2")->isEnabled());
+        QVERIFY(!Edit("Edit2")->isReadOnly());
+    }
+
+    // A large picture is resampled for the view and inspected while the window keeps painting.
+    void largePictureIsInspectedWhileTheWindowPaints() {
+        const QString large = pictures.Write(TestPictures::PhotographScaled(4000, 3000),
+                                             QStringLiteral("large.bmp"));
+        Load(large);
+        QCOMPARE(kensa::rctView, Rect(0, 0, 25, 18));  // s = 0.08
+        Drag(View("Image1"), QPoint(5, 5), QPoint(5 + 100, 5 + 80));
+        Drag(View("Image2"), QPoint(100, 80), QPoint(180, 120));
+        Click("Button2");
+        DuringInspection during(Label("Label1"), [] {});
+        Click("Button3");
+        QVERIFY(during.paintsWhileInspecting > 0);
+        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")), qPrintable(Label("Label1")->text()));
+        VerifyButtonsAfterInspection();
+    }
+
+    void resetInAnyState_data() {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("registered") << QStringLiteral("registered");
+        QTest::newRow("new frame after registration") << QStringLiteral("new frame");
+        QTest::newRow("refused picture") << QStringLiteral("refused");
+        QTest::newRow("after a first picture that does not fit") << QStringLiteral("reset by load");
+    }
+    void resetInAnyState() {
+        QFETCH(QString, state);
+        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        if (state == QLatin1String("new frame")) Drag(View("Image2"), QPoint(30, 30), QPoint(90, 60));
+        if (state == QLatin1String("refused")) Load(gradient320);
+        if (state == QLatin1String("reset by load")) {
+            Click("Button4");
+            Register(gradient300, QPoint(100, 100), QPoint(180, 140));
+        }
+        Click("Button4");
+        VerifyStartState();
+        Load(gradient1600);  // any size is accepted again
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(kensa::SrcWidth, 1600);
+    }
+};
+
+int RunWindowTests(int argc, char** argv) {
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowTest.moc"
