@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bitmap/Errors.h"
 
@@ -87,37 +88,64 @@ uint8_t ToChannel(double sum, double area) {
 
 int Clamp(int index, int last) { return std::clamp(index, 0, last); }
 
-// The source footprint of one destination pixel, in source sample positions.
-struct Footprint {
-    double x0, x1, y0, y1;
+// The source span of one destination pixel along one axis: from `start` to `end` in sample
+// positions.
+struct Span {
+    double start;
+    double end;
 };
 
-Footprint FootprintOf(int i, int j, double sx, double sy) {
-    const long double wideX = sx;
-    const long double wideY = sy;
-    return {static_cast<double>(i * wideX - kFootprintStart),
-            static_cast<double>((i + 1) * wideX - kFootprintEnd),
-            static_cast<double>(j * wideY - kFootprintStart),
-            static_cast<double>((j + 1) * wideY - kFootprintEnd)};
+Span SpanOf(int index, double scale) {
+    const long double wide = scale;
+    return {static_cast<double>(index * wide - kFootprintStart),
+            static_cast<double>((index + 1) * wide - kFootprintEnd)};
 }
 
-ChannelSums SumFootprint(const Bitmap24& source, const Footprint& f) {
-    const int lastColumn = source.Width() - 1;
+int FirstCell(const Span& span) { return static_cast<int>(std::floor(span.start)); }
+int LastCell(const Span& span) { return static_cast<int>(std::floor(span.end)); }
+
+// One source column under a destination column's footprint: the clamped columns of its cell's
+// left and right samples and the footprint's overlap with the cell.
+struct ColumnCell {
+    int left;
+    int right;
+    Overlap overlap;
+};
+
+// The column cells of every destination column depend only on that column, so they are worked
+// out once per call: cells[starts[i]] to cells[starts[i + 1] - 1] belong to column i.
+struct ColumnCells {
+    std::vector<ColumnCell> cells;
+    std::vector<size_t> starts;
+};
+
+ColumnCells ColumnCellsOf(int sourceWidth, int newWidth, double sx) {
+    ColumnCells table;
+    table.starts.reserve(static_cast<size_t>(newWidth) + 1);
+    const int lastColumn = sourceWidth - 1;
+    for (int i = 0; i < newWidth; ++i) {
+        table.starts.push_back(table.cells.size());
+        const Span span = SpanOf(i, sx);
+        for (int n = FirstCell(span); n <= LastCell(span); ++n)
+            table.cells.push_back({Clamp(n, lastColumn), Clamp(n + 1, lastColumn),
+                                   CellOverlap(span.start, span.end, n)});
+    }
+    table.starts.push_back(table.cells.size());
+    return table;
+}
+
+ChannelSums SumFootprint(const Bitmap24& source, const Span& rows, const ColumnCell* firstColumn,
+                         const ColumnCell* endColumn) {
     const int lastRow = source.Height() - 1;
-    const int firstM = static_cast<int>(std::floor(f.y0));
-    const int lastM = static_cast<int>(std::floor(f.y1));
-    const int firstN = static_cast<int>(std::floor(f.x0));
-    const int lastN = static_cast<int>(std::floor(f.x1));
     ChannelSums sums;
-    for (int m = firstM; m <= lastM; ++m) {
+    for (int m = FirstCell(rows); m <= LastCell(rows); ++m) {
         const TTriple* upper = source.ScanLine(Clamp(m, lastRow));
         const TTriple* lower = source.ScanLine(Clamp(m + 1, lastRow));
-        const Overlap row = CellOverlap(f.y0, f.y1, m);
-        for (int n = firstN; n <= lastN; ++n) {
-            const int left = Clamp(n, lastColumn);
-            const int right = Clamp(n + 1, lastColumn);
-            const Cell cell{upper[left], upper[right], lower[left], lower[right]};
-            AddCell(sums, cell, CellOverlap(f.x0, f.x1, n), row);
+        const Overlap row = CellOverlap(rows.start, rows.end, m);
+        for (const ColumnCell* column = firstColumn; column != endColumn; ++column) {
+            const Cell cell{upper[column->left], upper[column->right], lower[column->left],
+                            lower[column->right]};
+            AddCell(sums, cell, column->overlap, row);
         }
     }
     return sums;
@@ -145,10 +173,13 @@ std::unique_ptr<Bitmap24> ResampleBitmap(const Bitmap24& source, int newWidth, i
         static_cast<long double>(int64_t{width} * height) / newWidth / newHeight;
 
     auto result = std::make_unique<Bitmap24>(newWidth, newHeight);
+    const ColumnCells columns = ColumnCellsOf(width, newWidth, sx);
     for (int j = 0; j < newHeight; ++j) {
+        const Span rows = SpanOf(j, sy);
         PTripleArray row = result->ScanLine(j);
         for (int i = 0; i < newWidth; ++i) {
-            const ChannelSums sums = SumFootprint(source, FootprintOf(i, j, sx, sy));
+            const ChannelSums sums = SumFootprint(source, rows, &columns.cells[columns.starts[i]],
+                                                  columns.cells.data() + columns.starts[i + 1]);
             row[i] = TTriple{ToChannel(sums.blue, area), ToChannel(sums.green, area),
                              ToChannel(sums.red, area)};
         }

@@ -71,6 +71,9 @@ void CheckAllocationLimit(const std::string& fileName, int64_t width, int64_t he
 
 void CheckPictureSize(const std::string& fileName, const QImageReader& reader,
                       const std::optional<BmpHeader>& bmp) {
+    if (bmp && (bmp->width == 0 || bmp->height == 0))
+        Fail(fileName, "the picture has no pixels: its header gives " +
+                           Describe(bmp->width, bmp->height));
     const QSize size = reader.size();
     if (size.isValid())
         CheckAllocationLimit(fileName, size.width(), size.height());

@@ -154,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteBytes(f, bytes);
                   },
                   "truncated"},
+        ErrorCase{"nopixels.bmp", [](const std::string& f) { WriteBytes(f, BmpFile(0, 5, 24, {})); },
+                  "no pixels"},
         ErrorCase{"huge.bmp",
                   [](const std::string& f) { WriteBytes(f, BmpFile(100000, 100000, 24, kStoredRows)); },
                   "memory limit"}),
