@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "bitmap/Errors.h"
+#include "imaging/PolarTables.h"
+#include "imaging/SearchGeometry.h"
+
+namespace kensa::test {
+namespace {
+
+using Positions = std::set<std::pair<int, int>>;
+
+class FirstStage : public EngineFixture {
+protected:
+    static constexpr int kT = 41;  // class 1
+
+    // The camera window's gradients and a class-1 template; the search area set by the test.
+    void Prepare(TBoundRect search, double compare0, double compare1) {
+        const Bitmap24 window = Crop(LoadPhoto("camera384.bmp"), 32, 72, 320, 240);
+        Pictures().Put("window", window);
+        bmpSource = window;
+        SrcWidth = kWorkWidth;
+        SrcHeight = kWorkHeight;
+        RegFileName = "window";
+        SetWideFrame(Working(), 1, TBoundRect::FromCorners(110, 40, 190, 80));
+        engine.TemplateCreate(1);
+        Working().rctSearch = search;
+        Working().Compare = {compare0, compare1, 0.5, 0};
+        engine.SelectSlot(1);
+    }
+    // Positions the first stage evaluated: those whose set-0 energy it cached.
+    static Positions Evaluated() {
+        Positions out;
+        for (int y = 0; y < kWorkHeight; ++y)
+            for (int x = 0; x < kWorkWidth; ++x)
+                if (CacheFlags[PositionIndex(x, y)] & 1) out.insert({x, y});
+        return out;
+    }
+};
+
+// Nothing is rejected at set 0 (Compare[1] = 0): every row is scanned from X1, odd rows from
+// X1 + 1, up to X2 - T - 1; the last admissible column X2 - T is never scanned.
+TEST_F(FirstStage, ScansOddRowsFromTheNextColumnAndStopsBeforeTheLastAdmissibleColumn) {
+    const int x1 = 10, y1 = 21;
+    Prepare(TBoundRect::FromCorners(x1, y1, x1 + kT + 4, y1 + kT + 2), 2.0, 0.0);
+    engine.prcFirstStage();
+    const Positions expected = {{11, 21}, {12, 21}, {13, 21},
+                                {10, 22}, {11, 22}, {12, 22}, {13, 22},
+                                {11, 23}, {12, 23}, {13, 23}};
+    EXPECT_EQ(Evaluated(), expected);
+    EXPECT_EQ(engine.TopN, 0);
+}
+
+// Everything is rejected at set 0 (Compare[1] = 2): a position whose upper and left neighbours
+// were both rejected is skipped and left unmarked.
+TEST_F(FirstStage, SkipsAPositionWhoseUpperAndLeftNeighboursWereRejected) {
+    const int x1 = 10, y1 = 20;
+    Prepare(TBoundRect::FromCorners(x1, y1, x1 + kT + 7, y1 + kT + 2), 0.6, 2.0);
+    engine.prcFirstStage();
+    const Positions expected = {{10, 20}, {11, 20}, {12, 20}, {13, 20}, {14, 20}, {15, 20}, {16, 20},
+                                {11, 21}, {13, 21}, {15, 21},
+                                {10, 22}, {12, 22}, {14, 22}, {16, 22}};
+    EXPECT_EQ(Evaluated(), expected);
+    for (const auto& [x, y] : expected) EXPECT_EQ(imgSkip(x, y), 1) << x << " " << y;
+    EXPECT_EQ(imgSkip(12, 21), 0) << "a skipped position is not marked";
+}
+
+TEST_F(FirstStage, ASearchAreaLowerThanTheWindowScansNothing) {
+    Prepare(TBoundRect::FromCorners(2, 2, 316, 2 + kT - 1), 0.0, 0.0);
+    engine.prcFirstStage();
+    EXPECT_TRUE(Evaluated().empty());
+}
+
+// With many accepted positions the list keeps the 90 best as they come: each position that
+// entered has a column, in order of entry, and every column that left the list scores no more
+// than the smallest score still in it.
+TEST_F(FirstStage, KeepsTheNinetyBestAndAColumnForEveryPositionThatEntered) {
+    Prepare(TBoundRect::FromCorners(2, 2, 316, 236), 0.2, 0.0);
+    engine.prcFirstStage();
+    ASSERT_EQ(engine.TopN, 90);
+    ASSERT_GT(engine.CandCount, 90);
+
+    std::vector<bool> listed(engine.CandCount, false);
+    int32_t smallest = TopScore[0];
+    for (int j = 0; j < 90; ++j) {
+        const int c = TopCand[j] - 1;
+        ASSERT_GE(c, 0);
+        EXPECT_EQ(CandTbl[2][c], TopScore[j]);
+        listed[c] = true;
+        smallest = std::min(smallest, TopScore[j]);
+    }
+    for (int c = 0; c < engine.CandCount; ++c) {
+        if (c > 0) {
+            EXPECT_GT(PositionIndex(CandTbl[0][c], CandTbl[1][c]),
+                      PositionIndex(CandTbl[0][c - 1], CandTbl[1][c - 1]));
+        }
+        if (!listed[c]) {
+            EXPECT_LE(CandTbl[2][c], smallest) << c;
+        }
+        for (int f = 3; f < 8; ++f) EXPECT_EQ(CandTbl[f][c], 0);
+    }
+}
+
+struct RankedCase {
+    const char* name;
+    std::vector<int32_t> scores;  // offered in order
+    std::vector<int32_t> list;    // resulting scores by slot
+};
+
+class RankedListTest : public ::testing::TestWithParam<RankedCase> {};
+
+// A list of three: full after three offers; a later score enters only when it is not below
+// the smallest, replacing the first slot that holds the smallest.
+TEST_P(RankedListTest, KeepsTheBestInPlace) {
+    int32_t scores[3] = {};
+    int32_t cands[3] = {};
+    TRankedList list(scores, cands, 3);
+    int32_t n = 0;
+    for (const int32_t s : GetParam().scores)
+        if (list.Admits(s)) list.Insert(s, ++n);
+    EXPECT_EQ(std::vector<int32_t>(scores, scores + list.Count()), GetParam().list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, RankedListTest,
+    ::testing::Values(RankedCase{"FillsInOrder", {5, 9, 7}, {5, 9, 7}},
+                      RankedCase{"BelowTheSmallestStaysOut", {5, 9, 7, 4}, {5, 9, 7}},
+                      RankedCase{"EqualToTheSmallestReplacesIt", {5, 9, 7, 5}, {5, 9, 7}},
+                      RankedCase{"AboveReplacesTheSmallest", {5, 9, 7, 8}, {8, 9, 7}},
+                      RankedCase{"FirstOfEqualSmallestGoes", {6, 6, 9, 8}, {8, 6, 9}},
+                      RankedCase{"JustWrittenSmallestGoesFirst", {6, 9, 6, 8}, {6, 9, 8}},
+                      RankedCase{"NewestSmallestGoesNext", {6, 9, 7, 6, 8}, {8, 9, 7}}),
+    [](const auto& info) { return info.param.name; });
+
+// Equal scores: the newer offer takes the place of the one just written.
+TEST(RankedList, OnEqualScoresTheNewerOneWins) {
+    int32_t scores[2] = {};
+    int32_t cands[2] = {};
+    TRankedList list(scores, cands, 2);
+    for (int32_t n = 1; n <= 3; ++n)
+        if (list.Admits(50)) list.Insert(50, n);
+    EXPECT_EQ(cands[0], 1);
+    EXPECT_EQ(cands[1], 3);
+}
+
+class Inspection : public EngineFixture {};
+
+TEST_F(Inspection, AnIndexOutsideTheSlotsInUseReturnsZero) {
+    Working().Jude = 7;
+    EXPECT_EQ(engine.ImagingProcessing(PrcDataCount), 0);
+    EXPECT_EQ(engine.ImagingProcessing(-1), 0);
+    EXPECT_EQ(Working().Jude, 7);
+}
+
+TEST_F(Inspection, ASearchAreaOutsideTheRasterIsRefused) {
+    SetWideFrame(Working(), 1, TBoundRect::FromCorners(110, 40, 190, 80));
+    Working().rctSearch = TBoundRect::FromCorners(-3, 2, 316, 236);
+    EXPECT_THROW(engine.ImagingProcessing(1), KensaError);
+}
+
+// Linked to its own number, the slot centres its reference window on the centre its previous
+// inspection found, kept inside the picture.
+TEST_F(Inspection, ALinkToItselfCentresTheWindowOnTheLastFoundCentre) {
+    bmpSource.SetSize(640, 480, kBlack);
+    SrcWidth = 640;
+    SrcHeight = 480;
+    SetWideFrame(Working(), 1, TBoundRect::FromCorners(110, 40, 190, 80));
+    RefRects[1] = TBoundRect::FromCorners(100, 100, 419, 339);
+    Working().Compare = {0.6, 0.45, 0.5, 0};
+    Working().Revision = 1;
+    Working().intDt[6] = 52360;
+    Working().intDt[16] = 300;
+    Working().intDt[17] = 150;
+    engine.ImagingProcessing(1);
+    EXPECT_EQ(Working().rctSize, TBoundRect::FromCorners(140, 30, 459, 269));
+
+    Working().intDt[16] = 600;  // too far right: the window stops at the picture's edge
+    engine.DataInit();
+    engine.ImagingProcessing(1);
+    EXPECT_EQ(Working().rctSize, TBoundRect::FromCorners(320, 30, 639, 269));
+}
+
+TEST_F(Inspection, ALinkToAMissingSlotIsDropped) {
+    bmpSource.SetSize(320, 240, kBlack);
+    SrcWidth = 320;
+    SrcHeight = 240;
+    SetWideFrame(Working(), 1, TBoundRect::FromCorners(110, 40, 190, 80));
+    Working().Compare = {0.6, 0.45, 0.5, 0};
+    Working().Revision = 4;
+    EXPECT_EQ(engine.ImagingProcessing(1), 2);
+    EXPECT_EQ(Working().Revision, 0);
+}
+
+}  // namespace
+}  // namespace kensa::test
