@@ -77,8 +77,8 @@ WideElements Classify(CharacterElements& c) {
     for (int i = 0; i < kBarsPerCharacter; ++i)
         wide.bar[i] = twoWideBars && c.bars[i].cls != kUnpicked;
     for (int i = 0; i < kSpacesPerCharacter; ++i)
-        wide.space[i] = twoWideBars ? c.spaces[i].cls == kWidestPicked
-                                    : c.spaces[i].cls != kUnpicked;
+        wide.space[i] =
+            twoWideBars ? c.spaces[i].cls == kWidestPicked : c.spaces[i].cls != kUnpicked;
     return wide;
 }
 
@@ -123,12 +123,16 @@ public:
                 if (dark) StartCharacter();
                 break;
             case State::InBar:
-                if (dark) ++run_;
-                else CloseBar();
+                if (dark)
+                    ++run_;
+                else
+                    CloseBar();
                 break;
             case State::InSpace:
-                if (dark) CloseSpace();
-                else ++run_;
+                if (dark)
+                    CloseSpace();
+                else
+                    ++run_;
                 break;
         }
     }
@@ -186,7 +190,8 @@ std::string TDeCode39::Code39(const TImgAry& dat1, TRect rctR) {
     const int32_t lines = ClampRetry();
     // Nothing outside the raster is ever sampled.
     const TRect r{std::clamp(rctR.Left, 0, kRasterRight), std::clamp(rctR.Top, 0, kRasterBottom),
-                  std::clamp(rctR.Right, 0, kRasterRight), std::clamp(rctR.Bottom, 0, kRasterBottom)};
+                  std::clamp(rctR.Right, 0, kRasterRight),
+                  std::clamp(rctR.Bottom, 0, kRasterBottom)};
     if (r.Right - r.Left >= r.Bottom - r.Top) {
         SampleRows(dat1, r, lines);
         for (int k = 0; k < lines; ++k) LineText[k] = Line39(k, r.Right - r.Left);
@@ -265,8 +270,10 @@ std::string TDeCode39::Line39(int32_t line, int32_t count) const {
     for (int g = 0; g < modules.CodeCount(); ++g) {
         const int32_t code = modules.Code(g);
         if (direction == Direction::Undecided) {
-            if (code == kStartStopForward) direction = Direction::Forward;
-            else if (code == kStartStopReverse) direction = Direction::Reverse;
+            if (code == kStartStopForward)
+                direction = Direction::Forward;
+            else if (code == kStartStopReverse)
+                direction = Direction::Reverse;
         }
         if (direction != Direction::Reverse) forward.push_back(Char39(code, kDirForward));
         if (direction != Direction::Forward) reverse.push_back(Char39(code, kDirReverse));

@@ -77,8 +77,8 @@ void RequireReadableSettings(int32_t intNum, const TImageData& r) {
                          "; it must be 0 (registered place) or the No of a linked slot");
     const TBoundRect& b = r.rctResave;
     if (b.X2 < b.X1 || b.Y2 < b.Y1 || b.W <= 0 || b.H <= 0)
-        throw KensaError(slot + ": the barcode region " +
-                         RegionText({b.X1, b.Y1}, {b.X2, b.Y2}) + " is empty");
+        throw KensaError(slot + ": the barcode region " + RegionText({b.X1, b.Y1}, {b.X2, b.Y2}) +
+                         " is empty");
     const TPoint lo{kSmoothMargin, kSmoothMargin};
     const TPoint hi{kWorkWidth - 1 - kSmoothMargin, kWorkHeight - 1 - kSmoothMargin};
     if (r.Revision == 0 && !Contains(lo, hi, {b.X1, b.Y1}, {b.X2, b.Y2}))
@@ -204,7 +204,9 @@ void PlaceWindowAxis(int32_t centre, int32_t size, int32_t pictureSize, int32_t&
 
 LinkedPlacement PlaceLinked(int32_t intNum, const TImageData& r) {
     const int32_t linked = LinkedSlot(r.Revision);
-    if (!PrcData[linked]) throw KensaError("BarCodeDecode: the linked slot " + std::to_string(linked) + " does not exist");
+    if (!PrcData[linked])
+        throw KensaError("BarCodeDecode: the linked slot " + std::to_string(linked) +
+                         " does not exist");
     const TImageData& l = PrcData[linked]->rcdIdat;
     const long double theta = l.intDt[kDtRotation] / kAngleUnitsPerRadian;
 
@@ -240,9 +242,8 @@ void RequireLinkedRegionInWindow(int32_t intNum, const LinkedPlacement& p) {
     if (!Contains(lo, hi, p.area1, p.area2))
         throw KensaError("BarCodeDecode: slot " + std::to_string(intNum) +
                          ": the linked barcode region falls at " + RegionText(p.area1, p.area2) +
-                         " of the reference window, outside " + RegionText(lo, hi) +
-                         " (picture " + std::to_string(SrcWidth) + " x " +
-                         std::to_string(SrcHeight) + ")");
+                         " of the reference window, outside " + RegionText(lo, hi) + " (picture " +
+                         std::to_string(SrcWidth) + " x " + std::to_string(SrcHeight) + ")");
 }
 
 void StoreLinkedResults(TImageData& r, const LinkedPlacement& p) {
@@ -329,14 +330,15 @@ int32_t TImageProcess::BarCodeDecode(int32_t intNum) {
     r.rctSize = RefRects[intNum];
     TPoint area1;
     TPoint area2;
-    if (r.Revision == 0) prcBarcodeFixed(r, area1, area2);
-    else prcBarcodeLinked(intNum, r, area1, area2);
+    if (r.Revision == 0)
+        prcBarcodeFixed(r, area1, area2);
+    else
+        prcBarcodeLinked(intNum, r, area1, area2);
 
     imgGradX = imgSmooth;
     imgGradY = imgSmooth;
     fncEffect2(area1, area2, r.Ppar, &imgSmooth, &imgGradX);
-    const std::string text =
-        deCode39_->Code39(imgGradX, TRect{area1.X, area1.Y, area2.X, area2.Y});
+    const std::string text = deCode39_->Code39(imgGradX, TRect{area1.X, area1.Y, area2.X, area2.Y});
     const std::string expected = kStartStop + r.strBarCode + kStartStop;
     r.Jude = Judge(text, expected, deCode39_->Retry());
     if (r.Jude == kJudeConfirmed) PackExpectedText(r);
@@ -366,14 +368,15 @@ void TImageProcess::prcBarcodeFixed(TImageData& r, TPoint& area1, TPoint& area2)
     }
     if (passes >= 2) {
         prcSmooth3(area1, area2, &imgSmooth, &imgGradX);
-        if (passes == 2) imgSmooth = imgGradX;
-        else prcSmooth3(area1, area2, &imgGradX, &imgSmooth);
+        if (passes == 2)
+            imgSmooth = imgGradX;
+        else
+            prcSmooth3(area1, area2, &imgGradX, &imgSmooth);
     }
     StoreFixedResults(r);
 }
 
-void TImageProcess::prcBarcodeLinked(int32_t intNum, TImageData& r, TPoint& area1,
-                                     TPoint& area2) {
+void TImageProcess::prcBarcodeLinked(int32_t intNum, TImageData& r, TPoint& area1, TPoint& area2) {
     const LinkedPlacement p = PlaceLinked(intNum, r);
     RequireLinkedRegionInWindow(intNum, p);
     r.rctSize.X1 = p.window.X1;
@@ -386,8 +389,7 @@ void TImageProcess::prcBarcodeLinked(int32_t intNum, TImageData& r, TPoint& area
     area2 = p.area2;
 }
 
-void TImageProcess::fncEffect2(TPoint area1, TPoint area2, int32_t kpi, pImgAry pis,
-                               pImgAry pid) {
+void TImageProcess::fncEffect2(TPoint area1, TPoint area2, int32_t kpi, pImgAry pis, pImgAry pid) {
     RequireBinarisationRegion(area1, area2);
     std::array<int32_t, kHistogramLevels> hist{};
     for (int32_t y = area1.Y; y <= area2.Y; ++y)

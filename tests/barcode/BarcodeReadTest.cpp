@@ -237,7 +237,8 @@ TEST_P(LinkedRead, FollowsTheLinkedSlotWithoutRotation) {
     EXPECT_EQ(r.intDt[6], 777);
     const int u1 = x1 - moved.X1, v1 = y1 - moved.Y1;
     const std::vector<int32_t> corners(r.intDt.begin() + 8, r.intDt.begin() + 16);
-    EXPECT_EQ(corners, (std::vector<int32_t>{u1, v1, u1 + 280, v1, u1 + 280, v1 + 40, u1, v1 + 40}));
+    EXPECT_EQ(corners,
+              (std::vector<int32_t>{u1, v1, u1 + 280, v1, u1 + 280, v1 + 40, u1, v1 + 40}));
     EXPECT_EQ(r.intDt[16], px);
     EXPECT_EQ(r.intDt[17], py);
 }
@@ -284,8 +285,8 @@ TEST_F(BarcodeRead, LinkedReadTurnsARotatedSymbolUpright) {
         }
     // Region centre (260, 220) of the picture; the slot is linked to itself, last found at
     // (300, 240).
-    TImageData& r = RegisterBarcode(1, kLinkedWindow, TBoundRect::FromCorners(30, 110, 290, 130),
-                                    "TILT");
+    TImageData& r =
+        RegisterBarcode(1, kLinkedWindow, TBoundRect::FromCorners(30, 110, 290, 130), "TILT");
     r.Revision = 1;
     r.intDt[6] = 20000;  // 0.2 rad
     r.intDt[16] = 300;

@@ -43,8 +43,7 @@ inline void AppendRun(std::vector<int32_t>& samples, int width, int32_t value) {
 
 // Samples of `text` as printed: `quiet` light samples, the characters separated by a
 // one-narrow gap, `quiet` light samples.
-inline std::vector<int32_t> SymbolSamples(std::string_view text, int narrow, int wide,
-                                          int quiet) {
+inline std::vector<int32_t> SymbolSamples(std::string_view text, int narrow, int wide, int quiet) {
     std::vector<int32_t> samples;
     AppendRun(samples, quiet, kLight);
     for (size_t i = 0; i < text.size(); ++i) {

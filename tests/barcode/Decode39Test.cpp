@@ -50,9 +50,9 @@ TEST_P(EveryCharacter, ReadsForwardsAndBackwards) {
     EXPECT_EQ(decoder.Data39(Mirrored(samples)), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Code39Set, EveryCharacter, ::testing::ValuesIn(std::vector<char>(
-                                                        test::kCode39Alphabet.begin(),
-                                                        test::kCode39Alphabet.end())),
+INSTANTIATE_TEST_SUITE_P(Code39Set, EveryCharacter,
+                         ::testing::ValuesIn(std::vector<char>(test::kCode39Alphabet.begin(),
+                                                               test::kCode39Alphabet.end())),
                          [](const auto& info) { return "Index" + std::to_string(info.index); });
 
 TEST(Decode39, WholeCharacterSetInOneRow) {
@@ -103,19 +103,19 @@ class CharacterClassification : public ::testing::TestWithParam<ElementCase> {};
 
 TEST_P(CharacterClassification, PicksTheWideElements) {
     TDeCode39 decoder;
-    EXPECT_EQ(decoder.Data39(ElementSamples(GetParam().widths)), std::string(1, GetParam().expected));
+    EXPECT_EQ(decoder.Data39(ElementSamples(GetParam().widths)),
+              std::string(1, GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Widths, CharacterClassification,
-    ::testing::Values(
-        // Space sum 13, bar sum 10: ratio 1.3 exactly, three wide spaces.
-        ElementCase{"Ratio13To10", {2, 4, 2, 3, 2, 3, 2, 3, 2}, '$'},
-        // Space sum 12, bar sum 10: two wide bars and one wide space.
-        ElementCase{"Ratio12To10", {2, 3, 2, 3, 2, 3, 2, 3, 2}, 'W'},
-        // Bars 0..3 tie for the second wide place: the first of them wins.
-        ElementCase{"EqualBarsEarlierWins", {2, 2, 2, 2, 2, 2, 2, 2, 4}, 'U'}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Widths, CharacterClassification,
+                         ::testing::Values(
+                             // Space sum 13, bar sum 10: ratio 1.3 exactly, three wide spaces.
+                             ElementCase{"Ratio13To10", {2, 4, 2, 3, 2, 3, 2, 3, 2}, '$'},
+                             // Space sum 12, bar sum 10: two wide bars and one wide space.
+                             ElementCase{"Ratio12To10", {2, 3, 2, 3, 2, 3, 2, 3, 2}, 'W'},
+                             // Bars 0..3 tie for the second wide place: the first of them wins.
+                             ElementCase{"EqualBarsEarlierWins", {2, 2, 2, 2, 2, 2, 2, 2, 4}, 'U'}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(Decode39, ColumnZeroIsNeverExamined) {
     std::vector<int32_t> samples = SymbolSamples("*A*", 2, 5, 1);

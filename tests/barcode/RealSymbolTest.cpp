@@ -29,7 +29,8 @@ void AddNoise(Bitmap24& b) {
         TTriple* row = b.ScanLine(y);
         for (int x = 0; x < b.Width(); ++x) {
             state = state * 1664525u + 1013904223u;
-            const int noise = static_cast<int>((state >> 24) % (2 * kNoiseAmplitude + 1)) - kNoiseAmplitude;
+            const int noise =
+                static_cast<int>((state >> 24) % (2 * kNoiseAmplitude + 1)) - kNoiseAmplitude;
             const auto v = static_cast<uint8_t>(std::clamp(row[x].G + noise, 0, 255));
             row[x] = TTriple{v, v, v};
         }
@@ -82,13 +83,15 @@ struct Fixture {
 
 // One 3 x 3 smoothing pass closes the narrow spaces of the softest two-pixel symbols, so
 // those are read unsmoothed only.
-std::vector<int> SoftSettings(int narrow) { return narrow >= 3 ? std::vector<int>{0, 1} : std::vector<int>{0}; }
+std::vector<int> SoftSettings(int narrow) {
+    return narrow >= 3 ? std::vector<int>{0, 1} : std::vector<int>{0};
+}
 
 TEST_F(RealSymbols, EverySymbolReadsBackItsText) {
     // Narrow modules of 2 to 5 pixels, wide-to-narrow ratios 2, 2.5 and 3.
     const Fixture fixtures[] = {
-        {"code39_n2_r3.png", "CODE39", 2},    {"ab12345_n2_r3.png", "AB12345", 2},
-        {"x-1_n3_r3.png", "X-1", 3},          {"7_n5_r3.png", "7", 5},
+        {"code39_n2_r3.png", "CODE39", 2},   {"ab12345_n2_r3.png", "AB12345", 2},
+        {"x-1_n3_r3.png", "X-1", 3},         {"7_n5_r3.png", "7", 5},
         {"kensa-7_n2_w5.png", "KENSA-7", 2}, {"test_n3_w6.png", "TEST", 3},
         {"dollar9_n4_w10.png", "$9", 4},     {"z._n5_w10.png", "Z.", 5},
     };
@@ -98,10 +101,12 @@ TEST_F(RealSymbols, EverySymbolReadsBackItsText) {
         const int x0 = (kWorkWidth - symbol.Width()) / 2;
         const int y0 = 90;
         MakePicture(kWorkWidth, kWorkHeight, symbol, x0, y0);
-        const TBoundRect region = TBoundRect::FromCorners(
-            std::max(x0 + 2, 2), y0 + 4, std::min(x0 + symbol.Width() - 3, 317), y0 + symbol.Height() - 5);
+        const TBoundRect region = TBoundRect::FromCorners(std::max(x0 + 2, 2), y0 + 4,
+                                                          std::min(x0 + symbol.Width() - 3, 317),
+                                                          y0 + symbol.Height() - 5);
         for (const int soft : SoftSettings(f.narrow)) {
-            TImageData& r = RegisterBarcode(TBoundRect::FromCorners(0, 0, 319, 239), region, f.text, soft);
+            TImageData& r =
+                RegisterBarcode(TBoundRect::FromCorners(0, 0, 319, 239), region, f.text, soft);
             EXPECT_EQ(engine_->BarCodeDecode(1), 1) << f.file << " Soft " << soft;
             for (int k = 0; k < 3; ++k)
                 EXPECT_EQ(LineText[k], std::string("*") + f.text + "*") << f.file << " line " << k;
