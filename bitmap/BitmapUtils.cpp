@@ -169,8 +169,7 @@ std::unique_ptr<Bitmap24> ResampleBitmap(const Bitmap24& source, int newWidth, i
     const int height = source.Height();
     const double sx = static_cast<long double>(width) / newWidth;
     const double sy = static_cast<long double>(height) / newHeight;
-    const double area =
-        static_cast<long double>(int64_t{width} * height) / newWidth / newHeight;
+    const double area = static_cast<long double>(int64_t{width} * height) / newWidth / newHeight;
 
     auto result = std::make_unique<Bitmap24>(newWidth, newHeight);
     const ColumnCells columns = ColumnCellsOf(width, newWidth, sx);

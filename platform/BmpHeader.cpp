@@ -1,5 +1,7 @@
 #include "platform/BmpHeader.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 namespace kensa {
@@ -26,13 +28,10 @@ int64_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
 
 int64_t Magnitude(int64_t v) { return v < 0 ? -v : v; }
 
+constexpr std::array<int, 7> kBitCounts = {1, 2, 4, 8, 16, 24, 32};
+
 bool IsKnownBitCount(int bitCount) {
-    switch (bitCount) {
-        case 1: case 2: case 4: case 8: case 16: case 24: case 32:
-            return true;
-        default:
-            return false;
-    }
+    return std::find(kBitCounts.begin(), kBitCounts.end(), bitCount) != kBitCounts.end();
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ void CheckAllocationLimit(const std::string& fileName, int64_t width, int64_t he
 void CheckPictureSize(const std::string& fileName, const QImageReader& reader,
                       const std::optional<BmpHeader>& bmp) {
     if (bmp && (bmp->width == 0 || bmp->height == 0))
-        Fail(fileName, "the picture has no pixels: its header gives " +
-                           Describe(bmp->width, bmp->height));
+        Fail(fileName,
+             "the picture has no pixels: its header gives " + Describe(bmp->width, bmp->height));
     const QSize size = reader.size();
     if (size.isValid())
         CheckAllocationLimit(fileName, size.width(), size.height());
@@ -103,7 +103,8 @@ Bitmap24 PackRows(const QImage& rgb) {
 }
 
 Bitmap24 ReadAs24Bit(const std::string& fileName) {
-    const QString path = QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()));
+    const QString path =
+        QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()));
     const QFileInfo info(path);
     CheckFileExists(fileName, info);
 

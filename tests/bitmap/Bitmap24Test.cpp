@@ -15,7 +15,8 @@ TTriple Gray(uint8_t v) { return TTriple{v, v, v}; }
 Bitmap24 Numbered() {
     Bitmap24 bitmap(4, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) bitmap.SetPixel(x, y, Gray(static_cast<uint8_t>(10 * (y * 4 + x + 1))));
+        for (int x = 0; x < 4; ++x)
+            bitmap.SetPixel(x, y, Gray(static_cast<uint8_t>(10 * (y * 4 + x + 1))));
     return bitmap;
 }
 
@@ -68,14 +69,14 @@ TEST_P(FillRectClipping, FillsOnlyTheInsidePart) {
     EXPECT_EQ(Sketch(bitmap), c.sketch);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rectangles, FillRectClipping,
-    testing::Values(FillCase{1, 1, 3, 2, "....\n.##.\n....\n"},
-                    FillCase{-5, -5, 2, 1, "##..\n....\n....\n"},
-                    FillCase{3, 2, 100, 100, "....\n....\n...#\n"},
-                    FillCase{INT_MIN, INT_MIN, INT_MAX, INT_MAX, "####\n####\n####\n"},
-                    FillCase{4, 0, 9, 3, "....\n....\n....\n"},
-                    FillCase{3, 2, 1, 0, "....\n....\n....\n"}));
+INSTANTIATE_TEST_SUITE_P(Rectangles, FillRectClipping,
+                         testing::Values(FillCase{1, 1, 3, 2, "....\n.##.\n....\n"},
+                                         FillCase{-5, -5, 2, 1, "##..\n....\n....\n"},
+                                         FillCase{3, 2, 100, 100, "....\n....\n...#\n"},
+                                         FillCase{INT_MIN, INT_MIN, INT_MAX, INT_MAX,
+                                                  "####\n####\n####\n"},
+                                         FillCase{4, 0, 9, 3, "....\n....\n....\n"},
+                                         FillCase{3, 2, 1, 0, "....\n....\n....\n"}));
 
 struct CopyCase {
     int dstX, dstY, srcX, srcY, width, height;
@@ -139,8 +140,8 @@ TEST(Bitmap24, DrawPlacesTheWholeSourceClipped) {
 
 TEST(Bitmap24, DrawWhollyOutsideChangesNothing) {
     Bitmap24 bitmap(3, 3, kWhite);
-    for (const auto& [x, y] : {std::pair{3, 0}, {0, 3}, {-4, 0}, {0, -3}, {INT_MAX, INT_MAX},
-                               {INT_MIN, INT_MIN}})
+    for (const auto& [x, y] :
+         {std::pair{3, 0}, {0, 3}, {-4, 0}, {0, -3}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}})
         bitmap.Draw(x, y, Numbered());
     EXPECT_EQ(bitmap, Bitmap24(3, 3, kWhite));
 }

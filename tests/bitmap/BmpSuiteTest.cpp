@@ -30,7 +30,9 @@ Bitmap24 Read(const std::filesystem::path& file) {
     return bitmap;
 }
 
-Bitmap24 Read(const std::string& folder, const std::string& name) { return Read(kSuite / folder / name); }
+Bitmap24 Read(const std::string& folder, const std::string& name) {
+    return Read(kSuite / folder / name);
+}
 
 // Most good files show the suite's 127 x 64 picture; these differ in size.
 const std::map<std::string, std::pair<int, int>> kOtherSizes = {
@@ -46,7 +48,8 @@ TEST(BmpSuite, GoodFilesLoadWithTheirSizes) {
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
         const auto other = kOtherSizes.find(file.filename().string());
-        const auto [width, height] = other == kOtherSizes.end() ? std::pair{127, 64} : other->second;
+        const auto [width, height] =
+            other == kOtherSizes.end() ? std::pair{127, 64} : other->second;
         const Bitmap24 bitmap = Read(file);
         EXPECT_EQ(bitmap.Width(), width);
         EXPECT_EQ(bitmap.Height(), height);
@@ -58,7 +61,8 @@ TEST(BmpSuite, GoodFilesLoadWithTheirSizes) {
 TEST(BmpSuite, EncodingsOfOnePictureAgree) {
     const std::map<std::string, std::vector<std::string>> alike = {
         {"pal8.bmp",
-         {"pal8-0.bmp", "pal8os2.bmp", "pal8rle.bmp", "pal8topdown.bmp", "pal8v4.bmp", "pal8v5.bmp"}},
+         {"pal8-0.bmp", "pal8os2.bmp", "pal8rle.bmp", "pal8topdown.bmp", "pal8v4.bmp",
+          "pal8v5.bmp"}},
         {"pal4.bmp", {"pal4rle.bmp"}},
         {"rgb24.bmp", {"rgb24pal.bmp", "rgb32.bmp", "rgb32bf.bmp", "rgb32bfdef.bmp"}},
     };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-
 #include <functional>
 #include <string>
 
@@ -24,9 +23,10 @@ const std::string kPictures = std::string(KENSA_TEST_DATA) + "/pictures/";
 Bitmap24 Pattern() {
     Bitmap24 bitmap(5, 3);
     for (int k = 0; k < 15; ++k)
-        bitmap.SetPixel(k % 5, k / 5,
-                        TTriple{static_cast<uint8_t>(37 * k % 256), static_cast<uint8_t>(255 - 17 * k),
-                                static_cast<uint8_t>((10 * k + 5) % 256)});
+        bitmap.SetPixel(
+            k % 5, k / 5,
+            TTriple{static_cast<uint8_t>(37 * k % 256), static_cast<uint8_t>(255 - 17 * k),
+                    static_cast<uint8_t>((10 * k + 5) % 256)});
     return bitmap;
 }
 
@@ -56,17 +56,15 @@ TEST_P(PictureFixtures, LoadWithTheirPixels) {
     EXPECT_EQ(Read(kPictures + GetParam().file), GetParam().expected());
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, PictureFixtures,
-                         testing::Values(FixtureCase{"pal1.bmp", Checker},
-                                         FixtureCase{"pal4.bmp", Pattern},
-                                         FixtureCase{"pal8rle.bmp", Pattern},
-                                         FixtureCase{"rgb24.bmp", Pattern},
-                                         FixtureCase{"rgba32.bmp", Pattern},
-                                         FixtureCase{"pattern.png", Pattern}));
+INSTANTIATE_TEST_SUITE_P(
+    Depths, PictureFixtures,
+    testing::Values(FixtureCase{"pal1.bmp", Checker}, FixtureCase{"pal4.bmp", Pattern},
+                    FixtureCase{"pal8rle.bmp", Pattern}, FixtureCase{"rgb24.bmp", Pattern},
+                    FixtureCase{"rgba32.bmp", Pattern}, FixtureCase{"pattern.png", Pattern}));
 
 // Rows of a 3 x 2 24-bit picture as stored in a file: blue, green, red, padded to 12 bytes.
 constexpr int kStoredRowBytes = 12;
-const std::vector<uint8_t> kStoredRows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0,  //
+const std::vector<uint8_t> kStoredRows = {1,  2,  3,  4,  5,  6,  7,  8,  9,  0, 0, 0,  //
                                           11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0};
 
 TEST(PictureReader, TopDownAndBottomUpRowOrders) {
@@ -93,7 +91,8 @@ TEST(PictureReader, SixteenBitChannelsWidenByAShift) {
     constexpr uint16_t kMixed = 16 << 10 | 8 << 5 | 1;
     constexpr uint16_t kFull = 0x7FFF;
     ScratchFolder folder;
-    WriteBytes(folder.File("rgb555.bmp"), BmpFile(2, 1, 16, {kMixed & 0xFF, kMixed >> 8, kFull & 0xFF, kFull >> 8}));
+    WriteBytes(folder.File("rgb555.bmp"),
+               BmpFile(2, 1, 16, {kMixed & 0xFF, kMixed >> 8, kFull & 0xFF, kFull >> 8}));
     const Bitmap24 bitmap = Read(folder.File("rgb555.bmp"));
     EXPECT_EQ(bitmap.Pixel(0, 0), (TTriple{1 << 3, 8 << 3, 16 << 3}));
     EXPECT_EQ(bitmap.Pixel(1, 0), (TTriple{31 << 3, 31 << 3, 31 << 3}));
@@ -117,7 +116,7 @@ TEST(PictureReader, WorksBesideACoreApplication) {
 struct ErrorCase {
     const char* name;
     std::function<void(const std::string&)> make;  // writes the file, or nothing
-    const char* reason;                             // part of the expected reason
+    const char* reason;                            // part of the expected reason
 };
 
 class PictureErrors : public testing::TestWithParam<ErrorCase> {};
@@ -144,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ErrorCase{"missing.bmp", [](const std::string&) {}, "does not exist"},
         ErrorCase{"text.bmp",
-                  [](const std::string& f) { WriteBytes(f, {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p', '\n'}); },
+                  [](const std::string& f) {
+                      WriteBytes(f, {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p', '\n'});
+                  },
                   "not a picture"},
         ErrorCase{"empty.bmp", [](const std::string& f) { WriteBytes(f, {}); }, "empty"},
         ErrorCase{"truncated.bmp",
@@ -154,11 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteBytes(f, bytes);
                   },
                   "truncated"},
-        ErrorCase{"nopixels.bmp", [](const std::string& f) { WriteBytes(f, BmpFile(0, 5, 24, {})); },
-                  "no pixels"},
-        ErrorCase{"huge.bmp",
-                  [](const std::string& f) { WriteBytes(f, BmpFile(100000, 100000, 24, kStoredRows)); },
-                  "memory limit"}),
+        ErrorCase{"nopixels.bmp",
+                  [](const std::string& f) { WriteBytes(f, BmpFile(0, 5, 24, {})); }, "no pixels"},
+        ErrorCase{
+            "huge.bmp",
+            [](const std::string& f) { WriteBytes(f, BmpFile(100000, 100000, 24, kStoredRows)); },
+            "memory limit"}),
     [](const testing::TestParamInfo<ErrorCase>& info) {
         const std::string name = info.param.name;
         return name.substr(0, name.find('.'));

@@ -65,14 +65,15 @@ class UniformColour : public testing::TestWithParam<SizeCase> {};
 TEST_P(UniformColour, IsKeptAtEverySize) {
     const SizeCase c = GetParam();
     for (const TTriple colour : {kWhite, TTriple{37, 128, 201}}) {
-        const auto result = ResampleBitmap(Bitmap24(c.width, c.height, colour), c.newWidth,
-                                           c.newHeight);
+        const auto result =
+            ResampleBitmap(Bitmap24(c.width, c.height, colour), c.newWidth, c.newHeight);
         EXPECT_EQ(*result, Bitmap24(c.newWidth, c.newHeight, colour));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UniformColour,
-                         testing::Values(SizeCase{640, 480, 320, 240}, SizeCase{1600, 1200, 320, 240},
+                         testing::Values(SizeCase{640, 480, 320, 240},
+                                         SizeCase{1600, 1200, 320, 240},
                                          SizeCase{300, 200, 320, 240}, SizeCase{7, 3, 320, 240},
                                          SizeCase{333, 777, 64, 48}, SizeCase{5, 5, 5, 5}));
 

@@ -1,12 +1,11 @@
 #include "TestFiles.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <fstream>
 #include <iterator>
-
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace kensa::testing_files {
 
@@ -41,15 +40,16 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::string ScratchFolder::File(const std::string& name) const {
-    const std::u8string utf8((path_ / std::filesystem::path(std::u8string(name.begin(), name.end())))
-                                 .u8string());
+    const std::u8string utf8(
+        (path_ / std::filesystem::path(std::u8string(name.begin(), name.end()))).u8string());
     return std::string(utf8.begin(), utf8.end());
 }
 
 void WriteBytes(const std::string& fileName, const std::vector<uint8_t>& bytes) {
     std::ofstream out(std::filesystem::path(std::u8string(fileName.begin(), fileName.end())),
                       std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << "cannot write " << fileName;
 }
 
