@@ -50,8 +50,6 @@ const QString kNothingToRegister =
     QStringLiteral("登録する画像がありません。先に画像を読み込んでください。");
 const QString kBitmapFilter = QStringLiteral("Bitmap files (*.bmp)");
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
 QPolygon Outline(const TBoundRect& r) {
     return QPolygon({QPoint(r.X1, r.Y1), QPoint(r.X2, r.Y1), QPoint(r.X2, r.Y2), QPoint(r.X1, r.Y2)});
 }
@@ -390,7 +388,7 @@ void TForm1::Image1MouseUp(QPoint position, Qt::MouseButton) {
     if (image1Dragging && !inspecting) {
         kensa::MoveViewWindow(position.x() - DragX, position.y() - DragY);
         kensa::CommitViewWindow();
-        SetLabelText(Label6, FromUtf8(kensa::ReferenceWindowLabel(WorkingRecord().rctSize)));
+        SetLabelText(Label6, QString::fromStdString(kensa::ReferenceWindowLabel(WorkingRecord().rctSize)));
         DrawRefFrame();
         ShowRefWindow();
         Image1->update();
@@ -424,7 +422,7 @@ void TForm1::Image2MouseMove(QPoint position) {
 void TForm1::Image2MouseUp(QPoint position, Qt::MouseButton) {
     if (image2Dragging && !inspecting) {
         SetInspectFrame(kensa::LimitFramePoint({DragX, DragY}, {position.x(), position.y()}));
-        SetLabelText(Label2, FromUtf8(kensa::InspectionFrameLabel(WorkingRecord().rctResave)));
+        SetLabelText(Label2, QString::fromStdString(kensa::InspectionFrameLabel(WorkingRecord().rctResave)));
         Button2->setEnabled(true);
         Image2->update();
     }
@@ -450,10 +448,17 @@ void TForm1::Button2Click() {
         return;
     }
     Button2->setEnabled(false);
+    kensa::TImageData& record = WorkingRecord();
+    const int32_t modeBefore = record.Mode;
+    const int32_t noiseBefore = record.Noise;
     try {
         kensa::RegisterWorkingSlot(*ImgPrc, loadedFileName);
     } catch (const std::exception& error) {
-        Button2->setEnabled(true);  // the frame is still there: the operator can try again
+        // Nothing was registered: the slot stays as it was, and the frame is still there
+        // for another try.
+        record.Mode = modeBefore;
+        record.Noise = noiseBefore;
+        Button2->setEnabled(true);
         KensaApplication::ReportError(error);
         return;
     }
@@ -490,7 +495,7 @@ void TForm1::ShowInspectionResult(int32_t code, uint32_t t0, uint32_t t1) {
         const kensa::TImageData& record = WorkingRecord();
         const kensa::InspectionResult result = kensa::ComputeInspectionResult(record, t0, t1);
         kensa::DrawClosedOutline(Image2->Picture(), FoundOutline(record), kRed);
-        SetBanner(kBannerOkPrefix + FromUtf8(result.line), kLime);
+        SetBanner(kBannerOkPrefix + QString::fromStdString(result.line), kLime);
     } else if (code == kResultNotFound) {
         SetBanner(kBannerNg, kRed);
     } else {

@@ -11,10 +11,7 @@ const QString kPhotoFile = QStringLiteral(KENSA_PHOTO_DIR "/motorcycle_left.png"
 const QPoint kCutOrigin(50, 10);
 const QSize kCutSize(640, 480);
 
-QImage LoadPhoto() {
-    QImage photo(kPhotoFile);
-    return photo.convertToFormat(QImage::Format_RGB888);
-}
+QImage LoadPhoto() { return QImage(kPhotoFile).convertToFormat(QImage::Format_RGB888); }
 
 }  // namespace
 
@@ -27,10 +24,10 @@ QImage TestPictures::Gradient(int width, int height) {
     return image;
 }
 
-QImage TestPictures::Uniform(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB888);
-    image.fill(colour);
-    return image;
+QImage TestPictures::OtherScene() {
+    const QImage coffee(QStringLiteral(KENSA_PHOTO_DIR "/coffee.png"));
+    return coffee.scaled(kCutSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB888);
 }
 
 QImage TestPictures::Photograph() { return LoadPhoto().copy(QRect(kCutOrigin, kCutSize)); }

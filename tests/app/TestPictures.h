@@ -12,12 +12,13 @@ public:
 
     // A picture whose every pixel differs from its neighbours: red x, green y, blue x + y.
     static QImage Gradient(int width, int height);
-    static QImage Uniform(int width, int height, QColor colour);
     // A 640 x 480 cut of a photograph of a motorcycle in a workshop.
     static QImage Photograph();
     // The same scene as Photograph(), turned clockwise by `degrees` about `centre` (a point of
     // the cut) and then moved by `shift` pixels.
     static QImage PhotographMoved(QPointF centre, double degrees, QPointF shift);
+    // A 640 x 480 photograph of another scene: a cup of coffee.
+    static QImage OtherScene();
     // The photograph scaled to the given size.
     static QImage PhotographScaled(int width, int height);
 

@@ -109,7 +109,7 @@ class WindowTest : public QObject {
 
 private:
     TestPictures pictures;
-    QString gradient640, gradient1600, gradient320, gradient300, photo, photoTurned, flat;
+    QString gradient640, gradient1600, gradient320, gradient300, photo, photoTurned, otherScene;
     std::unique_ptr<TForm1> form;
     QStringList messages;  // message boxes answered during the last action
 
@@ -208,8 +208,7 @@ private slots:
         gradient320 = pictures.Write(TestPictures::Gradient(320, 240), QStringLiteral("g320.bmp"));
         gradient300 = pictures.Write(TestPictures::Gradient(300, 200), QStringLiteral("g300.bmp"));
         photo = pictures.Write(TestPictures::Photograph(), QStringLiteral("photo.bmp"));
-        flat = pictures.Write(TestPictures::Uniform(640, 480, QColor(128, 128, 128)),
-                              QStringLiteral("flat.bmp"));
+        otherScene = pictures.Write(TestPictures::OtherScene(), QStringLiteral("coffee.bmp"));
     }
 
     void init() {
@@ -483,6 +482,11 @@ private slots:
         QCOMPARE(Label("Label1")->text(), kBannerWaitingForFrame);
         QVERIFY(Button("Button2")->isEnabled());
         QVERIFY(!Button("Button3")->isEnabled());
+        // Nothing was registered: the next picture may have any size.
+        QCOMPARE(Record().Mode, 0);
+        Load(gradient320);
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(kensa::SrcWidth, 320);
     }
 
     // ---- Result display -------------------------------------------------------------------------
@@ -548,9 +552,27 @@ private slots:
         VerifyStartState();
     }
 
+    // A frame registered on a pattern and inspected on the same picture shows no tilt, whether
+    // the frame is wide or tall.
+    void samePictureShowsNoTilt_data() {
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::newRow("wide") << QPoint(100, 80) << QPoint(180, 120);
+        QTest::newRow("tall") << QPoint(120, 60) << QPoint(160, 160);
+    }
+    void samePictureShowsNoTilt() {
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        Register(photo, press, release);
+        Click("Button3");
+        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")), qPrintable(Label("Label1")->text()));
+        const double tilt = BannerTilt();
+        QVERIFY2(qMin(qAbs(tilt), qAbs(360.0 - tilt)) <= 1.5, qPrintable(Label("Label1")->text()));
+    }
+
     void patternNotFoundShowsNg() {
         Register(photo, QPoint(100, 80), QPoint(180, 120));
-        Load(flat);
+        Load(otherScene);
         Click("Button3");
         QCOMPARE(Label("Label1")->text(), QStringLiteral("NG"));
         QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -570,22 +592,29 @@ private slots:
         const TBoundRect view = kensa::rctView;
         const TBoundRect frame = Record().rctResave;
         QStringList enabledDuring;
+        TBoundRect viewAfterDrags;
+        TBoundRect frameAfterDrags;
+        bool closedDuring = true;
         DuringInspection during(Label("Label1"), [&] {
             for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5"})
                 if (Button(name)->isEnabled()) enabledDuring << QLatin1String(name);
             Drag(View("Image1"), QPoint(10, 10), QPoint(100, 100));
             Drag(View("Image2"), QPoint(20, 20), QPoint(60, 50));
             QTest::keyClicks(Edit("Edit2"), QStringLiteral("9"));
-            QVERIFY(!form->close());
+            viewAfterDrags = kensa::rctView;
+            frameAfterDrags = Record().rctResave;
+            closedDuring = form->close();
         });
         Click("Button3");
         QVERIFY(during.acted);
         QVERIFY(enabledDuring.isEmpty());
-        QVERIFY(!form->isVisible());  // closed once the inspection ended
-        QCOMPARE(kensa::rctView, view);
+        QCOMPARE(viewAfterDrags, view);
+        QCOMPARE(frameAfterDrags, frame);
         QCOMPARE(Edit("Edit2")->text(), QStringLiteral("50"));
+        QVERIFY(!closedDuring);
+        // The close request is carried out once the inspection has ended.
+        QVERIFY(!form->isVisible());
         QVERIFY(kensa::PrcData[1] == nullptr);
-        Q_UNUSED(frame);
     }
 
     void inspectionKeepsButton2State() {
