@@ -111,6 +111,8 @@ void AddBrightness(Bitmap24& b, int delta) {
 }
 
 void LoadFirstPicture(const std::string& name, const Bitmap24& picture, int viewDx, int viewDy) {
+    ResetSlots();
+    RefRects = {};
     Pictures().Put(name, picture);
     bmpSource = picture;
     PlaceFirstPicture([] { ResetSlots(); });
@@ -137,6 +139,7 @@ Verdict Inspect(TImageProcess& engine, const Bitmap24& picture) {
         v.judgement = shown.judgement;
         v.tilt = static_cast<double>(shown.tiltDeg);
         v.centre = {r.intDt[16], r.intDt[17]};
+        v.line = shown.line;
     }
     engine.DataInit();
     return v;

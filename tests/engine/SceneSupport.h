@@ -38,9 +38,10 @@ struct Verdict {
     int32_t judgement = 0;  // 判定値
     double tilt = 0;        // 傾き(度)
     TPoint centre;          // found centre in picture coordinates
+    std::string line;       // the result line shown after "OK  "
 };
-// Loads `picture` as the first picture (registered under `name` for registration's re-read)
-// and drags the reference window by (viewDx, viewDy) view pixels.
+// Resets the slots, loads `picture` as the first picture (kept under `name` for registration's
+// re-read) and drags the reference window by (viewDx, viewDy) view pixels.
 void LoadFirstPicture(const std::string& name, const Bitmap24& picture, int viewDx, int viewDy);
 // Draws the inspection frame from press to release on the reference window and registers it.
 // Returns the frame centre in picture coordinates.
