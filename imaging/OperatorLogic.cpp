@@ -78,6 +78,10 @@ int32_t LimitAxis(int32_t press, int32_t moving, int32_t limit) {
 std::string FormatFixed(long double v, int digits) {
     constexpr int kExactDigits = 30;  // far below the spacing of extended values near a tie
     char exact[128];
+    if (!std::isfinite(v)) {
+        std::snprintf(exact, sizeof exact, "%.*Lf", digits, v);
+        return exact;
+    }
     std::snprintf(exact, sizeof exact, "%.*Lf", kExactDigits, std::fabs(v));
     std::string s(exact);
     const size_t point = s.find('.');

@@ -1,0 +1,29 @@
+#pragma once
+// Pictures the benchmarks work on, written once into a temporary folder, and the engine set
+// up as the window sets it up.
+#include <memory>
+#include <string>
+
+#include "bitmap/Geometry.h"
+#include "imaging/ImageProcess.h"
+#include "platform/QtPictureReader.h"
+
+namespace kensa::bench {
+
+// A 320 x 240 cut of the astronaut photograph, and the same cut moved by a few pixels.
+std::string SceneFile();
+std::string MovedSceneFile();
+// A 4000 x 3000 24-bit BMP of the photograph, enlarged.
+std::string LargePictureFile();
+
+// The engine after start-up, with SceneFile loaded as the first picture.
+struct EngineSession {
+    QtPictureReader reader;
+    std::unique_ptr<TImageProcess> engine;
+};
+EngineSession& StartEngine();
+
+// Draws the inspection frame from press to release and registers it on SceneFile.
+void RegisterFrame(EngineSession& session, TPoint press, TPoint release);
+
+}  // namespace kensa::bench

@@ -1,0 +1,62 @@
+// Engine calls on a fixed 320 x 240 scene: registration, one inspection (the engine call
+// alone, as the takt time counts it) and the buffer reset that follows every inspection.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "BenchScene.h"
+#include "imaging/ImageData.h"
+#include "imaging/OperatorLogic.h"
+
+namespace kensa::bench {
+
+namespace {
+
+constexpr const char* kQuality = "50";
+constexpr int32_t kFound = 1;
+
+struct FrameDrag {
+    TPoint press;
+    TPoint release;
+};
+// Size class 1: an 81 x 41 frame; size class 2: the frame the window limits to 121 x 53.
+constexpr FrameDrag kFrames[] = {{}, {{100, 80}, {180, 120}}, {{100, 100}, {300, 150}}};
+
+void BM_Registration(benchmark::State& state) {
+    EngineSession& session = StartEngine();
+    const FrameDrag& drag = kFrames[state.range(0)];
+    SetInspectFrame(drag.press, LimitFramePoint(drag.press, drag.release));
+    for (auto _ : state) RegisterWorkingSlot(*session.engine, SceneFile());
+    state.counters["size_class"] = WorkingSlot()->rcdIdat.tmNo;
+}
+BENCHMARK(BM_Registration)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_Inspection(benchmark::State& state) {
+    EngineSession& session = StartEngine();
+    const FrameDrag& drag = kFrames[state.range(0)];
+    RegisterFrame(session, drag.press, drag.release);
+    session.reader.ReadPicture(MovedSceneFile(), bmpSource);
+    TImageData& record = WorkingSlot()->rcdIdat;
+    SetThresholds(record, ParseQuality(kQuality));
+    int32_t found = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int32_t code = session.engine->ImagingProcessing(PrcDataCount - 1);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        found += code == kFound;
+        session.engine->DataInit();
+    }
+    state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Inspection)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DataInit(benchmark::State& state) {
+    EngineSession& session = StartEngine();
+    for (auto _ : state) session.engine->DataInit();
+}
+BENCHMARK(BM_DataInit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+}  // namespace kensa::bench

@@ -1,0 +1,51 @@
+// The load the window does for a large first picture: read the file, shrink it for the view.
+#include <benchmark/benchmark.h>
+
+#include "BenchScene.h"
+#include "bitmap/BitmapUtils.h"
+#include "platform/QtPictureReader.h"
+
+namespace kensa::bench {
+
+namespace {
+
+constexpr int kViewWidth = 320;
+constexpr int kViewHeight = 240;
+
+void BM_ReadLargePicture(benchmark::State& state) {
+    const std::string file = LargePictureFile();
+    QtPictureReader reader;
+    Bitmap24 picture;
+    for (auto _ : state) {
+        reader.ReadPicture(file, picture);
+        benchmark::DoNotOptimize(picture.Bits());
+    }
+}
+BENCHMARK(BM_ReadLargePicture)->Unit(benchmark::kMillisecond);
+
+void BM_ResampleLargePicture(benchmark::State& state) {
+    QtPictureReader reader;
+    Bitmap24 picture;
+    reader.ReadPicture(LargePictureFile(), picture);
+    for (auto _ : state) {
+        auto view = ResampleBitmap(picture, kViewWidth, kViewHeight);
+        benchmark::DoNotOptimize(view->Bits());
+    }
+}
+BENCHMARK(BM_ResampleLargePicture)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLargePicture(benchmark::State& state) {
+    const std::string file = LargePictureFile();
+    QtPictureReader reader;
+    Bitmap24 picture;
+    for (auto _ : state) {
+        reader.ReadPicture(file, picture);
+        auto view = ResampleBitmap(picture, kViewWidth, kViewHeight);
+        benchmark::DoNotOptimize(view->Bits());
+    }
+}
+BENCHMARK(BM_LoadLargePicture)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+}  // namespace kensa::bench
