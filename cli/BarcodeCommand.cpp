@@ -52,9 +52,7 @@ std::string ReadOne(Session& session, const BarcodeOptions& options, const std::
 }  // namespace
 
 int RunBarcode(const BarcodeOptions& options, std::ostream& out) {
-    Session session;
-    session.LoadReference(options.reference);
-    session.PlaceReferenceWindow(options.window);
+    Session session(options.reference, options.window);
     SetUpBarcodeSlot(options);
     RegisterWorkingSlot(session.Engine(), options.reference);
     bool failed = false;

@@ -63,9 +63,7 @@ std::string InspectOne(Session& session, const std::string& file, const std::str
 }  // namespace
 
 int RunInspect(const InspectOptions& options, std::ostream& out) {
-    Session session;
-    session.LoadReference(options.reference);
-    session.PlaceReferenceWindow(options.window);
+    Session session(options.reference, options.window);
     DrawFrame(options);
     RegisterWorkingSlot(session.Engine(), options.reference);
     bool failed = false;

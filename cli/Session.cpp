@@ -15,29 +15,34 @@ std::string SizeText(int width, int height) {
 
 int32_t RoundHalfUp(long double x) { return static_cast<int32_t>(x + 0.5L); }
 
+void CheckWindowInside(TPoint topLeft, const Bitmap24& picture) {
+    const bool inside = topLeft.X >= 0 && topLeft.Y >= 0 &&
+                        int64_t{topLeft.X} + kWorkWidth <= picture.Width() &&
+                        int64_t{topLeft.Y} + kWorkHeight <= picture.Height();
+    if (!inside)
+        throw UsageError("--window: a 320 x 240 reference window at (" + std::to_string(topLeft.X) +
+                         ", " + std::to_string(topLeft.Y) + ") leaves the " +
+                         SizeText(picture.Width(), picture.Height()) + " reference picture");
+}
+
 }  // namespace
 
-Session::Session() {
+Session::Session(const std::string& reference, TPoint window) {
+    Bitmap24 picture;
+    reader_.ReadPicture(reference, picture);
+    CheckWindowInside(window, picture);
+
     FillPolarTables();
     engine_ = StartUpSession();
     engine_->SetPictureReader(&reader_);
+    bmpSource = std::move(picture);
+    PlaceFirstPicture(ResetSlots);
+    PlaceReferenceWindow(window);
 }
 
 TImageData& Session::WorkingRecord() { return WorkingSlot()->rcdIdat; }
 
-void Session::LoadReference(const std::string& fileName) {
-    reader_.ReadPicture(fileName, bmpSource);
-    PlaceFirstPicture(ResetSlots);
-}
-
 void Session::PlaceReferenceWindow(TPoint topLeft) {
-    const bool inside = topLeft.X >= 0 && topLeft.Y >= 0 &&
-                        int64_t{topLeft.X} + kWorkWidth <= SrcWidth &&
-                        int64_t{topLeft.Y} + kWorkHeight <= SrcHeight;
-    if (!inside)
-        throw UsageError("--window: a 320 x 240 reference window at (" + std::to_string(topLeft.X) +
-                         ", " + std::to_string(topLeft.Y) + ") leaves the " +
-                         SizeText(SrcWidth, SrcHeight) + " reference picture");
     TImageData& record = WorkingRecord();
     record.rctSize =
         TBoundRect::FromCorners(topLeft.X, topLeft.Y, topLeft.X + kWorkWidth - 1,

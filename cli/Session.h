@@ -14,13 +14,12 @@ namespace kensa::cli {
 
 class Session {
 public:
-    Session();
-
-    // Reads the reference as a first picture. Throws PictureError when it cannot be read.
-    void LoadReference(const std::string& fileName);
-    // Puts the working slot's reference window at `topLeft` (picture pixels). Throws
-    // UsageError when the 320 x 240 window would leave the picture.
-    void PlaceReferenceWindow(TPoint topLeft);
+    // Reads the reference picture and checks the reference window against it before the
+    // engine is started (which takes a while), then loads the reference as a first picture
+    // and puts the working slot's reference window at `window` (picture pixels). Throws
+    // PictureError when the reference cannot be read and UsageError when the 320 x 240 window
+    // would leave it.
+    Session(const std::string& reference, TPoint window);
     // Reads a further picture into bmpSource. Returns why it cannot be checked, if it cannot.
     std::optional<std::string> LoadPicture(const std::string& fileName);
 
@@ -28,6 +27,8 @@ public:
     static TImageData& WorkingRecord();
 
 private:
+    void PlaceReferenceWindow(TPoint topLeft);
+
     QtPictureReader reader_;
     std::unique_ptr<TImageProcess> engine_;
 };
