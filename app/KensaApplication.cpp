@@ -15,7 +15,6 @@ bool KensaApplication::notify(QObject* receiver, QEvent* event) {
 
 void KensaApplication::ReportError(const std::exception& error) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-                    QString::fromUtf8(error.what()), QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    QString::fromUtf8(error.what()), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

@@ -27,7 +27,9 @@ void PictureView::paintEvent(QPaintEvent*) {
     if (!image.isNull()) painter.drawImage(0, 0, image);
 }
 
-void PictureView::mousePressEvent(QMouseEvent* event) { emit pressed(PixelAt(event), event->button()); }
+void PictureView::mousePressEvent(QMouseEvent* event) {
+    emit pressed(PixelAt(event), event->button());
+}
 
 void PictureView::mouseMoveEvent(QMouseEvent* event) { emit moved(PixelAt(event)); }
 

@@ -51,7 +51,8 @@ const QString kNothingToRegister =
 const QString kBitmapFilter = QStringLiteral("Bitmap files (*.bmp)");
 
 QPolygon Outline(const TBoundRect& r) {
-    return QPolygon({QPoint(r.X1, r.Y1), QPoint(r.X2, r.Y1), QPoint(r.X2, r.Y2), QPoint(r.X1, r.Y2)});
+    return QPolygon(
+        {QPoint(r.X1, r.Y1), QPoint(r.X2, r.Y1), QPoint(r.X2, r.Y2), QPoint(r.X1, r.Y2)});
 }
 
 // The found pattern: corners top-left, top-right, bottom-right, bottom-left in intDt[8..15].
@@ -59,8 +60,16 @@ QPolygon FoundOutline(const kensa::TImageData& record) {
     constexpr int kFirstCorner = 8;
     QPolygon corners;
     for (int i = 0; i < 4; ++i)
-        corners << QPoint(record.intDt[kFirstCorner + 2 * i], record.intDt[kFirstCorner + 2 * i + 1]);
+        corners << QPoint(record.intDt[kFirstCorner + 2 * i],
+                          record.intDt[kFirstCorner + 2 * i + 1]);
     return corners;
+}
+
+// Components carry their names, so that they can be found as the window knows them.
+template <class T>
+T* Named(T* object, const char* name) {
+    object->setObjectName(QLatin1String(name));
+    return object;
 }
 
 // Labels other than the banner size themselves to their text.
@@ -80,15 +89,15 @@ QStringList PictureFilters() {
             perType << suffix.toUpper() + QStringLiteral(" files (*.") + suffix + QLatin1Char(')');
     }
     return QStringList{QStringLiteral("All pictures (") + patterns.join(QLatin1Char(' ')) +
-                       QLatin1Char(')'),
+                           QLatin1Char(')'),
                        kBitmapFilter} +
            perType;
 }
 
 QFont WindowFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("IPAGothic")});
+    font.setFamilies(
+        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("IPAGothic")});
     font.setPixelSize(11);
     return font;
 }
@@ -120,31 +129,23 @@ TForm1::~TForm1() { ReleaseAll(); }
 // ---- Layout --------------------------------------------------------------------------------
 
 void TForm1::CreateComponents() {
-    Image1 = new PictureView(this);
-    Image2 = new PictureView(this);
-    Label1 = new QLabel(kBannerWaitingForFrame, this);
-    Label2 = new QLabel(QStringLiteral("検査枠"), this);
-    Label3 = new QLabel(QStringLiteral("判定基準(1～100)"), this);
-    Label4 = new QLabel(QStringLiteral("検索品質(1～100)"), this);
-    Label5 = new QLabel(QStringLiteral("File"), this);
-    Label6 = new QLabel(QStringLiteral("基準枠"), this);
-    Button1 = new QPushButton(QStringLiteral("画像読込"), this);
-    Button2 = new QPushButton(QStringLiteral("枠位置登録"), this);
-    Button3 = new QPushButton(QStringLiteral("検査"), this);
-    Button4 = new QPushButton(QStringLiteral("リセット"), this);
-    Edit1 = new QLineEdit(QStringLiteral("50"), this);
-    Edit2 = new QLineEdit(QStringLiteral("50"), this);
-    Button5 = new QPushButton(QStringLiteral("終了"), this);
-    Timer1 = new QTimer(this);
-    OpenPictureDialog1 = new QFileDialog(this);
-
-    const std::pair<QObject*, const char*> names[] = {
-        {Image1, "Image1"},   {Image2, "Image2"},   {Label1, "Label1"},   {Label2, "Label2"},
-        {Label3, "Label3"},   {Label4, "Label4"},   {Label5, "Label5"},   {Label6, "Label6"},
-        {Button1, "Button1"}, {Button2, "Button2"}, {Button3, "Button3"}, {Button4, "Button4"},
-        {Edit1, "Edit1"},     {Edit2, "Edit2"},     {Button5, "Button5"}, {Timer1, "Timer1"},
-        {OpenPictureDialog1, "OpenPictureDialog1"}};
-    for (const auto& [object, name] : names) object->setObjectName(QLatin1String(name));
+    Image1 = Named(new PictureView(this), "Image1");
+    Image2 = Named(new PictureView(this), "Image2");
+    Label1 = Named(new QLabel(kBannerWaitingForFrame, this), "Label1");
+    Label2 = Named(new QLabel(QStringLiteral("検査枠"), this), "Label2");
+    Label3 = Named(new QLabel(QStringLiteral("判定基準(1～100)"), this), "Label3");
+    Label4 = Named(new QLabel(QStringLiteral("検索品質(1～100)"), this), "Label4");
+    Label5 = Named(new QLabel(QStringLiteral("File"), this), "Label5");
+    Label6 = Named(new QLabel(QStringLiteral("基準枠"), this), "Label6");
+    Button1 = Named(new QPushButton(QStringLiteral("画像読込"), this), "Button1");
+    Button2 = Named(new QPushButton(QStringLiteral("枠位置登録"), this), "Button2");
+    Button3 = Named(new QPushButton(QStringLiteral("検査"), this), "Button3");
+    Button4 = Named(new QPushButton(QStringLiteral("リセット"), this), "Button4");
+    Edit1 = Named(new QLineEdit(QStringLiteral("50"), this), "Edit1");
+    Edit2 = Named(new QLineEdit(QStringLiteral("50"), this), "Edit2");
+    Button5 = Named(new QPushButton(QStringLiteral("終了"), this), "Button5");
+    Timer1 = Named(new QTimer(this), "Timer1");
+    OpenPictureDialog1 = Named(new QFileDialog(this), "OpenPictureDialog1");
 
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setAutoFillBackground(true);
@@ -298,8 +299,10 @@ void TForm1::Button1Click() {
     const QStringList chosen = OpenPictureDialog1->selectedFiles();
     if (chosen.isEmpty()) return;
     try {
-        if (WorkingRecord().Mode == 0) LoadFirstImage(chosen.first());
-        else LoadNextImage(chosen.first());
+        if (WorkingRecord().Mode == 0)
+            LoadFirstImage(chosen.first());
+        else
+            LoadNextImage(chosen.first());
     } catch (const std::exception& error) {
         KensaApplication::ReportError(error);
     }
@@ -332,7 +335,8 @@ void TForm1::LoadFirstImage(const QString& fileName) {
 void TForm1::LoadNextImage(const QString& fileName) {
     if (!ReadPicture(fileName)) return;
     loadedFileName = fileName.toStdString();
-    if (kensa::bmpSource.Width() != kensa::SrcWidth || kensa::bmpSource.Height() != kensa::SrcHeight) {
+    if (kensa::bmpSource.Width() != kensa::SrcWidth ||
+        kensa::bmpSource.Height() != kensa::SrcHeight) {
         ShowMessage(kSizeMismatch);
         kensa::bmpSource.Fill(kensa::kBlack);
         loadedFileName.clear();  // the blanked picture on display is no file's
@@ -362,7 +366,8 @@ void TForm1::DrawRefFrame() {
 
 void TForm1::ShowRefWindow() {
     const TBoundRect& window = WorkingRecord().rctSize;
-    Image2->Picture().CopyRect(0, 0, kensa::bmpSource, window.X1, window.Y1, kViewWidth, kViewHeight);
+    Image2->Picture().CopyRect(0, 0, kensa::bmpSource, window.X1, window.Y1, kViewWidth,
+                               kViewHeight);
 }
 
 void TForm1::Image1MouseDown(QPoint position, Qt::MouseButton button) {
@@ -388,7 +393,8 @@ void TForm1::Image1MouseUp(QPoint position, Qt::MouseButton) {
     if (image1Dragging && !inspecting) {
         kensa::MoveViewWindow(position.x() - DragX, position.y() - DragY);
         kensa::CommitViewWindow();
-        SetLabelText(Label6, QString::fromStdString(kensa::ReferenceWindowLabel(WorkingRecord().rctSize)));
+        SetLabelText(Label6,
+                     QString::fromStdString(kensa::ReferenceWindowLabel(WorkingRecord().rctSize)));
         DrawRefFrame();
         ShowRefWindow();
         Image1->update();
@@ -422,7 +428,8 @@ void TForm1::Image2MouseMove(QPoint position) {
 void TForm1::Image2MouseUp(QPoint position, Qt::MouseButton) {
     if (image2Dragging && !inspecting) {
         SetInspectFrame(kensa::LimitFramePoint({DragX, DragY}, {position.x(), position.y()}));
-        SetLabelText(Label2, QString::fromStdString(kensa::InspectionFrameLabel(WorkingRecord().rctResave)));
+        SetLabelText(
+            Label2, QString::fromStdString(kensa::InspectionFrameLabel(WorkingRecord().rctResave)));
         Button2->setEnabled(true);
         Image2->update();
     }
@@ -546,6 +553,7 @@ void TForm1::SetBanner(const QString& text, const QColor& colour) {
 }
 
 void TForm1::ShowMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
+                    this);
     box.exec();
 }

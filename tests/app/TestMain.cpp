@@ -1,6 +1,10 @@
 // The window's tests run under the program's own application object, so that its default
 // error handling is the one under test.
+//   app_tests                          every test class
+//   app_tests WindowTest [options]     one class, with Qt Test's usual options
 #include <QTest>
+#include <cstring>
+#include <vector>
 
 #include "app/KensaApplication.h"
 
@@ -8,11 +12,30 @@ int RunWindowTests(int argc, char** argv);
 int RunErrorHandlingTests(int argc, char** argv);
 int RunDrawingTests(int argc, char** argv);
 
+namespace {
+
+struct TestClass {
+    const char* name;
+    int (*run)(int, char**);
+};
+
+constexpr TestClass kTestClasses[] = {{"DrawingTest", RunDrawingTests},
+                                      {"ErrorHandlingTest", RunErrorHandlingTests},
+                                      {"WindowTest", RunWindowTests}};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     KensaApplication application(argc, argv);
+    if (argc > 1) {
+        for (const TestClass& test : kTestClasses)
+            if (std::strcmp(argv[1], test.name) == 0) {
+                std::vector<char*> rest(argv, argv + argc);
+                rest.erase(rest.begin() + 1);
+                return test.run(int(rest.size()), rest.data());
+            }
+    }
     int failures = 0;
-    failures += RunDrawingTests(argc, argv);
-    failures += RunErrorHandlingTests(argc, argv);
-    failures += RunWindowTests(argc, argv);
+    for (const TestClass& test : kTestClasses) failures += test.run(argc, argv);
     return failures;
 }

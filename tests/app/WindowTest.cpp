@@ -197,14 +197,16 @@ private:
     double BannerTilt() {
         static const QRegularExpression tilt(QStringLiteral("傾き\\(度\\): (-?[0-9]+\\.[0-9])"));
         const QRegularExpressionMatch match = tilt.match(Label("Label1")->text());
-        if (!match.hasMatch()) qFatal("no tilt in the banner: %s", qPrintable(Label("Label1")->text()));
+        if (!match.hasMatch())
+            qFatal("no tilt in the banner: %s", qPrintable(Label("Label1")->text()));
         return match.captured(1).toDouble();
     }
 
 private slots:
     void initTestCase() {
         gradient640 = pictures.Write(TestPictures::Gradient(640, 480), QStringLiteral("g640.bmp"));
-        gradient1600 = pictures.Write(TestPictures::Gradient(1600, 1200), QStringLiteral("g1600.bmp"));
+        gradient1600 =
+            pictures.Write(TestPictures::Gradient(1600, 1200), QStringLiteral("g1600.bmp"));
         gradient320 = pictures.Write(TestPictures::Gradient(320, 240), QStringLiteral("g320.bmp"));
         gradient300 = pictures.Write(TestPictures::Gradient(300, 200), QStringLiteral("g300.bmp"));
         photo = pictures.Write(TestPictures::Photograph(), QStringLiteral("photo.bmp"));
@@ -240,7 +242,8 @@ private slots:
 
     void windowGrabIsSavedAsPng() {
         SaveGrab(QStringLiteral("window-start.png"));
-        const QImage saved(QDir(QStringLiteral(KENSA_APP_TEST_OUTPUT)).filePath(QStringLiteral("window-start.png")));
+        const QImage saved(QDir(QStringLiteral(KENSA_APP_TEST_OUTPUT))
+                               .filePath(QStringLiteral("window-start.png")));
         QCOMPARE(saved.size(), QSize(681, 410) * form->devicePixelRatio());
     }
 
@@ -319,7 +322,8 @@ private slots:
     void dragStopsAtTheEdges_data() {
         QTest::addColumn<QPoint>("by");
         QTest::addColumn<TBoundRect>("view");
-        QTest::newRow("+500, +500: bottom-right corner") << QPoint(500, 500) << Rect(160, 120, 319, 239);
+        QTest::newRow("+500, +500: bottom-right corner")
+            << QPoint(500, 500) << Rect(160, 120, 319, 239);
         QTest::newRow("-500, -500: top-left corner") << QPoint(-500, -500) << Rect(0, 0, 159, 119);
         QTest::newRow("+500, 0: right edge") << QPoint(500, 0) << Rect(160, 0, 319, 119);
     }
@@ -394,11 +398,14 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("mode");
         QTest::newRow("wide, fits the limits")
-            << QPoint(100, 100) << QPoint(180, 140) << QStringLiteral("検査枠 X:100  Y:100  W:81  H:41") << 3;
+            << QPoint(100, 100) << QPoint(180, 140)
+            << QStringLiteral("検査枠 X:100  Y:100  W:81  H:41") << 3;
         QTest::newRow("wide, limited across")
-            << QPoint(100, 100) << QPoint(300, 150) << QStringLiteral("検査枠 X:101  Y:99  W:121  H:53") << 3;
+            << QPoint(100, 100) << QPoint(300, 150)
+            << QStringLiteral("検査枠 X:101  Y:99  W:121  H:53") << 3;
         QTest::newRow("tall, limited down")
-            << QPoint(100, 50) << QPoint(110, 200) << QStringLiteral("検査枠 X:99  Y:51  W:13  H:121") << 3;
+            << QPoint(100, 50) << QPoint(110, 200)
+            << QStringLiteral("検査枠 X:99  Y:51  W:13  H:121") << 3;
         QTest::newRow("tiny") << QPoint(150, 100) << QPoint(151, 101)
                               << QStringLiteral("検査枠 X:149  Y:99  W:5  H:5") << 3;
         QTest::newRow("does not fit: withdrawn")
@@ -472,7 +479,8 @@ private slots:
     }
 
     void registrationOfAVanishedFileIsReported() {
-        const QString doomed = pictures.Write(TestPictures::Gradient(640, 480), QStringLiteral("doomed.bmp"));
+        const QString doomed =
+            pictures.Write(TestPictures::Gradient(640, 480), QStringLiteral("doomed.bmp"));
         Load(doomed);
         Drag(View("Image2"), QPoint(100, 100), QPoint(180, 140));
         QVERIFY(QFile::remove(doomed));
@@ -495,8 +503,10 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("found") << 1
-            << QStringLiteral("OK   判定値: 85   検索品質値: 43   傾き(度): -3.0   タクト(秒): 0.45")
+        QTest::newRow("found")
+            << 1
+            << QStringLiteral(
+                   "OK   判定値: 85   検索品質値: 43   傾き(度): -3.0   タクト(秒): 0.45")
             << QColor(0, 255, 0);
         QTest::newRow("not found") << 2 << QStringLiteral("NG") << QColor(255, 0, 0);
         QTest::newRow("invalid slot") << 0 << QStringLiteral("判定なし") << QColor(255, 255, 255);
@@ -522,7 +532,8 @@ private slots:
         QCOMPARE(Contains(View("Image2")->Picture(), kRedPixel), code == 1);
     }
 
-    // ---- Inspection -------------------------------------------------------------------------------
+    // ---- Inspection
+    // -------------------------------------------------------------------------------
 
     // The whole workflow on a photograph: the same scene, moved and turned by 4 degrees, is found.
     void photographWorkflow() {
@@ -540,7 +551,8 @@ private slots:
         Load(photoTurned);
         QVERIFY(messages.isEmpty());
         Click("Button3");
-        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")), qPrintable(Label("Label1")->text()));
+        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")),
+                 qPrintable(Label("Label1")->text()));
         QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(0, 255, 0));
         // The engine finds the turn in steps of about 1.4 degrees at this frame size.
         QVERIFY2(qAbs(BannerTilt() - 4.0) <= 1.5, qPrintable(Label("Label1")->text()));
@@ -565,7 +577,8 @@ private slots:
         QFETCH(QPoint, release);
         Register(photo, press, release);
         Click("Button3");
-        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")), qPrintable(Label("Label1")->text()));
+        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")),
+                 qPrintable(Label("Label1")->text()));
         const double tilt = BannerTilt();
         QVERIFY2(qMin(qAbs(tilt), qAbs(360.0 - tilt)) <= 1.5, qPrintable(Label("Label1")->text()));
     }
@@ -627,8 +640,8 @@ private slots:
 
     // A large picture is resampled for the view and inspected while the window keeps painting.
     void largePictureIsInspectedWhileTheWindowPaints() {
-        const QString large = pictures.Write(TestPictures::PhotographScaled(4000, 3000),
-                                             QStringLiteral("large.bmp"));
+        const QString large =
+            pictures.Write(TestPictures::PhotographScaled(4000, 3000), QStringLiteral("large.bmp"));
         Load(large);
         QCOMPARE(kensa::rctView, Rect(0, 0, 25, 18));  // s = 0.08
         Drag(View("Image1"), QPoint(5, 5), QPoint(5 + 100, 5 + 80));
@@ -637,7 +650,8 @@ private slots:
         DuringInspection during(Label("Label1"), [] {});
         Click("Button3");
         QVERIFY(during.paintsWhileInspecting > 0);
-        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")), qPrintable(Label("Label1")->text()));
+        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")),
+                 qPrintable(Label("Label1")->text()));
         VerifyButtonsAfterInspection();
     }
 
@@ -651,7 +665,8 @@ private slots:
     void resetInAnyState() {
         QFETCH(QString, state);
         Register(gradient640, QPoint(100, 100), QPoint(180, 140));
-        if (state == QLatin1String("new frame")) Drag(View("Image2"), QPoint(30, 30), QPoint(90, 60));
+        if (state == QLatin1String("new frame"))
+            Drag(View("Image2"), QPoint(30, 30), QPoint(90, 60));
         if (state == QLatin1String("refused")) Load(gradient320);
         if (state == QLatin1String("reset by load")) {
             Click("Button4");
