@@ -18,8 +18,6 @@ bool InsideTables(int32_t gx, int32_t gy) {
     return gx >= -kGradientLimit && gx <= kGradientLimit && gy >= -kGradientLimit && gy <= kGradientLimit;
 }
 
-
-
 int FirstRingOf(int k) { return k == 0 ? 0 : RingLast[k - 1] + 1; }
 
 // Sum over the 36 bins (outer) and the radii of ring set k (inner) of a[bin][r] * b[bin][r].
@@ -55,7 +53,7 @@ int64_t TImageProcess::fncRingVote(int32_t x, int32_t y, int32_t k) {
         if (!InsideRaster(px, py)) continue;
         const int32_t gx = imgGradX(px, py);
         const int32_t gy = imgGradY(px, py);
-        if (!InsideTables(gx, gy)) continue;
+        if (!InsideTables(gx, gy)) continue;  // never from the gradient step; guards the tables
         int32_t m = AngleOf(gx, gy) - RingPtAng[e];
         if (m < 0) m += FullTurn;
         hist[DirectionBin(m)][RingPtR[e]] += DistOf(gx, gy);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -194,6 +195,35 @@ TEST_F(Inspection, ALinkToAMissingSlotIsDropped) {
     Working().Revision = 4;
     EXPECT_EQ(engine.ImagingProcessing(1), 2);
     EXPECT_EQ(Working().Revision, 0);
+}
+
+// The overview slot works on the whole picture reduced to the view's reference window size.
+// Its frame is 80 x 60 (even sides) and its template squares lie one row below the frame
+// centre (rows cy - h + 1 .. cy + h + 1), so the verification rectangle does not sit exactly on
+// the frame: the unchanged picture is found within a pixel or two, correlating below 1.
+TEST_F(Inspection, AnOverviewSlotFindsItsPatternInTheReducedPicture) {
+    const Bitmap24 picture = Crop(LoadPhoto("camera384.bmp"), 0, 0, 384, 288);
+    Pictures().Put("overview", picture);
+    RegFileName = "overview";
+    bmpSource = picture;
+    SrcWidth = 384;
+    SrcHeight = 288;
+    rctView = TBoundRect::FromCorners(0, 0, 266, 199);  // 320 x 240 at the view scale 5/6
+    TImageData& r = PrcData[0]->rcdIdat;
+    r.Mode = 3;
+    r.Noise = 42;
+    r.tmNo = 1;
+    r.rctSize = TBoundRect::FromCorners(32, 24, 351, 263);
+    engine.TemplateCreate(0);
+    ASSERT_EQ(r.Mode, 3);
+    ASSERT_EQ(r.rctResave, TBoundRect::FromCorners(8, 6, 87, 65));  // scale 0.25
+
+    r.Compare = {0.6, 0.45, 0.5, 0};
+    EXPECT_EQ(engine.ImagingProcessing(0), 1);
+    EXPECT_GE(r.intDt[7], 50000);
+    EXPECT_LE(std::abs(r.intDt[6]), 3491) << "within 2 degrees";
+    EXPECT_LE(std::abs(r.intDt[16] - (r.rctResave.X1 + r.rctResave.W / 2)), 1);
+    EXPECT_LE(std::abs(r.intDt[17] - (r.rctResave.Y1 + r.rctResave.H / 2)), 1);
 }
 
 }  // namespace
