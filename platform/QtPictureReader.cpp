@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "bitmap/Errors.h"
+#include "platform/BmpCheck.h"
 #include "platform/BmpHeader.h"
 
 namespace kensa {
@@ -81,12 +83,25 @@ void CheckPictureSize(const std::string& fileName, const QImageReader& reader,
         CheckAllocationLimit(fileName, bmp->width, bmp->height);
 }
 
-// Qt fills the rows missing from a cut-off bitmap file silently; refuse such a file instead.
-void CheckBmpComplete(const std::string& fileName, const BmpHeader& header, int64_t fileSize) {
-    const std::optional<int64_t> required = RequiredFileSize(header);
-    if (required && *required > fileSize)
-        Fail(fileName, "the file is truncated: its picture needs " + std::to_string(*required) +
-                           " bytes but the file has only " + std::to_string(fileSize));
+// Qt's bitmap decoder fills in what a damaged file lacks (missing rows, stray run-length codes,
+// colours past the palette) without a word; the file is checked in full first. It is mapped
+// rather than copied where the system allows.
+void CheckBmpFile(const std::string& fileName, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) Fail(fileName, ReasonFor(QImageReader::DeviceError));
+    QByteArray copy;
+    const uchar* bytes = file.map(0, file.size());
+    qint64 count = file.size();
+    if (bytes == nullptr) {
+        copy = file.readAll();
+        bytes = reinterpret_cast<const uchar*>(copy.constData());
+        count = copy.size();
+    }
+    try {
+        ValidateBmp(std::span<const uint8_t>(bytes, static_cast<size_t>(count)));
+    } catch (const BmpFormatError& defect) {
+        Fail(fileName, defect.what());
+    }
 }
 
 Bitmap24 PackRows(const QImage& rgb) {
@@ -110,10 +125,10 @@ Bitmap24 ReadAs24Bit(const std::string& fileName) {
 
     QImageReader reader(path);
     if (!reader.canRead()) Fail(fileName, ReasonFor(reader.error()));
-    const std::optional<BmpHeader> bmp =
-        reader.format() == "bmp" ? ReadBmpHeader(path) : std::nullopt;
+    const bool isBmp = reader.format() == "bmp";
+    const std::optional<BmpHeader> bmp = isBmp ? ReadBmpHeader(path) : std::nullopt;
     CheckPictureSize(fileName, reader, bmp);
-    if (bmp) CheckBmpComplete(fileName, *bmp, info.size());
+    if (isBmp) CheckBmpFile(fileName, path);
 
     QImage image;
     if (!reader.read(&image)) Fail(fileName, ReasonFor(reader.error()));

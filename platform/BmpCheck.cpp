@@ -1,0 +1,47 @@
+#include "platform/BmpCheck.h"
+
+#include <algorithm>
+
+#include "platform/BmpHeaderRules.h"
+#include "platform/BmpLayoutRules.h"
+#include "platform/BmpPaletteIndices.h"
+#include "platform/BmpRunLengths.h"
+
+namespace kensa {
+
+namespace {
+
+constexpr int kLargestPaletteBitCount = 8;
+
+BmpHeader ParseOrRefuse(std::span<const uint8_t> file) {
+    const std::optional<BmpHeader> header = ParseBmpHeader(file.data(), file.size());
+    if (!header) throw BmpFormatError("the file does not start with a bitmap file header");
+    return *header;
+}
+
+// Run-length data ends where the header says, or with the file when the header does not say.
+std::span<const uint8_t> PixelData(const BmpHeader& header, std::span<const uint8_t> file) {
+    const std::span<const uint8_t> rest = file.subspan(header.dataOffset);
+    if (!IsRunLength(header) || header.dataSize == 0) return rest;
+    return rest.first(std::min<size_t>(rest.size(), header.dataSize));
+}
+
+void CheckPixelData(const BmpHeader& header, std::span<const uint8_t> file) {
+    if (IsRunLength(header))
+        CheckRunLengthData(header, PixelData(header, file));
+    else if (header.bitCount <= kLargestPaletteBitCount)
+        CheckPaletteIndices(header, PixelData(header, file));
+}
+
+}  // namespace
+
+void ValidateBmp(std::span<const uint8_t> file) {
+    const BmpHeader header = ParseOrRefuse(file);
+    const auto fileSize = static_cast<int64_t>(file.size());
+    CheckBmpHeadersFit(header, fileSize);
+    CheckBmpHeaderFields(header);
+    CheckBmpDataFits(header, fileSize);
+    CheckPixelData(header, file);
+}
+
+}  // namespace kensa

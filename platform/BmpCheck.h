@@ -1,0 +1,15 @@
+#pragma once
+// Checks a whole bitmap file before it is decoded: its headers, the layout they give the file
+// and, for palette and run-length pictures, the pixel data itself. Linear in the file size and
+// allocation-free but for the message of a defect. Standard library only.
+#include <cstdint>
+#include <span>
+
+#include "platform/BmpHeader.h"
+
+namespace kensa {
+
+// Throws BmpFormatError with the first defect found in `file`, the bytes of a whole file.
+void ValidateBmp(std::span<const uint8_t> file);
+
+}  // namespace kensa

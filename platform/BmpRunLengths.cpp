@@ -1,0 +1,131 @@
+#include "platform/BmpRunLengths.h"
+
+#include <string>
+
+#include "platform/BmpPaletteIndices.h"
+
+namespace kensa {
+
+namespace {
+
+// Second bytes of the codes whose first byte is 0; larger ones start an absolute run.
+constexpr uint8_t kEndOfLine = 0;
+constexpr uint8_t kEndOfBitmap = 1;
+constexpr uint8_t kDelta = 2;
+
+constexpr int kNibbleBits = 4;
+constexpr uint8_t kLowNibble = 0x0F;
+
+// Rows count from the bottom, as the codes fill them; a row equal to the height is just past
+// the top, where only end-of-line and delta codes may lead.
+class RunLengthWalk {
+public:
+    RunLengthWalk(const BmpHeader& header, std::span<const uint8_t> data)
+        : header_(header), data_(data), fourBit_(header.compression == kBmpRunLength4),
+          entries_(PaletteEntries(header)) {}
+
+    void Walk() {
+        for (;;) {
+            const uint8_t count = Next();
+            const uint8_t value = Next();
+            if (count > 0)
+                EncodedRun(count, value);
+            else if (value == kEndOfBitmap)
+                return;
+            else if (value == kEndOfLine)
+                EndLine();
+            else if (value == kDelta)
+                Move();
+            else
+                AbsoluteRun(value);
+        }
+    }
+
+private:
+    uint8_t Next() {
+        if (position_ >= data_.size())
+            throw BmpFormatError("the RLE data ends before its end-of-bitmap code");
+        return data_[position_++];
+    }
+
+    std::string Where() const {
+        return "row " + std::to_string(RowFromTop(header_, y_)) + ", column " +
+               std::to_string(x_);
+    }
+
+    // Claims `count` pixels from the current place on.
+    void Place(int count) {
+        if (y_ >= header_.height)
+            throw BmpFormatError("the RLE data continues past the last row");
+        if (x_ + count > header_.width)
+            throw BmpFormatError("the RLE data runs past the end of a row: " +
+                                 std::to_string(count) + " pixels from " + Where());
+    }
+
+    void CheckIndex(uint32_t index, int offset) const {
+        CheckPaletteIndex(index, entries_, x_ + offset, RowFromTop(header_, y_));
+    }
+
+    // One colour repeated, or two alternating in 4-bit data.
+    void EncodedRun(int count, uint8_t value) {
+        Place(count);
+        if (fourBit_) {
+            CheckIndex(value >> kNibbleBits, 0);
+            if (count > 1) CheckIndex(value & kLowNibble, 1);
+        } else {
+            CheckIndex(value, 0);
+        }
+        x_ += count;
+    }
+
+    // `count` pixels stored as they are, padded to a whole 16-bit word.
+    void AbsoluteRun(int count) {
+        Place(count);
+        const int bytes = fourBit_ ? (count + 1) / 2 : count;
+        for (int i = 0; i < bytes; ++i) CheckAbsoluteByte(Next(), i, count);
+        if (bytes % 2 != 0) Next();
+        x_ += count;
+    }
+
+    void CheckAbsoluteByte(uint8_t byte, int i, int count) const {
+        if (!fourBit_) return CheckIndex(byte, i);
+        CheckIndex(byte >> kNibbleBits, 2 * i);
+        if (2 * i + 1 < count) CheckIndex(byte & kLowNibble, 2 * i + 1);
+    }
+
+    void EndLine() {
+        if (y_ >= header_.height)
+            throw BmpFormatError("the RLE data continues past the last row");
+        x_ = 0;
+        ++y_;
+    }
+
+    void Move() {
+        const int dx = Next();
+        const int dy = Next();
+        if (x_ + dx > header_.width)
+            throw BmpFormatError("an RLE delta of " + std::to_string(dx) +
+                                 " pixels moves past the end of a row from " + Where());
+        if (y_ + dy > header_.height)
+            throw BmpFormatError("an RLE delta of " + std::to_string(dy) +
+                                 " rows moves past the last row from " + Where());
+        x_ += dx;
+        y_ += dy;
+    }
+
+    const BmpHeader& header_;
+    std::span<const uint8_t> data_;
+    bool fourBit_;
+    int64_t entries_;
+    size_t position_ = 0;
+    int64_t x_ = 0;
+    int64_t y_ = 0;
+};
+
+}  // namespace
+
+void CheckRunLengthData(const BmpHeader& header, std::span<const uint8_t> data) {
+    RunLengthWalk(header, data).Walk();
+}
+
+}  // namespace kensa
