@@ -13,16 +13,20 @@ constexpr uint8_t kEndOfLine = 0;
 constexpr uint8_t kEndOfBitmap = 1;
 constexpr uint8_t kDelta = 2;
 
+constexpr int kBitsPerByte = 8;
 constexpr int kNibbleBits = 4;
 constexpr uint8_t kLowNibble = 0x0F;
 
 // Rows count from the bottom, as the codes fill them; a row equal to the height is just past
-// the top, where only end-of-line and delta codes may lead.
+// the top, where only end-of-line and delta codes may lead. Some encoders pad each row as an
+// uncompressed one would be padded, so runs may reach into that padding; the colours there are
+// never shown and go unchecked.
 class RunLengthWalk {
 public:
     RunLengthWalk(const BmpHeader& header, std::span<const uint8_t> data)
         : header_(header), data_(data), fourBit_(header.compression == kBmpRunLength4),
-          entries_(PaletteEntries(header)) {}
+          entries_(PaletteEntries(header)),
+          paddedWidth_(RowBytes(header) * kBitsPerByte / header.bitCount) {}
 
     void Walk() {
         for (;;) {
@@ -57,12 +61,13 @@ private:
     void Place(int count) {
         if (y_ >= header_.height)
             throw BmpFormatError("the RLE data continues past the last row");
-        if (x_ + count > header_.width)
+        if (x_ + count > paddedWidth_)
             throw BmpFormatError("the RLE data runs past the end of a row: " +
                                  std::to_string(count) + " pixels from " + Where());
     }
 
     void CheckIndex(uint32_t index, int offset) const {
+        if (x_ + offset >= header_.width) return;
         CheckPaletteIndex(index, entries_, x_ + offset, RowFromTop(header_, y_));
     }
 
@@ -103,7 +108,7 @@ private:
     void Move() {
         const int dx = Next();
         const int dy = Next();
-        if (x_ + dx > header_.width)
+        if (x_ + dx > paddedWidth_)
             throw BmpFormatError("an RLE delta of " + std::to_string(dx) +
                                  " pixels moves past the end of a row from " + Where());
         if (y_ + dy > header_.height)
@@ -117,6 +122,7 @@ private:
     std::span<const uint8_t> data_;
     bool fourBit_;
     int64_t entries_;
+    int64_t paddedWidth_;  // pixels
     size_t position_ = 0;
     int64_t x_ = 0;
     int64_t y_ = 0;
