@@ -1,6 +1,7 @@
 // The main window driven as an operator drives it: clicks on the buttons, drags on the two
 // views, the picture dialog and the message boxes answered from the test.
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -238,6 +239,18 @@ private slots:
         QCOMPARE(Edit("Edit1")->text(), QStringLiteral("50"));
         QCOMPARE(Edit("Edit2")->text(), QStringLiteral("50"));
         VerifyStartState();
+    }
+
+    void pictureDialogOffersAllTypesThenBitmaps() {
+        auto* dialog = Child<QFileDialog>("OpenPictureDialog1");
+        const QStringList filters = dialog->nameFilters();
+        QVERIFY(filters.size() >= 2);
+        QVERIFY(filters[0].contains(QStringLiteral("*.bmp")));
+        QVERIFY(filters[0].contains(QStringLiteral("*.png")));
+        QCOMPARE(filters[1], QStringLiteral("Bitmap files (*.bmp)"));
+        QCOMPARE(dialog->selectedNameFilter(), filters[1]);
+        QVERIFY(dialog->testOption(QFileDialog::ReadOnly));
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
     }
 
     void windowGrabIsSavedAsPng() {
@@ -636,6 +649,30 @@ private slots:
         Click("Button3");
         QVERIFY(Button("Button2")->isEnabled());
         QVERIFY(!Edit("Edit2")->isReadOnly());
+    }
+
+    // The thresholds come from "検索品質" (Edit2) alone; "判定基準" (Edit1) is not read.
+    void thresholdsComeFromTheQualityBox_data() {
+        QTest::addColumn<QString>("quality");
+        QTest::addColumn<double>("compare0");
+        QTest::addColumn<double>("compare1");
+        QTest::addColumn<double>("compare2");
+        QTest::newRow("100") << QStringLiteral("100") << 1.0 << 0.9 << 1.0;
+        QTest::newRow("not a number counts as 50") << QStringLiteral("abc") << 0.6 << 0.45 << 0.5;
+        QTest::newRow("empty counts as 50") << QString() << 0.6 << 0.45 << 0.5;
+    }
+    void thresholdsComeFromTheQualityBox() {
+        QFETCH(QString, quality);
+        QFETCH(double, compare0);
+        QFETCH(double, compare1);
+        QFETCH(double, compare2);
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        Edit("Edit1")->setText(QStringLiteral("1"));
+        Edit("Edit2")->setText(quality);
+        Click("Button3");
+        QCOMPARE(Record().Compare[0], compare0);
+        QCOMPARE(Record().Compare[1], compare1);
+        QCOMPARE(Record().Compare[2], compare2);
     }
 
     // A large picture is resampled for the view and inspected while the window keeps painting.
