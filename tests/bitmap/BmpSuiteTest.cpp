@@ -1,5 +1,5 @@
-// The public BMP test suite: good files must load, questionable and bad ones must either load
-// or fail with a PictureError that names the file.
+// The public BMP test suite: good files must load, questionable ones must either load or fail
+// with a PictureError that names the file, and bad ones must fail so, naming their defect.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,10 +72,8 @@ TEST(BmpSuite, EncodingsOfOnePictureAgree) {
     }
 }
 
-class DoubtfulFiles : public testing::TestWithParam<std::string> {};
-
-TEST_P(DoubtfulFiles, LoadOrFailNamingTheFile) {
-    for (const auto& file : BitmapFilesIn(GetParam())) {
+TEST(BmpSuite, QuestionableFilesLoadOrFailNamingTheFile) {
+    for (const auto& file : BitmapFilesIn("q")) {
         SCOPED_TRACE(file.filename().string());
         try {
             const Bitmap24 bitmap = Read(file);
@@ -87,19 +85,45 @@ TEST_P(DoubtfulFiles, LoadOrFailNamingTheFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, DoubtfulFiles, testing::Values("q", "b"));
+// What each bad file gets wrong, as part of the reason it must be refused with.
+const std::map<std::string, std::string> kDefects = {
+    {"badbitcount.bmp", "bit count 30000 is not valid"},
+    {"badbitssize.bmp", "2129587950 bytes of pixel data"},
+    {"baddens1.bmp", "horizontal density"},
+    {"baddens2.bmp", "vertical density"},
+    {"badfilesize.bmp", "file size of 2111692253 bytes"},
+    {"badheadersize.bmp", "info header size 66"},
+    {"badpalettesize.bmp", "palette of 305402420 colours"},
+    {"badplanes.bmp", "30000 colour planes"},
+    {"badrle.bmp", "runs past the end of a row"},
+    {"badrle4.bmp", "runs past the end of a row"},
+    {"badrle4bis.bmp", "moves past the end of a row"},
+    {"badrle4ter.bmp", "moves past the end of a row"},
+    {"badrlebis.bmp", "moves past the end of a row"},
+    {"badrleter.bmp", "moves past the end of a row"},
+    {"badwidth.bmp", "width -127"},
+    {"pal8badindex.bmp", "out of range for a 101-colour palette"},
+    {"reallybig.bmp", "memory limit"},
+    {"rgb16-880.bmp", "blue bit mask is empty"},
+    {"rletopdown.bmp", "top-down bitmaps cannot be RLE-compressed"},
+    {"shortfile.bmp", "truncated"},
+};
 
-TEST(BmpSuite, CutShortAndGiantFilesAreRefusedWithTheirReason) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"shortfile.bmp", "truncated"},
-        {"reallybig.bmp", "memory limit"},
-    };
-    for (const auto& [name, reason] : cases) {
+TEST(BmpSuite, BadFilesAreRefusedNamingTheFileAndTheDefect) {
+    const auto files = BitmapFilesIn("b");
+    EXPECT_EQ(files.size(), kDefects.size());
+    for (const auto& file : files) {
+        const std::string name = file.filename().string();
+        SCOPED_TRACE(name);
+        const auto defect = kDefects.find(name);
+        ASSERT_NE(defect, kDefects.end()) << "no defect listed";
         try {
-            Read("b", name);
-            ADD_FAILURE() << name << " was read";
+            Read(file);
+            ADD_FAILURE() << "was read";
         } catch (const PictureError& e) {
-            EXPECT_NE(e.reason().find(reason), std::string::npos) << name << ": " << e.reason();
+            EXPECT_EQ(e.fileName(), file.string());
+            EXPECT_EQ(std::string(e.what()).rfind(file.string() + ": ", 0), 0u) << e.what();
+            EXPECT_NE(e.reason().find(defect->second), std::string::npos) << e.reason();
         }
     }
 }
