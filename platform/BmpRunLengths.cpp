@@ -53,6 +53,7 @@ private:
     }
 
     std::string Where() const {
+        if (y_ >= header_.height) return "past the last row";
         return "row " + std::to_string(RowFromTop(header_, y_)) + ", column " +
                std::to_string(x_);
     }
@@ -108,12 +109,12 @@ private:
     void Move() {
         const int dx = Next();
         const int dy = Next();
+        if (y_ + dy > header_.height)
+            throw BmpFormatError("an RLE delta of " + std::to_string(dy) +
+                                 " rows moves past the last row");
         if (x_ + dx > paddedWidth_)
             throw BmpFormatError("an RLE delta of " + std::to_string(dx) +
                                  " pixels moves past the end of a row from " + Where());
-        if (y_ + dy > header_.height)
-            throw BmpFormatError("an RLE delta of " + std::to_string(dy) +
-                                 " rows moves past the last row from " + Where());
         x_ += dx;
         y_ += dy;
     }

@@ -9,7 +9,8 @@
 
 namespace kensa {
 
-// `data` holds the pixel data from its first code to its end as the header states it.
+// `header` has passed CheckBmpHeaderFields; `data` holds the pixel data from its first code to
+// its end as the header states it.
 void CheckRunLengthData(const BmpHeader& header, std::span<const uint8_t> data);
 
 }  // namespace kensa

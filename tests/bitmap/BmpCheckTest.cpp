@@ -81,7 +81,7 @@ using Edit = void (*)(std::vector<uint8_t>&);
 struct CheckCase {
     const char* name;
     BmpParts parts;
-    Edit edit = nullptr;            // applied to the built bytes
+    Edit edit = nullptr;           // applied to the built bytes
     const char* reason = nullptr;  // part of the expected reason; none: the file is valid
 };
 
