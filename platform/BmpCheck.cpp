@@ -1,6 +1,7 @@
 #include "platform/BmpCheck.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/BmpHeaderRules.h"
 #include "platform/BmpLayoutRules.h"
@@ -10,8 +11,6 @@
 namespace kensa {
 
 namespace {
-
-constexpr int kLargestPaletteBitCount = 8;
 
 BmpHeader ParseOrRefuse(std::span<const uint8_t> file) {
     const std::optional<BmpHeader> header = ParseBmpHeader(file.data(), file.size());
@@ -29,7 +28,7 @@ std::span<const uint8_t> PixelData(const BmpHeader& header, std::span<const uint
 void CheckPixelData(const BmpHeader& header, std::span<const uint8_t> file) {
     if (IsRunLength(header))
         CheckRunLengthData(header, PixelData(header, file));
-    else if (header.bitCount <= kLargestPaletteBitCount)
+    else
         CheckPaletteIndices(header, PixelData(header, file));
 }
 

@@ -11,7 +11,6 @@ namespace {
 constexpr size_t kInfoSizeBytes = 4;
 constexpr uint32_t kBitMaskBytes = 4;
 constexpr uint32_t kInfoHeaderBytes = 40;  // the common header after which masks may follow
-constexpr int kLargestPaletteBitCount = 8;
 
 // Field offsets in the file header, the core header and the other info headers.
 constexpr size_t kFileSizeField = 2;
@@ -134,7 +133,7 @@ int64_t HeadersEnd(const BmpHeader& header) {
 
 int64_t PaletteEntries(const BmpHeader& header) {
     if (header.coloursUsed != 0) return header.coloursUsed;
-    if (header.bitCount < 1 || header.bitCount > kLargestPaletteBitCount) return 0;
+    if (header.bitCount < 1 || header.bitCount > kBmpLargestPaletteBitCount) return 0;
     return int64_t{1} << header.bitCount;
 }
 

@@ -15,6 +15,9 @@ constexpr uint32_t kBmpLargestInfoHeaderBytes = 124;
 // Bytes at the start of a file that ParseBmpHeader needs at most to see every header field.
 constexpr size_t kBmpHeaderProbeBytes = kBmpFileHeaderBytes + kBmpLargestInfoHeaderBytes;
 
+// Pictures of at most this many bits per pixel are palette pictures.
+constexpr int kBmpLargestPaletteBitCount = 8;
+
 constexpr uint32_t kBmpUncompressed = 0;
 constexpr uint32_t kBmpRunLength8 = 1;
 constexpr uint32_t kBmpRunLength4 = 2;

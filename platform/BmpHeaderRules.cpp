@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t kOs2ShortHeaderBytes = 16;
 constexpr uint32_t kOs2HeaderBytes = 64;
-constexpr int kLargestPaletteBitCount = 8;
 
 // Ten million pixels per metre are pixels of 0.1 micrometre, finer than light can resolve.
 constexpr int64_t kMostPixelsPerMetre = 10'000'000;
@@ -87,7 +86,7 @@ void CheckDensity(const char* direction, int64_t pixelsPerMetre) {
 }
 
 void CheckPaletteSize(const BmpHeader& header) {
-    if (header.bitCount > kLargestPaletteBitCount) return;
+    if (header.bitCount > kBmpLargestPaletteBitCount) return;
     const int64_t addressable = int64_t{1} << header.bitCount;
     if (header.coloursUsed > addressable)
         throw BmpFormatError("a palette of " + std::to_string(header.coloursUsed) +

@@ -34,7 +34,7 @@ void CheckPaletteIndex(uint32_t index, int64_t paletteEntries, int64_t x, int64_
 }
 
 void CheckPaletteIndices(const BmpHeader& header, std::span<const uint8_t> pixels) {
-    if (header.bitCount > kBitsPerByte) return;
+    if (header.bitCount > kBmpLargestPaletteBitCount) return;
     // A palette as large as the bit count can address takes every index.
     if (PaletteEntries(header) >= (int64_t{1} << header.bitCount)) return;
     const int64_t rowBytes = RowBytes(header);

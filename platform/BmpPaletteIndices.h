@@ -11,7 +11,8 @@ namespace kensa {
 // `x` and `y` place the pixel for the message, y counted from the top.
 void CheckPaletteIndex(uint32_t index, int64_t paletteEntries, int64_t x, int64_t y);
 
-// Every pixel of uncompressed 1-, 2-, 4- or 8-bit rows; `pixels` holds the stored rows.
+// Every pixel of uncompressed 1-, 2-, 4- or 8-bit rows (other pictures have no palette to
+// check against); `pixels` holds the stored rows.
 void CheckPaletteIndices(const BmpHeader& header, std::span<const uint8_t> pixels);
 
 }  // namespace kensa
