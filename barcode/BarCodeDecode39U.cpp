@@ -200,7 +200,8 @@ std::string TDeCode39::Code39(const TImgAry& dat1, TRect rctR) {
         for (int k = 0; k < lines; ++k) LineText[k] = Line39(k, r.Bottom - r.Top);
     }
     FMach = 0;
-    return Vote(lines);
+    FText = Vote(lines);
+    return FText;
 }
 
 void TDeCode39::SampleRows(const TImgAry& dat1, const TRect& r, int32_t lines) {

@@ -39,6 +39,8 @@ public:
     // Decodes the symbol in rctR (raster coordinates; a rectangle reaching outside
     // 0..320 x 0..240 is clipped to it) and returns the merged text of the scan lines.
     std::string Code39(const TImgAry& dat1, TRect rctR);
+    // The merged text that the last Code39 call returned.
+    const std::string& Text() const { return FText; }
     // Decodes one row of samples (the first 641 are used).
     std::string Data39(std::span<const int32_t> samples);
 
@@ -57,6 +59,7 @@ private:
     int32_t FRetry = 3;
     int32_t FMach = 0;
     TScanRows FData{};
+    std::string FText;
 };
 
 }  // namespace kensa

@@ -24,14 +24,7 @@ void SetUpBarcodeSlot(const BarcodeOptions& options) {
     record.strBarCode = options.expect;
 }
 
-// The read leaves the binarised region in imgGradX; decoding it once more gives the merged
-// text that the read compared with the expected one.
-std::string MergedText(TDeCode39& decoder, const TBoundRect& region) {
-    return decoder.Code39(imgGradX, TRect{region.X1, region.Y1, region.X2, region.Y2});
-}
-
-std::string ReadOne(Session& session, const BarcodeOptions& options, const std::string& file,
-                    bool& failed) {
+std::string ReadOne(Session& session, const std::string& file, bool& failed) {
     JsonLine line;
     line.String("file", file);
     if (const auto error = session.LoadPicture(file)) {
@@ -41,7 +34,7 @@ std::string ReadOne(Session& session, const BarcodeOptions& options, const std::
     const int32_t code = session.Engine().BarCodeDecode(PrcDataCount - 1);
     TDeCode39* decoder = session.Engine().DeCode39();
     if (!decoder) throw KensaError("the barcode decoder was not prepared by the registration");
-    const std::string text = MergedText(*decoder, options.region);
+    const std::string& text = decoder->Text();
     const std::span<const std::string> lines(LineText.data(), static_cast<size_t>(decoder->Retry()));
     line.String("result", code == kConfirmed ? "OK" : "NG");
     line.String("text", text).Strings("lines", lines);
@@ -57,7 +50,7 @@ int RunBarcode(const BarcodeOptions& options, std::ostream& out) {
     RegisterWorkingSlot(session.Engine(), options.reference);
     bool failed = false;
     for (const std::string& file : options.pictures)
-        out << ReadOne(session, options, file, failed) << std::endl;
+        out << ReadOne(session, file, failed) << std::endl;
     return failed ? 1 : 0;
 }
 

@@ -110,6 +110,7 @@ TEST_F(RealSymbols, EverySymbolReadsBackItsText) {
             EXPECT_EQ(engine_->BarCodeDecode(1), 1) << f.file << " Soft " << soft;
             for (int k = 0; k < 3; ++k)
                 EXPECT_EQ(LineText[k], std::string("*") + f.text + "*") << f.file << " line " << k;
+            EXPECT_EQ(engine_->DeCode39()->Text(), std::string("*") + f.text + "*") << f.file;
             EXPECT_EQ(r.intDt[7], static_cast<int32_t>(std::string(f.text).size()));
         }
     }
