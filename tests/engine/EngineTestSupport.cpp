@@ -55,6 +55,21 @@ void SetWideFrame(TImageData& r, int32_t s, TBoundRect frame) {
     r.Noise = 42;
 }
 
+void EngineFixture::UseCameraWindow() {
+    const Bitmap24 window = Crop(LoadPhoto("camera384.bmp"), 32, 72, 320, 240);
+    Pictures().Put("window", window);
+    bmpSource = window;
+    SrcWidth = kWorkWidth;
+    SrcHeight = kWorkHeight;
+    RegFileName = "window";
+}
+
+void EngineFixture::RegisterCameraWindow(TBoundRect frame) {
+    UseCameraWindow();
+    SetWideFrame(Working(), 1, frame);
+    engine.TemplateCreate(1);
+}
+
 std::string PhotoPath(const std::string& name) { return std::string(KENSA_TEST_DATA) + "/photos/" + name; }
 
 Bitmap24 LoadPhoto(const std::string& name) {

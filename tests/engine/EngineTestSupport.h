@@ -59,6 +59,12 @@ protected:
     void TearDown() override;
     static TImageData& Working() { return PrcData[1]->rcdIdat; }
     static TImgPrcData& WorkingTemplate() { return *PrcData[1]; }
+    // A 320 x 240 cut of the camera photograph as the loaded picture, used whole; the engine
+    // reads it again from memory at registration.
+    static void UseCameraWindow();
+    // The camera window registered with a class-1 wide frame; the work rasters then hold the
+    // registered picture, as at the start of an inspection of the same picture.
+    void RegisterCameraWindow(TBoundRect frame);
     EngineProbe& engine = Engine();
 };
 

@@ -15,15 +15,6 @@ constexpr int32_t kUntouchedCell = -7;
 
 class Registration : public EngineFixture {
 protected:
-    // A 320 x 240 textured picture, used whole, registered from memory.
-    void UseCameraWindow() {
-        const Bitmap24 window = Crop(LoadPhoto("camera384.bmp"), 32, 72, 320, 240);
-        Pictures().Put("window", window);
-        bmpSource = window;
-        SrcWidth = kWorkWidth;
-        SrcHeight = kWorkHeight;
-        RegFileName = "window";
-    }
     void MarkTemplateUntouched() {
         TImgPrcData& t = WorkingTemplate();
         t.tmSum.fill(kUntouched);

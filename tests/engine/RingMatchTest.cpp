@@ -16,14 +16,7 @@ protected:
     // The camera window registered with a class-1 wide frame; the work rasters then hold the
     // registered picture, as at the start of an inspection of the same picture.
     void RegisterCamera() {
-        const Bitmap24 window = Crop(LoadPhoto("camera384.bmp"), 32, 72, 320, 240);
-        Pictures().Put("window", window);
-        bmpSource = window;
-        SrcWidth = kWorkWidth;
-        SrcHeight = kWorkHeight;
-        RegFileName = "window";
-        SetWideFrame(Working(), 1, TBoundRect::FromCorners(110, 40, 190, 80));
-        engine.TemplateCreate(1);
+        RegisterCameraWindow(TBoundRect::FromCorners(110, 40, 190, 80));
         Working().Compare = {0.6, 0.45, 0.5, 0};
     }
     void FlatGradients() {

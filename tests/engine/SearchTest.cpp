@@ -22,14 +22,7 @@ protected:
 
     // The camera window's gradients and a class-1 template; the search area set by the test.
     void Prepare(TBoundRect search, double compare0, double compare1) {
-        const Bitmap24 window = Crop(LoadPhoto("camera384.bmp"), 32, 72, 320, 240);
-        Pictures().Put("window", window);
-        bmpSource = window;
-        SrcWidth = kWorkWidth;
-        SrcHeight = kWorkHeight;
-        RegFileName = "window";
-        SetWideFrame(Working(), 1, TBoundRect::FromCorners(110, 40, 190, 80));
-        engine.TemplateCreate(1);
+        RegisterCameraWindow(TBoundRect::FromCorners(110, 40, 190, 80));
         Working().rctSearch = search;
         Working().Compare = {compare0, compare1, 0.5, 0};
         engine.SelectSlot(1);

@@ -12,16 +12,7 @@ class Correlation : public EngineFixture {
 protected:
     // Registers `frame` (class 1, set by hand) on the camera window; the gray raster then holds
     // the registered picture.
-    void Register(TBoundRect frame) {
-        const Bitmap24 window = Crop(LoadPhoto("camera384.bmp"), 32, 72, 320, 240);
-        Pictures().Put("window", window);
-        bmpSource = window;
-        SrcWidth = kWorkWidth;
-        SrcHeight = kWorkHeight;
-        RegFileName = "window";
-        SetWideFrame(Working(), 1, frame);
-        engine.TemplateCreate(1);
-    }
+    void Register(TBoundRect frame) { RegisterCameraWindow(frame); }
     double AtItsPlace(TBoundRect f, double theta = 0) {
         const int cx = f.X1 + (f.W - 1) / 2;
         const int cy = f.Y1 + (f.H - 1) / 2;
