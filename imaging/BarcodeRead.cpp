@@ -8,7 +8,9 @@
 
 #include "barcode/BarCodeDecode39U.h"
 #include "bitmap/Errors.h"
+#include "imaging/EngineUnits.h"
 #include "imaging/ImageProcess.h"
+#include "imaging/LinkGeometry.h"
 
 namespace kensa {
 
@@ -45,8 +47,6 @@ constexpr int kCharsPerWord = 4;
 constexpr size_t kPackedTextCapacity = kCharsPerWord * (kDtPackedTextEnd - kDtPackedText + 1);
 constexpr int64_t kPackedCoordinateFactor = 65536;
 
-constexpr long double kAngleUnitsPerRadian = 100000.0L;
-constexpr long double kHalf = 0.5L;
 // The linked region keeps this distance from the picture's left/top and right/bottom edges.
 constexpr int32_t kLinkedEdgeMargin = 3;
 
@@ -61,8 +61,6 @@ std::string RegionText(TPoint a, TPoint b) { return PointText(a) + "-" + PointTe
 bool Contains(TPoint lo, TPoint hi, TPoint a, TPoint b) {
     return a.X >= lo.X && a.Y >= lo.Y && b.X <= hi.X && b.Y <= hi.Y;
 }
-
-int32_t Trunc(long double x) { return static_cast<int32_t>(x); }
 
 int32_t PackedCoordinates(int32_t x, int32_t y) {
     return static_cast<int32_t>(static_cast<int64_t>(x) * kPackedCoordinateFactor + y);
@@ -163,14 +161,9 @@ int32_t LinkedSlot(int32_t revision) {
     return 0;
 }
 
-TPoint RegionCentreInPicture(const TBoundRect& window, const TBoundRect& region) {
-    return {window.X1 + region.X1 + region.W / 2, window.Y1 + region.Y1 + region.H / 2};
-}
-
 // Where this slot's region lies now, from where the linked slot was last found.
 struct LinkedPlacement {
-    long double cosT = 1;
-    long double sinT = 0;
+    TLinkTurn turn;
     int32_t px = 0;
     int32_t py = 0;
     int32_t x1 = 0;
@@ -192,33 +185,20 @@ void PlaceRegionAxis(int32_t centre, int32_t size, int32_t pictureSize, int32_t&
     }
 }
 
-// One axis of the reference window, centred on the predicted centre, kept inside the picture.
-void PlaceWindowAxis(int32_t centre, int32_t size, int32_t pictureSize, int32_t& lo, int32_t& hi) {
-    lo = std::max(centre - size / 2, 0);
-    hi = lo + size - 1;
-    if (hi >= pictureSize) {
-        lo = pictureSize - size;
-        hi = pictureSize - 1;
-    }
-}
-
 LinkedPlacement PlaceLinked(int32_t intNum, const TImageData& r) {
     const int32_t linked = LinkedSlot(r.Revision);
     if (!PrcData[linked])
         throw KensaError("BarCodeDecode: the linked slot " + std::to_string(linked) +
                          " does not exist");
     const TImageData& l = PrcData[linked]->rcdIdat;
-    const long double theta = l.intDt[kDtRotation] / kAngleUnitsPerRadian;
 
     LinkedPlacement p;
-    p.cosT = std::cos(theta);
-    p.sinT = std::sin(theta);
-    const TPoint a = RegionCentreInPicture(RefRects[linked], l.rctResave);
-    const TPoint b = RegionCentreInPicture(RefRects[intNum], r.rctResave);
-    const long double dx = b.X - a.X;
-    const long double dy = b.Y - a.Y;
-    p.px = Trunc(p.cosT * dx + p.sinT * dy + l.intDt[kDtCentreX] + kHalf);
-    p.py = Trunc(-p.sinT * dx + p.cosT * dy + l.intDt[kDtCentreY] + kHalf);
+    p.turn = LinkTurnOf(l);
+    const TPoint predicted = PredictedCentre(l, FrameCentreInPicture(RefRects[linked], l.rctResave),
+                                             FrameCentreInPicture(RefRects[intNum], r.rctResave),
+                                             p.turn);
+    p.px = predicted.X;
+    p.py = predicted.Y;
 
     const int32_t w = r.rctResave.W;
     const int32_t h = r.rctResave.H;
@@ -226,8 +206,7 @@ LinkedPlacement PlaceLinked(int32_t intNum, const TImageData& r) {
     PlaceRegionAxis(p.py, h, SrcHeight, p.y1, p.y2);
 
     p.window = r.rctSize;
-    PlaceWindowAxis(p.px, r.rctSize.W, SrcWidth, p.window.X1, p.window.X2);
-    PlaceWindowAxis(p.py, r.rctSize.H, SrcHeight, p.window.Y1, p.window.Y2);
+    CentreWindowOn(p.window, predicted, SrcWidth, SrcHeight);
 
     p.area1 = {p.x1 - p.window.X1, p.y1 - p.window.Y1};
     p.area2 = {p.area1.X + w - 1, p.area1.Y + h - 1};
@@ -254,9 +233,9 @@ void StoreLinkedResults(TImageData& r, const LinkedPlacement& p) {
         const long double du = corners[c].X - p.px;
         const long double dv = corners[c].Y - p.py;
         r.intDt[kDtCorners + 2 * c] =
-            Trunc(p.cosT * du + p.sinT * dv + p.px - r.rctSize.X1 + kHalf);
+            RoundHalfUp(p.turn.cosT * du + p.turn.sinT * dv + p.px - r.rctSize.X1);
         r.intDt[kDtCorners + 2 * c + 1] =
-            Trunc(-p.sinT * du + p.cosT * dv + p.py - r.rctSize.Y1 + kHalf);
+            RoundHalfUp(-p.turn.sinT * du + p.turn.cosT * dv + p.py - r.rctSize.Y1);
     }
     r.intDt[kDtCentreX] = p.px;
     r.intDt[kDtCentreY] = p.py;
@@ -267,8 +246,8 @@ int32_t MeanLevel(TTriple c) { return (int32_t{c.B} + c.G + c.R) / 3; }
 // Gray level of the picture at (sx, sy), interpolated from the pixel pair nearest to it;
 // 255 off the picture.
 int32_t SampleRotated(double sx, double sy) {
-    const int32_t ix = Trunc(sx + kHalf);
-    const int32_t iy = Trunc(sy + kHalf);
+    const int32_t ix = RoundHalfUp(sx);
+    const int32_t iy = RoundHalfUp(sy);
     double g = kLightCell;
     if (0 < ix && ix < bmpSource.Width() - 2 && 0 < iy && iy < bmpSource.Height() - 2) {
         const long double fx = sx - ix;
@@ -280,7 +259,7 @@ int32_t SampleRotated(double sx, double sy) {
         g = (1 - fx) * a + fx * b;
     }
     g = std::clamp(g, 0.0, static_cast<double>(kMaxLevel));
-    return Trunc(g + kHalf);
+    return RoundHalfUp(g);
 }
 
 // Reads the region upright into imgSmooth at the region's place in the window. Cells that
@@ -297,8 +276,8 @@ void ResampleLinkedRegion(const LinkedPlacement& p) {
             if (dx < 0 || dx >= kWorkWidth) continue;
             const long double du = u - p.px;
             const long double dv = v - p.py;
-            const double sx = p.cosT * du + p.sinT * dv + p.px;
-            const double sy = -p.sinT * du + p.cosT * dv + p.py;
+            const double sx = p.turn.cosT * du + p.turn.sinT * dv + p.px;
+            const double sy = -p.turn.sinT * du + p.turn.cosT * dv + p.py;
             imgSmooth(dx, dy) = SampleRotated(sx, sy);
         }
     }
@@ -307,7 +286,7 @@ void ResampleLinkedRegion(const LinkedPlacement& p) {
 // ---- Binarisation ------------------------------------------------------------------------
 
 // Threshold used when the split explains too little of the variance.
-int32_t HalvedThreshold(int32_t t) { return Trunc((t - 1) / 2.0L + kHalf); }
+int32_t HalvedThreshold(int32_t t) { return RoundHalfUp((t - 1) / 2.0L); }
 
 void RequireBinarisationRegion(TPoint area1, TPoint area2) {
     if (area2.X < area1.X || area2.Y < area1.Y)

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "bitmap/Errors.h"
+#include "imaging/EngineUnits.h"
 #include "imaging/Clock.h"
 #include "imaging/PolarTables.h"
 
@@ -35,9 +36,6 @@ constexpr TBoundRect kSearchArea{2, 2, 316, 236, 315, 235};
 constexpr int32_t kDefaultQuality = 50;
 constexpr int32_t kRegisteredMode = 3;
 constexpr int32_t kRegistrationNoise = 42;
-
-// Trunc(x + 0.5), Trunc cutting toward zero.
-int32_t RoundHalfUp(long double x) { return static_cast<int32_t>(std::trunc(x + 0.5L)); }
 
 bool IsOdd(int32_t v) { return (v & 1) != 0; }
 
@@ -286,7 +284,6 @@ InspectionRun RunInspection(TImageProcess& engine, const std::string& qualityTex
 }
 
 InspectionResult ComputeInspectionResult(const TImageData& record, uint32_t t0, uint32_t t1) {
-    constexpr long double kScoreScale = 100000.0L;
     constexpr long double kPi = std::numbers::pi_v<long double>;
     const auto& dt = record.intDt;
     InspectionResult result;
@@ -294,7 +291,7 @@ InspectionResult ComputeInspectionResult(const TImageData& record, uint32_t t0, 
     const int32_t weaker = dt[5] < dt[2] ? dt[5] : dt[2];
     result.quality = static_cast<int32_t>(std::trunc((weaker / kScoreScale - 0.2L) / 0.008L));
     // Adding +0 turns the -0 of an unrotated pattern into 0.
-    result.tiltDeg = -(dt[6] / kScoreScale * 180.0L / kPi) + 0.0L;
+    result.tiltDeg = -(dt[6] / kAngleUnitsPerRadian * 180.0L / kPi) + 0.0L;
     const uint32_t elapsedMs = t1 - t0;  // modulo 2^32: the clock may wrap in between
     result.taktS = elapsedMs / 1000.0L;
     result.tiltText = FormatFixed(result.tiltDeg, 1);

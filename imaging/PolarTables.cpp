@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bitmap/Errors.h"
+#include "imaging/EngineUnits.h"
 
 namespace kensa {
 
@@ -29,8 +30,6 @@ constexpr int32_t kFullTurnUnits = 628319;
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
 constexpr long double kTwoPi = 2 * kPi;
 constexpr long double kHalfPi = kPi / 2;
-constexpr long double kUnitsPerRadian = 100000.0L;
-constexpr long double kHalf = 0.5L;
 
 constexpr int kSetCount = 5;
 
@@ -51,10 +50,7 @@ constexpr int kAnnulusScanLastColumn = 216;
 constexpr int kScratchSide = 218;
 uint8_t Scratch[kScratchSide][kScratchSide];  // [y][x]
 
-// Trunc(v + 0.5), cutting toward zero.
-int32_t TruncPlusHalf(long double v) { return static_cast<int32_t>(v + kHalf); }
-
-int32_t ToAngleUnits(long double radians) { return TruncPlusHalf(radians * kUnitsPerRadian); }
+int32_t ToAngleUnits(long double radians) { return RoundHalfUp(radians * kAngleUnitsPerRadian); }
 
 // Direction of (dx, dy) in [0, 2π), held as a double: the arc tangent, and the turn added to a
 // negative one in extended precision.
@@ -213,7 +209,7 @@ void FillPolarTables() {
             const int32_t squared = gx * gx + gy * gy;
             AngleTbl[gx + kGradientLimit][gy + kGradientLimit] = ToAngleUnits(DirectionOf(gx, gy));
             DistTbl[gx + kGradientLimit][gy + kGradientLimit] =
-                TruncPlusHalf(std::sqrt(static_cast<long double>(squared)));
+                RoundHalfUp(std::sqrt(static_cast<long double>(squared)));
         }
     }
 }

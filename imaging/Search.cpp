@@ -6,6 +6,7 @@
 
 #include "bitmap/Errors.h"
 #include "imaging/ImageProcess.h"
+#include "imaging/LinkGeometry.h"
 #include "imaging/PolarTables.h"
 #include "imaging/SearchGeometry.h"
 #include "imaging/WorkBitmap.h"
@@ -30,27 +31,6 @@ void RequireSearchInsideRaster(const TBoundRect& r) {
 
 // Rejected at ring set 0 by the first stage; the row above the raster holds no marks.
 bool RejectedAt(int32_t x, int32_t y) { return y >= 0 && imgSkip(x, y) == kSkipMark; }
-
-TPoint FrameCentre(const TBoundRect& window, const TBoundRect& frame) {
-    return {window.X1 + frame.X1 + frame.W / 2, window.Y1 + frame.Y1 + frame.H / 2};
-}
-
-// Moves `window` (W x H kept) so that its centre lies on (nx, ny), inside a picture of
-// width x height where possible.
-void CentreWindowOn(TBoundRect& window, int32_t nx, int32_t ny, int32_t width, int32_t height) {
-    window.X1 = std::max(nx - window.W / 2, 0);
-    window.Y1 = std::max(ny - window.H / 2, 0);
-    window.X2 = window.X1 + window.W - 1;
-    if (window.X2 >= width) {
-        window.X1 = width - window.W;
-        window.X2 = width - 1;
-    }
-    window.Y2 = window.Y1 + window.H - 1;
-    if (window.Y2 >= height) {
-        window.Y1 = height - window.H;
-        window.Y2 = height - 1;
-    }
-}
 
 int32_t FindSlotNumbered(int32_t no) {
     for (int32_t r = 0; r < PrcDataCount && r < kMaxSlots; ++r)
@@ -90,16 +70,10 @@ void TImageProcess::prcPlaceReferenceWindow(int32_t intNum) {
     if (R.Revision < 0) return;
 
     const TImageData& linked = PrcData[r]->rcdIdat;
-    const TPoint cr = FrameCentre(RefRects[r], linked.rctResave);
-    const TPoint cc = FrameCentre(RefRects[intNum], R.rctResave);
-    const long double dx = cc.X - cr.X;
-    const long double dy = cc.Y - cr.Y;
-    const long double theta = linked.intDt[6] / kAngleUnitsPerRadian;
-    const long double cosT = std::cos(theta);
-    const long double sinT = std::sin(theta);
-    const int32_t nx = RoundHalfUp(cosT * dx + sinT * dy + linked.intDt[16]);
-    const int32_t ny = RoundHalfUp(-sinT * dx + cosT * dy + linked.intDt[17]);
-    CentreWindowOn(R.rctSize, nx, ny, SrcWidth, SrcHeight);
+    const TPoint predicted = PredictedCentre(linked, FrameCentreInPicture(RefRects[r], linked.rctResave),
+                                             FrameCentreInPicture(RefRects[intNum], R.rctResave),
+                                             LinkTurnOf(linked));
+    CentreWindowOn(R.rctSize, predicted, SrcWidth, SrcHeight);
 }
 
 void TImageProcess::prcFillWorkBitmap() {

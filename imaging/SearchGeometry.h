@@ -5,19 +5,10 @@
 #include <cstdint>
 
 #include "bitmap/Geometry.h"
+#include "imaging/EngineUnits.h"
 #include "imaging/ImageData.h"
 
 namespace kensa {
-
-// Trunc(x + 0.5) with Trunc cutting toward zero: half up for positive x, toward zero for
-// negative x.
-inline int32_t RoundHalfUp(long double x) { return static_cast<int32_t>(x + 0.5L); }
-
-// Similarities and correlations are kept as integers times 100000.
-constexpr long double kScoreScale = 100000.0L;
-inline int32_t ScoreOf(double w) { return RoundHalfUp(w * kScoreScale); }
-// Angles are kept as integers in 1/100000 radian.
-constexpr long double kAngleUnitsPerRadian = 100000.0L;
 
 // Direction bins of 10 degrees: bin = Trunc(m / 100000 / (π/18)) for a relative direction m in
 // 0..628318 angle units. No such m lies within 0.01 of a bin edge, so one multiplication by the
