@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BarcodeSlotFixture.h"
 #include "Code39TestEncoder.h"
 #include "barcode/BarCodeDecode39U.h"
 #include "bitmap/Errors.h"
@@ -21,16 +22,11 @@ constexpr int kJudeNg = 2;
 
 TImageData& Record(int slot) { return PrcData[slot]->rcdIdat; }
 
-class BarcodeRead : public ::testing::Test {
+class BarcodeRead : public test::BarcodeSlotFixture {
 protected:
-    static void SetUpTestSuite() { engine_ = new TImageProcess; }
-    static void TearDownTestSuite() { delete engine_; }
-
     void SetUp() override {
-        PrcDataCount = 2;
-        ResetSlots();
+        BarcodeSlotFixture::SetUp();
         UsePicture(320, 240);
-        bmpWork.SetSize(kWorkWidth, kWorkHeight);
     }
 
     static void UsePicture(int width, int height) {
@@ -39,30 +35,12 @@ protected:
         SrcHeight = height;
     }
 
-    // Registers `slot` as a barcode slot with its window and region.
-    static TImageData& RegisterBarcode(int slot, TBoundRect window, TBoundRect region,
-                                       const std::string& expected) {
-        TImageData& r = Record(slot);
-        r.Process = kProcessBarcode;
-        r.rctSize = window;
-        r.rctResave = region;
-        r.strBarCode = expected;
-        r.Tray = 3;
-        r.Gray = 2;
-        r.Ppar = 50;
-        engine_->TemplateCreate(slot);
-        return r;
-    }
-
     // Draws "*text*" (narrow 2, wide 5) in picture rows y1..y2 from column x0.
     static void DrawSymbol(const std::string& text, int x0, int y1, int y2, int narrow = 2,
                            int wide = 5) {
         test::PaintPicture(bmpSource, SymbolSamples("*" + text + "*", narrow, wide, 0), x0, y1, y2);
     }
-
-    static TImageProcess* engine_;
 };
-TImageProcess* BarcodeRead::engine_ = nullptr;
 
 const TBoundRect kWholeWindow = TBoundRect::FromCorners(0, 0, 319, 239);
 const TBoundRect kRegion = TBoundRect::FromCorners(10, 100, 309, 140);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BarcodeSlotFixture.h"
 #include "barcode/BarCodeDecode39U.h"
 #include "imaging/ImageProcess.h"
 #include "platform/QtPictureReader.h"
@@ -37,16 +38,8 @@ void AddNoise(Bitmap24& b) {
     }
 }
 
-class RealSymbols : public ::testing::Test {
+class RealSymbols : public test::BarcodeSlotFixture {
 protected:
-    static void SetUpTestSuite() { engine_ = new TImageProcess; }
-    static void TearDownTestSuite() { delete engine_; }
-    void SetUp() override {
-        PrcDataCount = 2;
-        ResetSlots();
-        bmpWork.SetSize(kWorkWidth, kWorkHeight);
-    }
-
     // A white picture with `symbol` drawn at (x0, y0), then noise.
     static void MakePicture(int width, int height, const Bitmap24& symbol, int x0, int y0) {
         bmpSource.SetSize(width, height, kWhite);
@@ -55,25 +48,7 @@ protected:
         SrcWidth = width;
         SrcHeight = height;
     }
-
-    static TImageData& RegisterBarcode(TBoundRect window, TBoundRect region,
-                                       const std::string& text, int soft) {
-        TImageData& r = PrcData[1]->rcdIdat;
-        r.Process = kProcessBarcode;
-        r.rctSize = window;
-        r.rctResave = region;
-        r.strBarCode = text;
-        r.Tray = 3;
-        r.Gray = 2;
-        r.Soft = soft;
-        r.Ppar = 50;
-        engine_->TemplateCreate(1);
-        return r;
-    }
-
-    static TImageProcess* engine_;
 };
-TImageProcess* RealSymbols::engine_ = nullptr;
 
 struct Fixture {
     const char* file;
@@ -106,7 +81,7 @@ TEST_F(RealSymbols, EverySymbolReadsBackItsText) {
                                                           y0 + symbol.Height() - 5);
         for (const int soft : SoftSettings(f.narrow)) {
             TImageData& r =
-                RegisterBarcode(TBoundRect::FromCorners(0, 0, 319, 239), region, f.text, soft);
+                RegisterBarcode(1, TBoundRect::FromCorners(0, 0, 319, 239), region, f.text, soft);
             EXPECT_EQ(engine_->BarCodeDecode(1), 1) << f.file << " Soft " << soft;
             for (int k = 0; k < 3; ++k)
                 EXPECT_EQ(LineText[k], std::string("*") + f.text + "*") << f.file << " line " << k;
@@ -122,7 +97,7 @@ TEST_F(RealSymbols, LinkedReadOfARotatedSymbol) {
     MakePicture(640, 480, symbol, 320 - symbol.Width() / 2, 240 - symbol.Height() / 2);
     // The region's registered centre is (320, 240); the slot is linked to itself.
     const TBoundRect window = TBoundRect::FromCorners(160, 120, 479, 359);
-    TImageData& r = RegisterBarcode(window, TBoundRect::FromCorners(70, 105, 250, 135), "AB12", 0);
+    TImageData& r = RegisterBarcode(1, window, TBoundRect::FromCorners(70, 105, 250, 135), "AB12");
     r.Revision = 1;
     r.intDt[16] = 320;
     r.intDt[17] = 240;
