@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "imaging/PolarTables.h"
+#include "support/SessionState.h"
 
 namespace kensa::test {
 
@@ -30,13 +31,7 @@ TestPictureReader& Pictures() {
 }
 
 void EngineFixture::SetUp() {
-    PrcDataCount = 2;
-    ResetSlots();
-    RefRects = {};
-    rctView = {};
-    ScaleX = ScaleY = 0;
-    SrcWidth = SrcHeight = 0;
-    SizeClass = 0;
+    ResetSessionState();
     bmpWork.SetSize(kWorkWidth, kWorkHeight, kWhite);
 }
 

@@ -2,21 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "imaging/ImageData.h"
+#include "support/SessionState.h"
 
 namespace kensa::test {
 
 // Two fresh slots and no picture placed, as right after start-up.
 class SlotFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        PrcDataCount = 2;
-        ResetSlots();
-        RefRects = {};
-        rctView = {};
-        ScaleX = ScaleY = 0;
-        SrcWidth = SrcHeight = 0;
-        SizeClass = 0;
-    }
+    void SetUp() override { ResetSessionState(); }
     void TearDown() override { bmpSource.SetSize(0, 0); }
 
     static TImageData& Working() { return WorkingSlot()->rcdIdat; }
