@@ -33,6 +33,10 @@ public:
 
     void SetPictureReader(PictureReader* reader) { reader_ = reader; }
     void SetMessagePump(MessagePump pump) { pump_ = std::move(pump); }
+    // Threads the search may use; 0 (the default) means one per processor core. Results do
+    // not depend on it.
+    void SetThreadCount(int32_t threads) { threadCount_ = threads < 0 ? 0 : threads; }
+    int32_t ThreadCount() const { return threadCount_; }
 
     // Clears the per-inspection buffers: CacheFlags, VoteAcc, imgSkip, imgMatch.
     void DataInit();
@@ -106,6 +110,7 @@ protected:
     PictureReader* reader_ = nullptr;
     MessagePump pump_;
     std::unique_ptr<TDeCode39> deCode39_;
+    int32_t threadCount_ = 0;
     int32_t CandCount = 0;
 };
 
