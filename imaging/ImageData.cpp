@@ -27,15 +27,22 @@ TImgAry imgSkip;
 TImgAry imgMatch;
 
 int32_t CandTbl[8][kPositionCount];
-double EnergyCache[5][kPositionCount];
-int64_t DotCache[5][kPositionCount];
-int32_t VoteAcc[kPositionCount][kDirectionBins][kRadiusColumns];
+double EnergyCache[kRingSets][kPositionCount];
+int64_t DotCache[kRingSets][kPositionCount];
 
 int32_t TopScore[kTopListSize + 1];
 int32_t TopCand[kTopListSize + 1];
 int32_t BestScore[kBestListSize + 1];
 int32_t BestCand[kBestListSize + 1];
 int32_t CacheFlags[kPositionCount];
+
+// Pages of these are touched only where a search reaches.
+RingSetSums SetSums[kPositionCount][kRingSets];
+uint8_t SetSumsReady[kPositionCount];
+RingSimilarity FirstStageOutcome[kPositionCount];
+RingSimilarity SecondStageOutcome[kPositionCount];
+uint8_t SecondStageReady[kPositionCount];
+uint32_t GradientPolar[kWorkWidth * kWorkHeight];
 
 void ResetSlots() {
     for (int32_t i = 0; i < PrcDataCount && i < kMaxSlots; ++i) {

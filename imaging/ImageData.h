@@ -63,6 +63,9 @@ constexpr int kRadiusColumns = 51;
 
 constexpr int kProcessBarcode = 10;
 
+// Votes of one window: [direction bin][ring radius].
+using VoteHistogram = int32_t[kDirectionBins][kRadiusColumns];
+
 // One slot: the registered template beside the slot's record.
 class TImgPrcData {
 public:
@@ -128,10 +131,11 @@ extern TImgAry imgGray;
 extern TImgAry imgSkip;
 extern TImgAry imgMatch;
 
+constexpr int kRingSets = 5;
+
 extern int32_t CandTbl[8][kPositionCount];
-extern double EnergyCache[5][kPositionCount];
-extern int64_t DotCache[5][kPositionCount];
-extern int32_t VoteAcc[kPositionCount][kDirectionBins][kRadiusColumns];
+extern double EnergyCache[kRingSets][kPositionCount];
+extern int64_t DotCache[kRingSets][kPositionCount];
 
 constexpr int kTopListSize = 90;
 constexpr int kBestListSize = 10;
@@ -142,6 +146,37 @@ extern int32_t BestCand[kBestListSize + 1];
 
 // Bit s: EnergyCache[s][p] valid; bit 8 + s: DotCache[s][p] valid.
 extern int32_t CacheFlags[kPositionCount];
+
+// ---- What the search keeps beside those caches ----------------------------------------------
+// The similarity needs only three numbers from the votes of one ring set at one position: the
+// set's own energy and its dot products with the two template squares. They are worked out
+// once from a small histogram of that set alone and kept here, so no position keeps a
+// histogram. Valid for this inspection where bit k of SetSumsReady[p] is set.
+struct RingSetSums {
+    int64_t energy;
+    int64_t dot[2];  // with template square 0 and 1
+};
+extern RingSetSums SetSums[kPositionCount][kRingSets];
+extern uint8_t SetSumsReady[kPositionCount];
+
+// The progressive similarity of a position with one template square: the last similarity
+// computed, whether it stopped at ring set 0 below the inner threshold, and the last ring set
+// it compared. Worked out on all threads ahead of the walks that consume them: the first
+// stage's for every position of the scan, the second stage's where SecondStageReady[p] is set.
+struct RingSimilarity {
+    double w = 0;
+    bool belowAtSetZero = false;
+    int32_t lastSet = 0;
+};
+extern RingSimilarity FirstStageOutcome[kPositionCount];
+extern RingSimilarity SecondStageOutcome[kPositionCount];
+extern uint8_t SecondStageReady[kPositionCount];
+
+// Every pixel's gradient as a ring point reads it: direction in angle units in the low
+// kPolarDirectionBits bits, rounded length above them; row by row, p = y * 320 + x.
+constexpr int kPolarDirectionBits = 20;
+constexpr uint32_t kPolarDirectionMask = (1u << kPolarDirectionBits) - 1;
+extern uint32_t GradientPolar[kWorkWidth * kWorkHeight];
 
 inline int32_t PositionIndex(int x, int y) { return y * kWorkWidth + x; }
 

@@ -1,5 +1,7 @@
 #include "imaging/ImageProcess.h"
 
+#include <cstring>
+
 #include "barcode/BarCodeDecode39U.h"
 
 namespace kensa {
@@ -11,32 +13,14 @@ TImageProcess::TImageProcess() {
 
 TImageProcess::~TImageProcess() = default;
 
-namespace {
-
-// Position by position, in the accumulator's own layout; the spare entry 76800 included.
-void ClearPositionBuffers() {
-    for (int p = 0; p < kPositionCount; ++p) {
-        CacheFlags[p] = 0;
-        for (int d = 0; d < kDirectionBins; ++d)
-            for (int r = 0; r < kRadiusColumns; ++r) VoteAcc[p][d][r] = 0;
-    }
-}
-
-// Row by row over the whole raster, column 320 and row 240 included.
-void ClearScanMarks() {
-    for (int y = 0; y < TImgAry::kRows; ++y) {
-        for (int x = 0; x < TImgAry::kColumns; ++x) {
-            imgSkip(x, y) = 0;
-            imgMatch(x, y) = 0;
-        }
-    }
-}
-
-}  // namespace
-
+// Clears the per-inspection state: the cache flags (and with them both caches), the search's
+// own per-position data, the skip marks and the memo. Column 320 and row 240 included.
 void TImageProcess::DataInit() {
-    ClearPositionBuffers();
-    ClearScanMarks();
+    std::memset(CacheFlags, 0, sizeof CacheFlags);
+    std::memset(SetSumsReady, 0, sizeof SetSumsReady);
+    std::memset(SecondStageReady, 0, sizeof SecondStageReady);
+    std::memset(imgSkip.v, 0, sizeof imgSkip.v);
+    std::memset(imgMatch.v, 0, sizeof imgMatch.v);
 }
 
 bool TImageProcess::SelectSlot(int32_t intNum) {

@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bitmap/Bitmap24.h"
 #include "bitmap/Geometry.h"
 #include "imaging/ImageData.h"
+#include "imaging/RingSums.h"
 
 namespace kensa {
 
@@ -38,7 +40,7 @@ public:
     void SetThreadCount(int32_t threads) { threadCount_ = threads < 0 ? 0 : threads; }
     int32_t ThreadCount() const { return threadCount_; }
 
-    // Clears the per-inspection buffers: CacheFlags, VoteAcc, imgSkip, imgMatch.
+    // Clears the per-inspection state: CacheFlags (and so both caches), imgSkip, imgMatch.
     void DataInit();
 
     // Registration.
@@ -71,8 +73,9 @@ protected:
     // The fixed sequence run by registration and inspection on bmpWork with r's settings.
     void prcPreprocess(const TImageData& r);
 
-    // Ring descriptors and matching.
-    int64_t fncRingVote(int32_t x, int32_t y, int32_t k);
+    // Ring descriptors and matching. fncRingVote adds the votes of ring set k of the window
+    // with top-left (x, y) to `hist` and returns the energy of set k alone.
+    int64_t fncRingVote(int32_t x, int32_t y, int32_t k, VoteHistogram& hist);
     double fncRingMatch(int32_t a, int32_t b, int32_t c);
 
     // Verification correlation.
@@ -83,11 +86,17 @@ protected:
     // with the first template square and sums its dot products afresh, the second compares
     // with the second square and caches them.
     enum class TRingStage { First, Second };
-    struct TRingSimilarity {
-        double w = 0;                // the last similarity computed
-        bool belowAtSetZero = false; // stopped at ring set 0 below Compare[1]
-    };
+    using TRingSimilarity = RingSimilarity;
+    // Evaluation and caching are apart, so that positions can be evaluated on several threads
+    // and the caches then filled in the order of the walk. EvaluateProgressive touches only the
+    // set sums of its own position; CommitCaches records in EnergyCache (and, for the second
+    // stage, DotCache) what an evaluation that reached lastSet computed.
+    TRingSimilarity EvaluateProgressive(int32_t x, int32_t y, TRingStage stage) const;
+    void CommitCaches(int32_t x, int32_t y, int32_t lastSet, TRingStage stage);
     TRingSimilarity fncProgressive(int32_t x, int32_t y, TRingStage stage);
+    // The second-stage similarity at (qx, qy) with its caches recorded: worked out ahead when
+    // SecondStageReady says so, otherwise now.
+    TRingSimilarity SecondStageAt(int32_t qx, int32_t qy);
     // Registration of template square k (0 first, 1 second) with top-left (x, y): energies
     // into tmSum, descriptor into tmHst[k].
     void prcRegisterSquare(int32_t k, int32_t x, int32_t y);
@@ -95,6 +104,13 @@ protected:
     void prcFillWorkBitmap();                      // bmpWork for the current slot
     void prcFirstStage();
     void prcSecondStage();
+    // The search data of one inspection from the current slot's template and the gradient
+    // rasters; the first stage starts with it.
+    void PrepareSearch();
+    // The second-stage similarity of every position the annuli of the listed candidates
+    // reach, worked out on all threads ahead of the walk over the annuli.
+    void EvaluateAnnulusPositions();
+    int32_t Threads() const;
     bool prcVerify();                              // true when a candidate is verified
     int32_t TopN = 0;                              // entries used in TopScore / TopCand
     int32_t BestN = 0;                             // entries used in BestScore / BestCand
@@ -111,6 +127,8 @@ protected:
     MessagePump pump_;
     std::unique_ptr<TDeCode39> deCode39_;
     int32_t threadCount_ = 0;
+    RingSums ringSums_;
+    std::vector<int32_t> annulusPositions_;
     int32_t CandCount = 0;
 };
 

@@ -2,7 +2,6 @@
 // gray template of the inspection frame; and the rectangles of an overview slot.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "barcode/BarCodeDecode39U.h"
@@ -30,13 +29,6 @@ void RequireFrameInsideRaster(const TBoundRect& frame) {
                          " does not lie inside the 320 x 240 working raster");
 }
 
-// Clears the radii 0..lastRadius of every histogram, the spare entry included.
-void ClearAccumulator(int32_t lastRadius) {
-    const size_t bytes = sizeof(int32_t) * static_cast<size_t>(lastRadius + 1);
-    for (int p = 0; p < kPositionCount; ++p)
-        for (int d = 0; d < kDirectionBins; ++d) std::memset(VoteAcc[p][d], 0, bytes);
-}
-
 void StoreTemplatePixels(TImgPrcData& slot) {
     const TBoundRect& frame = slot.rcdIdat.rctResave;
     slot.tmSrcC = 0;
@@ -62,16 +54,14 @@ TBoundRect ZeroRect() { return TBoundRect{}; }
 
 void TImageProcess::prcRegisterSquare(int32_t k, int32_t x, int32_t y) {
     TImgPrcData& slot = *PrcData[CurNum];
+    VoteHistogram hist{};
     double acc = 0;
     for (int32_t s = 0; s <= SizeClass; ++s) {
-        acc = static_cast<double>(static_cast<long double>(acc) + fncRingVote(x, y, s));
+        acc = AddEnergy(acc, fncRingVote(x, y, s, hist));
         slot.tmSum[5 * k + s] = static_cast<double>(std::sqrt(static_cast<long double>(acc)));
     }
-    const auto& hist = VoteAcc[HistogramIndex(x, y)];
     for (int d = 0; d < kDirectionBins; ++d)
         for (int c = 0; c <= RingLast[SizeClass]; ++c) slot.tmHst[k][d][RingRadius[c]] = hist[d][RingRadius[c]];
-    // Both squares may lie off the raster; the spare entry must be empty for the next one.
-    std::memset(VoteAcc[kSpareEntry], 0, sizeof(VoteAcc[kSpareEntry]));
 }
 
 void TImageProcess::TemplateCreate(int32_t intNum) {
@@ -102,7 +92,6 @@ void TImageProcess::TemplateCreate(int32_t intNum) {
     const int32_t T = TmpSize[SizeClass];
     prcRegisterSquare(0, R.rctProc.X1, R.rctProc.Y1);
     prcRegisterSquare(1, R.rctProc.X2 - T + 1, R.rctProc.Y2 - T + 1);
-    ClearAccumulator(TmpHalf[SizeClass]);
     StoreTemplatePixels(slot);
 }
 

@@ -20,14 +20,13 @@ bool InsideTables(int32_t gx, int32_t gy) {
 
 int FirstRingOf(int k) { return k == 0 ? 0 : RingLast[k - 1] + 1; }
 
-// Sum over the 36 bins (outer) and the radii of ring set k (inner) of a[bin][r] * b[bin][r].
-int64_t SetProduct(const int32_t (&a)[kDirectionBins][kRadiusColumns],
-                   const int32_t (&b)[kDirectionBins][kRadiusColumns], int k) {
+// Sum over the 36 bins (outer) and the radii of ring set k (inner) of h[bin][r] squared.
+int64_t SetEnergy(const VoteHistogram& h, int k) {
     int64_t sum = 0;
     for (int bin = 0; bin < kDirectionBins; ++bin)
         for (int i = FirstRingOf(k); i <= RingLast[k]; ++i) {
             const int r = RingRadius[i];
-            sum += int64_t{a[bin][r]} * b[bin][r];
+            sum += int64_t{h[bin][r]} * h[bin][r];
         }
     return sum;
 }
@@ -43,9 +42,8 @@ double Similarity(int64_t dot, double energy, double templateNorm) {
 
 }  // namespace
 
-int64_t TImageProcess::fncRingVote(int32_t x, int32_t y, int32_t k) {
+int64_t TImageProcess::fncRingVote(int32_t x, int32_t y, int32_t k, VoteHistogram& hist) {
     const int32_t shift = WindowShift(SizeClass);
-    auto& hist = VoteAcc[HistogramIndex(x, y)];
     for (int32_t e = SetBegin(RingSetEnd, k); e < RingSetEnd[k]; ++e) {
         const int32_t px = x + RingPtX[e] - shift;
         const int32_t py = y + RingPtY[e] - shift;
@@ -58,49 +56,57 @@ int64_t TImageProcess::fncRingVote(int32_t x, int32_t y, int32_t k) {
         if (m < 0) m += FullTurn;
         hist[DirectionBin(m)][RingPtR[e]] += DistOf(gx, gy);
     }
-    return SetProduct(hist, hist, k);
+    return SetEnergy(hist, k);
+}
+
+TImageProcess::TRingSimilarity TImageProcess::EvaluateProgressive(int32_t x, int32_t y,
+                                                                    TRingStage stage) const {
+    const TImgPrcData& slot = *PrcData[CurNum];
+    const int d = stage == TRingStage::First ? 0 : 1;
+    double energy = 0;
+    int64_t dot = 0;
+    TRingSimilarity result;
+    for (int k = 0; k <= SizeClass; ++k) {
+        const RingSetSums& sums = ringSums_.Ensure(x, y, k);
+        energy = AddEnergy(energy, sums.energy);
+        dot += sums.dot[d];
+        result.w = Similarity(dot, energy, slot.tmSum[5 * d + k]);
+        result.lastSet = k;
+        if (k == 0 && result.w < pCurIdat->Compare[1]) {
+            result.belowAtSetZero = true;
+            break;
+        }
+        if (k > 0 && result.w < pCurIdat->Compare[0]) break;
+    }
+    return result;
+}
+
+void TImageProcess::CommitCaches(int32_t x, int32_t y, int32_t lastSet, TRingStage stage) {
+    const int32_t p = PositionIndex(x, y);
+    for (int k = 0; k <= lastSet; ++k) {
+        const RingSetSums& sums = ringSums_.Ensure(x, y, k);
+        if (!FlagSet(p, k)) {
+            EnergyCache[k][p] = AddEnergy(k == 0 ? 0 : EnergyCache[k - 1][p], sums.energy);
+            SetFlag(p, k);
+        }
+        if (stage == TRingStage::Second && !FlagSet(p, kDotBitBase + k)) {
+            DotCache[k][p] = (k == 0 ? 0 : DotCache[k - 1][p]) + sums.dot[1];
+            SetFlag(p, kDotBitBase + k);
+        }
+    }
 }
 
 TImageProcess::TRingSimilarity TImageProcess::fncProgressive(int32_t x, int32_t y, TRingStage stage) {
-    const TImgPrcData& slot = *PrcData[CurNum];
-    const int d = stage == TRingStage::First ? 0 : 1;
-    const auto& templateHist = slot.tmHst[d];
-    const int32_t p = PositionIndex(x, y);
-    int64_t dot = 0;
+    const TRingSimilarity result = EvaluateProgressive(x, y, stage);
+    CommitCaches(x, y, result.lastSet, stage);
+    return result;
+}
 
-    // Dot product of sets 0..k from that of sets 0..k-1: afresh in the first stage, cached in
-    // the second.
-    auto dotThrough = [&](int k) -> int64_t {
-        if (stage == TRingStage::First) return dot + SetProduct(VoteAcc[p], templateHist, k);
-        if (!FlagSet(p, kDotBitBase + k)) {
-            DotCache[k][p] = (k == 0 ? 0 : DotCache[k - 1][p]) + SetProduct(VoteAcc[p], templateHist, k);
-            SetFlag(p, kDotBitBase + k);
-        }
-        return DotCache[k][p];
-    };
-    auto energyThrough = [&](int k) -> double {
-        if (!FlagSet(p, k)) {
-            const long double before = k == 0 ? 0 : EnergyCache[k - 1][p];
-            EnergyCache[k][p] = static_cast<double>(before + fncRingVote(x, y, k));
-            SetFlag(p, k);
-        }
-        return EnergyCache[k][p];
-    };
-
-    const double e0 = energyThrough(0);
-    dot = dotThrough(0);
-    TRingSimilarity result;
-    result.w = Similarity(dot, e0, slot.tmSum[5 * d]);
-    if (result.w < pCurIdat->Compare[1]) {
-        result.belowAtSetZero = true;
-        return result;
-    }
-    for (int k = 1; k <= SizeClass; ++k) {
-        const double ek = energyThrough(k);
-        dot = dotThrough(k);
-        result.w = Similarity(dot, ek, slot.tmSum[5 * d + k]);
-        if (result.w < pCurIdat->Compare[0]) break;
-    }
+TImageProcess::TRingSimilarity TImageProcess::SecondStageAt(int32_t qx, int32_t qy) {
+    const int32_t p = PositionIndex(qx, qy);
+    if (!SecondStageReady[p]) return fncProgressive(qx, qy, TRingStage::Second);
+    const TRingSimilarity& result = SecondStageOutcome[p];
+    CommitCaches(qx, qy, result.lastSet, TRingStage::Second);
     return result;
 }
 
@@ -119,8 +125,7 @@ double TImageProcess::fncRingMatch(int32_t a, int32_t b, int32_t c) {
         if (qx < search.X1 || qx > lastX || qy < search.Y1 || qy > lastY) continue;
         int32_t& memo = imgMatch(qx, qy);
         if (memo == kMemoRejected) continue;
-        const double w = memo != 0 ? static_cast<double>(memo / kScoreScale)
-                                   : fncProgressive(qx, qy, TRingStage::Second).w;
+        const double w = memo != 0 ? static_cast<double>(memo / kScoreScale) : SecondStageAt(qx, qy).w;
         if (w >= accept) {
             if (w > result) {
                 result = w;

@@ -2,12 +2,15 @@
 // descriptors, verification by correlation and the judgement.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "bitmap/Errors.h"
 #include "imaging/ImageProcess.h"
 #include "imaging/LinkGeometry.h"
+#include "imaging/Parallel.h"
 #include "imaging/PolarTables.h"
+#include "imaging/RingSums.h"
 #include "imaging/SearchGeometry.h"
 #include "imaging/WorkBitmap.h"
 
@@ -19,6 +22,8 @@ constexpr int32_t kJudgeFound = 1;
 constexpr int32_t kJudgeNotFound = 2;
 constexpr int32_t kSkipMark = 1;
 constexpr int kCandFields = 8;
+constexpr int32_t kAnnulusCentre = 100;   // annulus offsets are stored relative to (100, 100)
+constexpr int32_t kPositionsPerChunk = 64;
 
 bool IsArrangement(int32_t tmCus) { return tmCus == 0 || tmCus == 1; }
 
@@ -81,14 +86,37 @@ void TImageProcess::prcFillWorkBitmap() {
     else CopyReferenceWindow(pCurIdat->rctSize);
 }
 
+int32_t TImageProcess::Threads() const { return ResolveThreadCount(threadCount_); }
+
+void TImageProcess::PrepareSearch() {
+    std::memset(SetSumsReady, 0, sizeof SetSumsReady);
+    std::memset(SecondStageReady, 0, sizeof SecondStageReady);
+    ringSums_.Prepare(SizeClass, *PrcData[CurNum]);
+    BuildGradientPolar(Threads());
+}
+
+// Every position of the scan is evaluated first, on all threads: which positions the walk
+// skips depends on the outcome of their neighbours, and those skipped are rarely more than
+// a cheap rejection at ring set 0. The walk then takes the outcomes in the scan order.
 void TImageProcess::prcFirstStage() {
     const TImageData& R = *pCurIdat;
     const int32_t T = TmpSize[SizeClass];
+    const int32_t firstRow = R.rctSearch.Y1;
+    const int32_t lastRow = R.rctSearch.Y2 - T;
+    const int32_t endX = R.rctSearch.X2 - T;  // exclusive
     TRankedList top(TopScore, TopCand, kTopListSize);
     CandCount = 0;
+    PrepareSearch();
 
-    auto scanPosition = [&](int32_t x, int32_t y) {
-        const TRingSimilarity sim = fncProgressive(x, y, TRingStage::First);
+    ParallelFor(std::max(0, lastRow - firstRow + 1), Threads(), 1, [&](int32_t row) {
+        const int32_t y = firstRow + row;
+        for (int32_t x = R.rctSearch.X1 + y % 2; x < endX; ++x)
+            FirstStageOutcome[PositionIndex(x, y)] = EvaluateProgressive(x, y, TRingStage::First);
+    });
+
+    auto takePosition = [&](int32_t x, int32_t y) {
+        const TRingSimilarity& sim = FirstStageOutcome[PositionIndex(x, y)];
+        CommitCaches(x, y, sim.lastSet, TRingStage::First);
         if (sim.belowAtSetZero) {
             imgSkip(x, y) = kSkipMark;
             return;
@@ -104,11 +132,11 @@ void TImageProcess::prcFirstStage() {
         ++CandCount;
     };
 
-    for (int32_t y = R.rctSearch.Y1; y <= R.rctSearch.Y2 - T; ++y) {
+    for (int32_t y = firstRow; y <= lastRow; ++y) {
         prcMessages();
         int32_t x = R.rctSearch.X1 + y % 2;  // odd rows start one column later
-        while (x < R.rctSearch.X2 - T) {
-            scanPosition(x, y);
+        while (x < endX) {
+            takePosition(x, y);
             ++x;
             if (RejectedAt(x, y - 1) && RejectedAt(x - 1, y)) ++x;
         }
@@ -116,9 +144,38 @@ void TImageProcess::prcFirstStage() {
     TopN = top.Count();
 }
 
+void TImageProcess::EvaluateAnnulusPositions() {
+    const TImageData& R = *pCurIdat;
+    const int32_t s = SizeClass;
+    const int32_t h = TmpHalf[s];
+    const int32_t lastX = R.rctSearch.X2 - TmpSize[s];
+    const int32_t lastY = R.rctSearch.Y2 - TmpSize[s];
+    annulusPositions_.clear();
+    for (int32_t j = 0; j < TopN; ++j) {
+        const int32_t n = TopCand[j];
+        if (n <= 0) continue;
+        const int32_t a = CandTbl[0][n - 1] + h;
+        const int32_t b = CandTbl[1][n - 1] + h;
+        for (int32_t f = SetBegin(AnnSetEnd, s); f < AnnSetEnd[s]; ++f) {
+            const int32_t qx = a - h + AnnPtX[f] - kAnnulusCentre;
+            const int32_t qy = b - h + AnnPtY[f] - kAnnulusCentre;
+            if (qx < R.rctSearch.X1 || qx > lastX || qy < R.rctSearch.Y1 || qy > lastY) continue;
+            const int32_t p = PositionIndex(qx, qy);
+            if (SecondStageReady[p] || imgMatch(qx, qy) != 0) continue;
+            SecondStageReady[p] = 1;  // its outcome is in place before anyone reads it
+            annulusPositions_.push_back(p);
+        }
+    }
+    ParallelFor(static_cast<int32_t>(annulusPositions_.size()), Threads(), kPositionsPerChunk, [&](int32_t i) {
+        const int32_t p = annulusPositions_[i];
+        SecondStageOutcome[p] = EvaluateProgressive(p % kWorkWidth, p / kWorkWidth, TRingStage::Second);
+    });
+}
+
 void TImageProcess::prcSecondStage() {
     const TImageData& R = *pCurIdat;
     const int32_t h = TmpHalf[SizeClass];
+    EvaluateAnnulusPositions();
     TRankedList best(BestScore, BestCand, kBestListSize);
     for (int32_t j = 0; j < TopN; ++j) {
         const int32_t n = TopCand[j];

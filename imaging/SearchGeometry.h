@@ -17,15 +17,9 @@ constexpr long double kBinWidthRadians = 0.17453292519943295;  // π / 18
 constexpr double kBinsPerAngleUnit = static_cast<double>(1.0L / (kAngleUnitsPerRadian * kBinWidthRadians));
 inline int32_t DirectionBin(int32_t m) { return static_cast<int32_t>(m * kBinsPerAngleUnit); }
 
-// Where the vote histogram of a window with top-left (x, y) lives in VoteAcc: at its own
-// position when the top-left lies inside the raster, otherwise (only a registration square
-// can lie so) in the spare entry that no raster position maps to.
-constexpr int32_t kSpareEntry = kPositionCount - 1;
+// A pixel of the 320 x 240 working raster.
 inline bool InsideRaster(int32_t x, int32_t y) {
     return x >= 0 && y >= 0 && x < kWorkWidth && y < kWorkHeight;
-}
-inline int32_t HistogramIndex(int32_t x, int32_t y) {
-    return InsideRaster(x, y) ? PositionIndex(x, y) : kSpareEntry;
 }
 
 // Size classes that index the size tables.

@@ -63,6 +63,7 @@ void EngineFixture::RegisterCameraWindow(TBoundRect frame) {
     UseCameraWindow();
     SetWideFrame(Working(), 1, frame);
     engine.TemplateCreate(1);
+    engine.PrepareSearch();
 }
 
 std::string PhotoPath(const std::string& name) { return std::string(KENSA_TEST_DATA) + "/photos/" + name; }

@@ -19,12 +19,14 @@ class EngineProbe : public TImageProcess {
 public:
     using TImageProcess::BestN;
     using TImageProcess::CandCount;
+    using TImageProcess::EvaluateProgressive;
     using TImageProcess::fncCorrelation;
     using TImageProcess::fncProgressive;
     using TImageProcess::fncRingMatch;
     using TImageProcess::fncRingVote;
     using TImageProcess::prcFirstStage;
     using TImageProcess::prcPreprocess;
+    using TImageProcess::PrepareSearch;
     using TImageProcess::SelectSlot;
     using TImageProcess::TopN;
     using TImageProcess::TRingStage;
@@ -63,7 +65,8 @@ protected:
     // reads it again from memory at registration.
     static void UseCameraWindow();
     // The camera window registered with a class-1 wide frame; the work rasters then hold the
-    // registered picture, as at the start of an inspection of the same picture.
+    // registered picture, as at the start of an inspection of the same picture, and the search
+    // is prepared for it.
     void RegisterCameraWindow(TBoundRect frame);
     EngineProbe& engine = Engine();
 };

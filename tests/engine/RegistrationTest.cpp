@@ -80,9 +80,10 @@ TEST_F(Registration, EnergiesGrowWithTheRingSetsAndOnlyTheClassRadiiAreWritten) 
                 ASSERT_EQ(t.tmHst[square][d][r] != kUntouchedCell, written) << d << " " << r;
             }
     }
-    for (int p = 0; p < kPositionCount; ++p)
-        for (int d = 0; d < kDirectionBins; ++d)
-            for (int r = 0; r <= 30; ++r) ASSERT_EQ(VoteAcc[p][d][r], 0) << p;
+    for (int p = 0; p < kPositionCount; ++p) {
+        ASSERT_EQ(CacheFlags[p], 0) << "registration leaves the caches clean";
+        ASSERT_EQ(SetSumsReady[p], 0) << p;
+    }
 }
 
 TEST_F(Registration, TheEnergiesAreTheNormsOfTheStoredDescriptors) {
@@ -193,8 +194,6 @@ TEST_F(Registration, ATemplateBoxPastTheEdgeRegistersWithinTheBuffers) {
     const TImgPrcData& t = WorkingTemplate();
     EXPECT_GT(t.tmSum[0], 0.0);
     EXPECT_GT(t.tmSum[5], 0.0);
-    for (int d = 0; d < kDirectionBins; ++d)
-        for (int r = 0; r < kRadiusColumns; ++r) ASSERT_EQ(VoteAcc[kPositionCount - 1][d][r], 0);
 
     // Inspected as the window would, it ends with a verdict and no access outside a buffer.
     Working().Compare = {0.6, 0.45, 0.5, 0};
@@ -214,7 +213,8 @@ TEST_F(Registration, TwoSquaresOffTheRasterDoNotShareVotes) {
     const TBoundRect box = Working().rctProc;
     engine.prcPreprocess(Working());
     SizeClass = 1;
-    const double alone = std::sqrt(static_cast<long double>(engine.fncRingVote(box.X2 - 40, box.Y1, 0)));
+    VoteHistogram hist{};
+    const double alone = std::sqrt(static_cast<long double>(engine.fncRingVote(box.X2 - 40, box.Y1, 0, hist)));
     EXPECT_EQ(t.tmSum[5], alone);
     EXPECT_NE(t.tmSum[0], t.tmSum[5]);
 }

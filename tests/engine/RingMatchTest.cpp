@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "EngineTestSupport.h"
 #include "imaging/PolarTables.h"
@@ -37,18 +38,51 @@ TEST_F(RingMatch, AUniformWindowCastsNoWeightAndIsRejectedAtTheInnermostSet) {
     SizeClass = 1;
     Working().Compare = {0.6, 0.45, 0.5, 0};
     FlatGradients();
+    engine.PrepareSearch();
 
-    EXPECT_EQ(engine.fncRingVote(100, 100, 0), 0);
+    VoteHistogram hist{};
+    EXPECT_EQ(engine.fncRingVote(100, 100, 0, hist), 0);
     const auto sim = engine.fncProgressive(120, 100, Stage::First);
     EXPECT_TRUE(sim.belowAtSetZero);
     EXPECT_EQ(sim.w, 0.0);
     EXPECT_EQ(CacheFlags[PositionIndex(120, 100)], 1) << "only the set-0 energy is cached";
 }
 
+// The search takes a ring set's energy and dot products from a histogram of that set alone,
+// voted through the packed gradient raster; they must be those of the full vote histogram.
+TEST_F(RingMatch, SetSumsAreTheProductsOfTheVoteHistograms) {
+    RegisterCamera();
+    Working().Compare = {-1, -1, 0.5, 0};  // never stop early: every set of the class is summed
+    const TImgPrcData& t = WorkingTemplate();
+    for (int32_t sizeClass : {1, 2, 4}) {
+        SizeClass = sizeClass;
+        engine.PrepareSearch();
+        const int32_t last = kWorkWidth - TmpSize[sizeClass];
+        for (const auto& [x, y] : {std::pair{0, 0}, {37, 11}, {last, 240 - TmpSize[sizeClass]}, {100, 60}}) {
+            engine.EvaluateProgressive(x, y, Stage::Second);
+            for (int k = 0; k <= sizeClass; ++k) {
+                VoteHistogram hist{};
+                const int64_t energy = engine.fncRingVote(x, y, k, hist);
+                int64_t dot[2] = {0, 0};
+                for (int d = 0; d < 2; ++d)
+                    for (int bin = 0; bin < kDirectionBins; ++bin)
+                        for (int r = 10 * k + 2; r <= 10 * k + 10; r += 2)
+                            dot[d] += int64_t{hist[bin][r]} * t.tmHst[d][bin][r];
+                const RingSetSums& sums = SetSums[PositionIndex(x, y)][k];
+                ASSERT_GT(energy, 0);
+                EXPECT_EQ(sums.energy, energy) << sizeClass << " " << x << " " << y << " " << k;
+                EXPECT_EQ(sums.dot[0], dot[0]) << sizeClass << " " << x << " " << y << " " << k;
+                EXPECT_EQ(sums.dot[1], dot[1]) << sizeClass << " " << x << " " << y << " " << k;
+            }
+        }
+    }
+}
+
 TEST_F(RingMatch, VotingASetTwiceDoublesItsVotes) {
     RegisterCamera();
-    const int64_t once = engine.fncRingVote(100, 60, 0);
-    const int64_t twice = engine.fncRingVote(100, 60, 0);
+    VoteHistogram hist{};
+    const int64_t once = engine.fncRingVote(100, 60, 0, hist);
+    const int64_t twice = engine.fncRingVote(100, 60, 0, hist);
     ASSERT_GT(once, 0);
     EXPECT_EQ(twice, 4 * once);
 }

@@ -30,10 +30,10 @@ protected:
 
     // Marks the far corners of every buffer DataInit clears.
     static void MarkClearedBuffers() {
-        VoteAcc[0][0][0] = 1;
-        VoteAcc[76799][35][50] = 2;
-        VoteAcc[76800][35][50] = 3;
-        VoteAcc[40000][17][1] = 4;
+        SetSumsReady[0] = 1;
+        SetSumsReady[76800] = 0x1f;
+        SecondStageReady[76799] = 1;
+        SecondStageReady[40000] = 1;
         CacheFlags[0] = 0x1f1f;
         CacheFlags[76800] = 5;
         imgSkip(320, 0) = 6;
@@ -58,15 +58,16 @@ protected:
     }
 };
 
-TEST_F(DataInitTest, ClearsAccumulatorFlagsAndScanMarksToTheLastCell) {
+TEST_F(DataInitTest, ClearsCacheFlagsSearchStateAndScanMarksToTheLastCell) {
     MarkClearedBuffers();
     test::Engine().DataInit();
 
-    const int32_t* votes = &VoteAcc[0][0][0];
-    const size_t voteCells = sizeof(VoteAcc) / sizeof(int32_t);
-    EXPECT_TRUE(std::all_of(votes, votes + voteCells, [](int32_t c) { return c == 0; }));
-    EXPECT_TRUE(std::all_of(std::begin(CacheFlags), std::end(CacheFlags),
-                            [](int32_t c) { return c == 0; }));
+    auto allZero = [](const auto& buffer) {
+        return std::all_of(std::begin(buffer), std::end(buffer), [](auto c) { return c == 0; });
+    };
+    EXPECT_TRUE(allZero(SetSumsReady));
+    EXPECT_TRUE(allZero(SecondStageReady));
+    EXPECT_TRUE(allZero(CacheFlags));
     EXPECT_TRUE(AllZero(imgSkip));
     EXPECT_TRUE(AllZero(imgMatch));
 }
@@ -98,7 +99,7 @@ TEST_F(DataInitTest, NewEngineHasNoDecoderAndStartsAtSlotZero) {
         test::EngineProbe engine;
         EXPECT_EQ(CurNum, 0);
         EXPECT_EQ(engine.DeCode39(), nullptr);
-        EXPECT_EQ(VoteAcc[76800][35][50], 0);
+        EXPECT_EQ(SetSumsReady[76800], 0);
         EXPECT_EQ(imgMatch(320, 240), 0);
     }
 }
