@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include "bitmap/Errors.h"
 
@@ -76,14 +81,12 @@ void AddCell(ChannelSums& sums, const Cell& cell, const Overlap& column, const O
 
 // Rounds to the nearest integer, halves to the even neighbour, and keeps the result a byte.
 // The mean lies within 0..255 except for enlargements beyond a million times, where the
-// footprint gap exceeds the footprint itself.
+// footprint gap exceeds the footprint itself; clamping before or after rounding gives the same
+// byte. The rounding mode is never changed, so rounding to an integer in the current mode is
+// rounding to nearest with halves to even.
 uint8_t ToChannel(double sum, double area) {
     const long double mean = sum / static_cast<long double>(area);
-    const long double below = std::floor(mean);
-    const long double fraction = mean - below;
-    long double rounded = below;
-    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(below, 2.0L) != 0)) rounded += 1;
-    return static_cast<uint8_t>(std::clamp(rounded, 0.0L, kMaxChannel));
+    return static_cast<uint8_t>(std::lrint(std::clamp(mean, 0.0L, kMaxChannel)));
 }
 
 int Clamp(int index, int last) { return std::clamp(index, 0, last); }
@@ -104,12 +107,16 @@ Span SpanOf(int index, double scale) {
 int FirstCell(const Span& span) { return static_cast<int>(std::floor(span.start)); }
 int LastCell(const Span& span) { return static_cast<int>(std::floor(span.end)); }
 
+// A footprint that covers a cell whole along an axis overlaps it by 1 around the centre 0.5.
+bool IsWhole(const Overlap& overlap) { return overlap.width == 1 && overlap.centre == 0.5L; }
+
 // One source column under a destination column's footprint: the clamped columns of its cell's
 // left and right samples and the footprint's overlap with the cell.
 struct ColumnCell {
     int left;
     int right;
     Overlap overlap;
+    bool whole;
 };
 
 // The column cells of every destination column depend only on that column, so they are worked
@@ -126,29 +133,97 @@ ColumnCells ColumnCellsOf(int sourceWidth, int newWidth, double sx) {
     for (int i = 0; i < newWidth; ++i) {
         table.starts.push_back(table.cells.size());
         const Span span = SpanOf(i, sx);
-        for (int n = FirstCell(span); n <= LastCell(span); ++n)
-            table.cells.push_back({Clamp(n, lastColumn), Clamp(n + 1, lastColumn),
-                                   CellOverlap(span.start, span.end, n)});
+        for (int n = FirstCell(span); n <= LastCell(span); ++n) {
+            const Overlap overlap = CellOverlap(span.start, span.end, n);
+            table.cells.push_back(
+                {Clamp(n, lastColumn), Clamp(n + 1, lastColumn), overlap, IsWhole(overlap)});
+        }
     }
     table.starts.push_back(table.cells.size());
     return table;
 }
 
-ChannelSums SumFootprint(const Bitmap24& source, const Span& rows, const ColumnCell* firstColumn,
-                         const ColumnCell* endColumn) {
+// The integral over a cell covered whole (weight 1, centre 0.5) is the mean of its corners,
+// (a + b + c + d) / 4, exact in extended precision: a multiple of 1/4 below 256. Added to a sum
+// of 0 or of at least 1/8 (sums stay far below 2^51), the extended sum needs at most 64
+// significant bits, so it is exact and its rounding to double is the one rounding a double
+// addition makes. Smaller sums take the extended addition.
+constexpr double kSingleRoundingFloor = 0.125;
+
+void AddWholeCellIntegral(double& sum, int cornerTotal) {
+    const double mean = cornerTotal * 0.25;
+    if (sum == 0 || std::fabs(sum) >= kSingleRoundingFloor)
+        sum += mean;
+    else
+        sum = static_cast<double>(sum + static_cast<long double>(mean));
+}
+
+void AddWholeCell(ChannelSums& sums, const TTriple* upper, const TTriple* lower,
+                  const ColumnCell& column) {
+    const TTriple& a = upper[column.left];
+    const TTriple& b = upper[column.right];
+    const TTriple& c = lower[column.left];
+    const TTriple& d = lower[column.right];
+    AddWholeCellIntegral(sums.red, a.R + b.R + c.R + d.R);
+    AddWholeCellIntegral(sums.green, a.G + b.G + c.G + d.G);
+    AddWholeCellIntegral(sums.blue, a.B + b.B + c.B + d.B);
+}
+
+// Adds the cells of one source row (the cells between rows `upper` and `lower`) under one
+// destination footprint, left to right. The sums are kept in a local copy, which the pixel reads
+// cannot alias.
+void AddCellRow(ChannelSums& sums, const TTriple* upper, const TTriple* lower, const Overlap& row,
+                bool wholeRow, const ColumnCell* firstColumn, const ColumnCell* endColumn) {
+    ChannelSums local = sums;
+    for (const ColumnCell* column = firstColumn; column != endColumn; ++column) {
+        if (wholeRow && column->whole) {
+            AddWholeCell(local, upper, lower, *column);
+            continue;
+        }
+        const Cell cell{upper[column->left], upper[column->right], lower[column->left],
+                        lower[column->right]};
+        AddCell(local, cell, column->overlap, row);
+    }
+    sums = local;
+}
+
+// One destination row. Each footprint adds its cells row by row and, within a row, left to
+// right, exactly as one footprint at a time would; the footprints of the row advance together
+// through the source rows so that their independent sums overlap in time. `sums` holds one entry
+// per destination column.
+void ResampleRow(const Bitmap24& source, const ColumnCells& columns, const Span& rows,
+                 double area, std::span<ChannelSums> sums, PTripleArray out) {
+    std::fill(sums.begin(), sums.end(), ChannelSums{});
     const int lastRow = source.Height() - 1;
-    ChannelSums sums;
     for (int m = FirstCell(rows); m <= LastCell(rows); ++m) {
         const TTriple* upper = source.ScanLine(Clamp(m, lastRow));
         const TTriple* lower = source.ScanLine(Clamp(m + 1, lastRow));
         const Overlap row = CellOverlap(rows.start, rows.end, m);
-        for (const ColumnCell* column = firstColumn; column != endColumn; ++column) {
-            const Cell cell{upper[column->left], upper[column->right], lower[column->left],
-                            lower[column->right]};
-            AddCell(sums, cell, column->overlap, row);
-        }
+        const bool wholeRow = IsWhole(row);
+        for (size_t i = 0; i < sums.size(); ++i)
+            AddCellRow(sums[i], upper, lower, row, wholeRow,
+                       columns.cells.data() + columns.starts[i],
+                       columns.cells.data() + columns.starts[i + 1]);
     }
-    return sums;
+    for (size_t i = 0; i < sums.size(); ++i)
+        out[i] = TTriple{ToChannel(sums[i].blue, area), ToChannel(sums[i].green, area),
+                         ToChannel(sums[i].red, area)};
+}
+
+int ThreadCount() {
+#ifdef _OPENMP
+    return omp_get_max_threads();
+#else
+    return 1;
+#endif
+}
+
+int ThreadIndex() {
+#ifdef _OPENMP
+    return omp_get_thread_num();
+#else
+    return 0;
+#endif
 }
 
 void CheckSizes(const Bitmap24& source, int newWidth, int newHeight) {
@@ -173,15 +248,14 @@ std::unique_ptr<Bitmap24> ResampleBitmap(const Bitmap24& source, int newWidth, i
 
     auto result = std::make_unique<Bitmap24>(newWidth, newHeight);
     const ColumnCells columns = ColumnCellsOf(width, newWidth, sx);
+    // Rows are independent; each thread sums into its own slice, so nothing is allocated (and
+    // nothing can throw) inside the parallel loop.
+    std::vector<ChannelSums> sums(static_cast<size_t>(ThreadCount()) * newWidth);
+#pragma omp parallel for schedule(dynamic)
     for (int j = 0; j < newHeight; ++j) {
-        const Span rows = SpanOf(j, sy);
-        PTripleArray row = result->ScanLine(j);
-        for (int i = 0; i < newWidth; ++i) {
-            const ChannelSums sums = SumFootprint(source, rows, &columns.cells[columns.starts[i]],
-                                                  columns.cells.data() + columns.starts[i + 1]);
-            row[i] = TTriple{ToChannel(sums.blue, area), ToChannel(sums.green, area),
-                             ToChannel(sums.red, area)};
-        }
+        const size_t first = static_cast<size_t>(ThreadIndex()) * newWidth;
+        const std::span<ChannelSums> slice(sums.data() + first, static_cast<size_t>(newWidth));
+        ResampleRow(source, columns, SpanOf(j, sy), area, slice, result->ScanLine(j));
     }
     return result;
 }
