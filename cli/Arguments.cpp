@@ -22,7 +22,8 @@ constexpr IntRange kGrayRange{0, 2};
 constexpr IntRange kSoftRange{0, 3};
 constexpr IntRange kSeparabilityRange{0, 100};
 
-const std::set<std::string> kInspectOptions{"--reference", "--window", "--frame", "--quality"};
+const std::set<std::string> kInspectOptions{"--reference", "--window", "--frame",
+                                            "--frame-corners", "--quality"};
 const std::set<std::string> kBarcodeOptions{"--reference", "--window",     "--region", "--expect",
                                             "--lines",     "--gray",       "--soft",
                                             "--separability"};
@@ -112,16 +113,48 @@ void ReadSession(const OptionValues& values, SessionOptions& options) {
 
 bool InsideWindow(TPoint p) { return p.X >= 0 && p.X < kWorkWidth && p.Y >= 0 && p.Y < kWorkHeight; }
 
+std::string PointText(TPoint p) {
+    return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
+}
+
+// --frame: a mouse drag, its release point limited later as the window limits it.
+void ReadFrameDrag(const std::string& text, InspectOptions& options) {
+    const auto frame = ParseIntegerList("--frame", text, 4, "PX,PY,RX,RY");
+    options.press = {frame[0], frame[1]};
+    options.release = {frame[2], frame[3]};
+    if (!InsideWindow(options.press))
+        throw UsageError("--frame: the press point " + PointText(options.press) +
+                         " lies outside the 320 x 240 window");
+}
+
+// --frame-corners: two opposite corners, taken as they are.
+void ReadFrameCorners(const std::string& text, InspectOptions& options) {
+    const auto c = ParseIntegerList("--frame-corners", text, 4, "X1,Y1,X2,Y2");
+    options.press = {c[0], c[1]};
+    options.release = {c[2], c[3]};
+    options.limitDrag = false;
+    for (const TPoint corner : {options.press, options.release})
+        if (!InsideWindow(corner))
+            throw UsageError("--frame-corners: the corner " + PointText(corner) +
+                             " lies outside the 320 x 240 window");
+}
+
+void ReadFrame(const OptionValues& values, InspectOptions& options) {
+    const auto drag = values.find("--frame");
+    const auto corners = values.find("--frame-corners");
+    if (drag != values.end() && corners != values.end())
+        throw UsageError("--frame and --frame-corners cannot both be given");
+    if (corners != values.end()) return ReadFrameCorners(corners->second, options);
+    if (drag == values.end())
+        throw UsageError("--frame is required (or --frame-corners, for a frame of any size)");
+    ReadFrameDrag(drag->second, options);
+}
+
 InspectOptions ReadInspect(const OptionValues& values, std::vector<std::string> pictures) {
     InspectOptions options;
     options.pictures = std::move(pictures);
     ReadSession(values, options);
-    const auto frame = ParseIntegerList("--frame", Required(values, "--frame"), 4, "PX,PY,RX,RY");
-    options.press = {frame[0], frame[1]};
-    options.release = {frame[2], frame[3]};
-    if (!InsideWindow(options.press))
-        throw UsageError("--frame: the press point (" + std::to_string(frame[0]) + ", " +
-                         std::to_string(frame[1]) + ") lies outside the 320 x 240 window");
+    ReadFrame(values, options);
     if (const auto it = values.find("--quality"); it != values.end()) {
         ParseInteger("--quality", it->second);
         options.quality = it->second;

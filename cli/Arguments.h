@@ -30,6 +30,9 @@ struct SessionOptions {
 struct InspectOptions : SessionOptions {
     TPoint press;    // frame drag, window coordinates
     TPoint release;
+    // The drag's clamping and extent limit apply to the release point (--frame); off for a
+    // frame given by its corners (--frame-corners), which may reach every size class.
+    bool limitDrag = true;
     std::string quality = "50";  // the number in the quality box
 };
 

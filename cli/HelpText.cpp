@@ -6,7 +6,8 @@ namespace kensa::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: kensa-cli inspect --reference PICTURE --window X,Y --frame PX,PY,RX,RY\n"
+    "usage: kensa-cli inspect --reference PICTURE --window X,Y\n"
+    "                         (--frame PX,PY,RX,RY | --frame-corners X1,Y1,X2,Y2)\n"
     "                         [--quality N] PICTURE...\n"
     "       kensa-cli barcode --reference PICTURE --window X,Y --region X1,Y1,X2,Y2\n"
     "                         --expect TEXT [--lines N] [--gray G] [--soft S]\n"
@@ -34,7 +35,13 @@ inspect: registers the pattern inside an inspection frame and searches it in eve
                        (window pixels, 0..319 x 0..239): pressed at (PX, PY), released at
                        (RX, RY). The release point is clamped and limited and the frame
                        squared up as in the window; a frame that then leaves the window is
-                       refused.
+                       refused. The limit keeps the longer side within 120 pixels, so
+                       the size class (from that side: below 120 gives 1, below 160 2,
+                       below 200 3, else 4) is 1 or 2, as in the window.
+  --frame-corners X1,Y1,X2,Y2
+                       Instead of --frame: the frame by two opposite corners in window
+                       pixels, with no limit on its size, so that every size class can be
+                       checked. It is squared up as a dragged frame is.
   --quality N          The number in the quality box ("検索品質"), a whole number; default
                        50. Higher is stricter: the correlation must reach N / 100.
   Output fields: "file"; "result" ("OK", "NG" or "none" when not judged); "judgement"

@@ -13,15 +13,21 @@ namespace {
 constexpr int32_t kFound = 1;
 constexpr int32_t kNotFound = 2;
 
-// The frame drag as the window applies it; refuses a frame that does not fit.
+std::string PointText(TPoint p) {
+    return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
+}
+
+// The frame drag as the window applies it (or the corners as given); refuses a frame that does
+// not fit.
 void DrawFrame(const InspectOptions& options) {
-    SetInspectFrame(options.press, LimitFramePoint(options.press, options.release));
-    if (Session::WorkingRecord().rctSearch == TBoundRect{})
-        throw UsageError("--frame: the frame dragged from (" + std::to_string(options.press.X) +
-                         ", " + std::to_string(options.press.Y) + ") to (" +
-                         std::to_string(options.release.X) + ", " +
-                         std::to_string(options.release.Y) +
-                         ") does not fit the 320 x 240 window once squared up");
+    const TPoint release =
+        options.limitDrag ? LimitFramePoint(options.press, options.release) : options.release;
+    SetInspectFrame(options.press, release);
+    if (Session::WorkingRecord().rctSearch != TBoundRect{}) return;
+    const std::string what = options.limitDrag ? "--frame: the frame dragged from "
+                                               : "--frame-corners: the frame from ";
+    throw UsageError(what + PointText(options.press) + " to " + PointText(options.release) +
+                     " does not fit the 320 x 240 window once squared up");
 }
 
 const char* ResultName(int32_t code) {

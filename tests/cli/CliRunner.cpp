@@ -51,7 +51,8 @@ size_t ValueEnd(const std::string& line, size_t begin) {
 
 }  // namespace
 
-CliOutput RunCli(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+CliOutput RunCli(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                 const std::filesystem::path& workDir) {
     const auto outFile = scratch / "stdout.txt";
     const auto errFile = scratch / "stderr.txt";
     std::vector<std::string> argvText{KENSA_CLI_PATH};
@@ -64,6 +65,7 @@ CliOutput RunCli(const std::vector<std::string>& args, const std::filesystem::pa
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
     pid_t pid = 0;
     CliOutput result;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);

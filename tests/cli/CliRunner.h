@@ -13,8 +13,10 @@ struct CliOutput {
     std::vector<std::string> lines;  // stdout split into lines
 };
 
-// Spawns kensa-cli with `args`, standard output and error captured in files of `scratch`.
-CliOutput RunCli(const std::vector<std::string>& args, const std::filesystem::path& scratch);
+// Spawns kensa-cli with `args`, standard output and error captured in files of `scratch`
+// (an absolute path). It runs in `workDir` when one is given, else in the current folder.
+CliOutput RunCli(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                 const std::filesystem::path& workDir = {});
 
 // The raw JSON text of the value of `key` in the one-line object `line` (a string with its
 // quotes, a number, null, or a whole array); empty when the key is absent.

@@ -96,11 +96,29 @@ TEST_F(InspectCommand, WindowLeavingThePictureIsRefused) {
 }
 
 TEST_F(InspectCommand, FrameThatDoesNotFitIsRefused) {
-    const CliOutput run = RunCli({"inspect", "--reference", reference, "--window", "40,30",
-                                  "--frame", "0,0,50,30", reference},
-                                 dir);
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("does not fit the 320 x 240 window"), std::string::npos) << run.err;
+    for (const char* option : {"--frame", "--frame-corners"}) {
+        const CliOutput run = RunCli({"inspect", "--reference", reference, "--window", "40,30",
+                                      option, "0,0,50,30", reference},
+                                     dir);
+        EXPECT_EQ(run.exitCode, 2) << option;
+        EXPECT_NE(run.err.find(std::string(option) + ": the frame"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("does not fit the 320 x 240 window"), std::string::npos) << run.err;
+    }
+}
+
+// The drag limits a frame to 120 pixels; given by its corners it keeps its size.
+TEST_F(InspectCommand, FrameCornersAreNotLimitedLikeADrag) {
+    const std::vector<std::string> common{"inspect", "--reference", reference, "--window", "40,30"};
+    std::vector<std::string> drag = common, corners = common;
+    for (const char* arg : {"--frame", "60,60,260,140", reference.c_str()}) drag.push_back(arg);
+    for (const char* arg : {"--frame-corners", "60,60,260,140", reference.c_str()})
+        corners.push_back(arg);
+    const CliOutput dragged = RunCli(drag, dir);
+    const CliOutput cornered = RunCli(corners, dir);
+    ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+    ASSERT_EQ(cornered.exitCode, 0) << cornered.err;
+    EXPECT_EQ(JsonField(dragged.lines.at(0), "outline"), "[[60, 60], [180, 60], [180, 120], [60, 120]]");
+    EXPECT_EQ(JsonField(cornered.lines.at(0), "outline"), "[[60, 60], [260, 60], [260, 140], [60, 140]]");
 }
 
 }  // namespace

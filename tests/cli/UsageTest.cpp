@@ -13,7 +13,7 @@ TEST_F(Usage, HelpExplainsEveryOption) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.err.empty());
     for (const char* option : {"inspect", "barcode", "--reference", "--window", "--frame",
-                               "--quality", "--region", "--expect", "--lines", "--gray", "--soft",
+                               "--frame-corners", "--quality", "--region", "--expect", "--lines", "--gray", "--soft",
                                "--separability", "Exit status"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
@@ -52,6 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{With(kInspect, {"--frame", "10,10,x,40", "p.bmp"}), "--frame: expected"},
         BadArguments{With(kInspect, {"--frame", "10,10,50,40"}), "no picture to check"},
         BadArguments{With(kInspect, {"--frame", "320,10,50,40", "p.bmp"}), "press point (320, 10)"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--frame-corners", "1,1,5,5", "p.bmp"}),
+                     "--frame and --frame-corners cannot both be given"},
+        BadArguments{With(kInspect, {"--frame-corners", "10,10,320,200", "p.bmp"}),
+                     "--frame-corners: the corner (320, 200) lies outside"},
+        BadArguments{With(kInspect, {"--frame-corners", "10,10,300", "p.bmp"}),
+                     "--frame-corners: expected X1,Y1,X2,Y2"},
         BadArguments{With(kInspect, {"--frame", "10,10,50,40", "--quality", "abc", "p.bmp"}),
                      "--quality: 'abc' is not a whole number"},
         BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--frame", "1,1,5,5", "p.bmp"}),

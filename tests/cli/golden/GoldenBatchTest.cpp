@@ -1,0 +1,89 @@
+// The batch of tests/data/batch run through the built kensa-cli: every run must print exactly
+// the golden lines recorded from the engine before a change, apart from the measured takt time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliRunner.h"
+#include "ScratchFolder.h"
+
+namespace kensa::test {
+namespace {
+
+const std::filesystem::path kBatch = std::filesystem::path(KENSA_TEST_DATA) / "batch";
+
+struct BatchRun {
+    std::string name;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const BatchRun& run, std::ostream* out) { *out << run.name; }
+
+// runs.txt: "NAME ARG..." per line; blank lines and lines starting with '#' are skipped.
+std::vector<BatchRun> ReadRuns() {
+    std::ifstream in(kBatch / "runs.txt");
+    std::vector<BatchRun> runs;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        BatchRun run;
+        if (!(words >> run.name) || run.name.front() == '#') continue;
+        for (std::string arg; words >> arg;) run.args.push_back(arg);
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+std::string ReadGolden(const std::string& name) {
+    std::ifstream in(kBatch / "golden" / (name + ".jsonl"), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The takt time is measured, so its value (a number; null stays) is the one thing not compared.
+std::string MaskTakt(const std::string& text) {
+    static const std::regex kTakt(R"("takt_s": -?[0-9][0-9.eE+-]*)");
+    return std::regex_replace(text, kTakt, R"("takt_s": T)");
+}
+
+bool HasErrorLine(const std::string& text) { return text.find("\"error\": ") != std::string::npos; }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class GoldenBatch : public ScratchFolder, public ::testing::WithParamInterface<BatchRun> {};
+
+TEST_P(GoldenBatch, PrintsTheGoldenLines) {
+    const BatchRun& run = GetParam();
+    const std::string golden = ReadGolden(run.name);
+    ASSERT_FALSE(golden.empty()) << "no golden output for " << run.name;
+    const CliOutput output = RunCli(run.args, dir, kBatch);
+    EXPECT_EQ(output.exitCode, HasErrorLine(golden) ? 1 : 0) << output.err;
+    const std::vector<std::string> expected = Lines(MaskTakt(golden));
+    const std::vector<std::string> actual = Lines(MaskTakt(output.out));
+    ASSERT_EQ(actual.size(), expected.size()) << output.out;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
+    EXPECT_EQ(output.out.back(), '\n');
+}
+
+TEST(GoldenBatchMask, HidesOnlyTheTaktValue) {
+    EXPECT_EQ(MaskTakt(R"({"takt_s": 0.28, "x": 1})"), R"({"takt_s": T, "x": 1})");
+    EXPECT_EQ(MaskTakt(R"({"takt_s": 0.281234, "outline": [1]})"), R"({"takt_s": T, "outline": [1]})");
+    EXPECT_EQ(MaskTakt(R"({"takt_s": null})"), R"({"takt_s": null})");
+    EXPECT_EQ(MaskTakt(R"({"tilt_deg": 0.28})"), R"({"tilt_deg": 0.28})");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, GoldenBatch, ::testing::ValuesIn(ReadRuns()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kensa::test
