@@ -46,9 +46,10 @@ inspect: registers the pattern inside an inspection frame and searches it in eve
                        50. Higher is stricter: the correlation must reach N / 100.
   Output fields: "file"; "result" ("OK", "NG" or "none" when not judged); "judgement"
   (判定値), "quality" (検索品質値), "tilt_deg" (傾き, degrees), "takt_s" (search time,
-  seconds), "outline" (the found frame's four corners [x, y] in window pixels, top-left,
-  top-right, bottom-right, bottom-left), "centre" ([x, y] of the found pattern in picture
-  pixels) - all null unless the result is "OK"; "intDt" (the engine's 18 raw result values).
+  seconds, to the microsecond), "outline" (the found frame's four corners [x, y] in window
+  pixels, top-left, top-right, bottom-right, bottom-left), "centre" ([x, y] of the found
+  pattern in picture pixels) - all null unless the result is "OK"; "intDt" (the engine's 18
+  raw result values).
 
 barcode: reads a Code 39 label at a fixed place and compares it with the expected text.
   --region X1,Y1,X2,Y2 The label's region in window pixels, corners inclusive; it must keep

@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/JsonLine.h"
 #include "cli/Session.h"
+#include "cli/TimedInspection.h"
 #include "imaging/OperatorLogic.h"
 
 namespace kensa::cli {
@@ -36,16 +37,17 @@ const char* ResultName(int32_t code) {
     return "none";
 }
 
-void AddValues(JsonLine& line, const TImageData& record, const InspectionRun& run) {
+void AddValues(JsonLine& line, const TImageData& record, const TimedInspection& run) {
     if (run.code != kFound) {
         line.Null("judgement").Null("quality").Null("tilt_deg").Null("takt_s");
         line.Null("outline").Null("centre");
         return;
     }
-    const InspectionResult result = ComputeInspectionResult(record, run.t0, run.t1);
+    // The window's values from intDt; the takt time is this command's own, finer reading.
+    const InspectionResult result = ComputeInspectionResult(record, 0, 0);
     const std::span<const int32_t> dt(record.intDt);
     line.Integer("judgement", result.judgement).Integer("quality", result.quality);
-    line.Number("tilt_deg", result.tiltText).Number("takt_s", result.taktText);
+    line.Number("tilt_deg", result.tiltText).Number("takt_s", SecondsText(run.takt));
     line.Points("outline", dt.subspan(8, 8)).Integers("centre", dt.subspan(16, 2));
 }
 
@@ -57,7 +59,7 @@ std::string InspectOne(Session& session, const std::string& file, const std::str
         failed = true;
         return line.String("error", *error).Text();
     }
-    const InspectionRun run = RunInspection(session.Engine(), quality);
+    const TimedInspection run = RunTimedInspection(session.Engine(), quality);
     const TImageData& record = Session::WorkingRecord();
     line.String("result", ResultName(run.code));
     AddValues(line, record, run);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "CliRunner.h"
 #include "ScratchFolder.h"
 
@@ -40,7 +42,9 @@ TEST_F(InspectCommand, ReferenceItselfIsAPerfectMatch) {
     // The frame (100, 80)-(180, 120) is found where it was drawn.
     EXPECT_EQ(JsonField(line, "outline"), "[[100, 80], [180, 80], [180, 120], [100, 120]]");
     EXPECT_EQ(JsonField(line, "centre"), "[180, 130]");
-    EXPECT_NE(JsonField(line, "takt_s"), "null");
+    // Seconds to the microsecond.
+    EXPECT_TRUE(std::regex_match(JsonField(line, "takt_s"), std::regex(R"([0-9]+\.[0-9]{6})")))
+        << JsonField(line, "takt_s");
     EXPECT_EQ(JsonField(line, "intDt").front(), '[');
 }
 
