@@ -21,12 +21,13 @@ constexpr IntRange kLinesRange{1, 5};
 constexpr IntRange kGrayRange{0, 2};
 constexpr IntRange kSoftRange{0, 3};
 constexpr IntRange kSeparabilityRange{0, 100};
+constexpr IntRange kThreadsRange{1, 256};
 
-const std::set<std::string> kInspectOptions{"--reference", "--window", "--frame",
-                                            "--frame-corners", "--quality"};
-const std::set<std::string> kBarcodeOptions{"--reference", "--window",     "--region", "--expect",
-                                            "--lines",     "--gray",       "--soft",
-                                            "--separability"};
+const std::set<std::string> kInspectOptions{"--reference",     "--window",  "--frame",
+                                            "--frame-corners", "--quality", "--threads"};
+const std::set<std::string> kBarcodeOptions{"--reference", "--window", "--region",
+                                            "--expect",    "--lines",  "--gray",
+                                            "--soft",      "--separability", "--threads"};
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
@@ -103,11 +104,18 @@ const std::string& Required(const OptionValues& values, const std::string& name)
     return it->second;
 }
 
+int32_t OptionalInRange(const OptionValues& values, const std::string& name, int32_t fallback,
+                        IntRange range) {
+    const auto it = values.find(name);
+    return it == values.end() ? fallback : ParseInRange(name, it->second, range);
+}
+
 void ReadSession(const OptionValues& values, SessionOptions& options) {
     options.reference = Required(values, "--reference");
     if (options.reference.empty()) throw UsageError("--reference: the file name is empty");
     const auto window = ParseIntegerList("--window", Required(values, "--window"), 2, "X,Y");
     options.window = {window[0], window[1]};
+    options.threads = OptionalInRange(values, "--threads", options.threads, kThreadsRange);
     if (options.pictures.empty()) throw UsageError("no picture to check was given");
 }
 
@@ -172,12 +180,6 @@ TBoundRect ReadRegion(const OptionValues& values) {
         throw UsageError("--region: the region must lie within (2, 2)-(" + std::to_string(maxX) +
                          ", " + std::to_string(maxY) + ") of the 320 x 240 window");
     return TBoundRect::FromCorners(c[0], c[1], c[2], c[3]);
-}
-
-int32_t OptionalInRange(const OptionValues& values, const std::string& name, int32_t fallback,
-                        IntRange range) {
-    const auto it = values.find(name);
-    return it == values.end() ? fallback : ParseInRange(name, it->second, range);
 }
 
 BarcodeOptions ReadBarcode(const OptionValues& values, std::vector<std::string> pictures) {

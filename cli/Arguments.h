@@ -25,6 +25,7 @@ struct SessionOptions {
     std::string reference;
     TPoint window;  // top-left of the 320 x 240 reference window, picture pixels
     std::vector<std::string> pictures;
+    int32_t threads = 0;  // threads of the search; 0: one per processor core
 };
 
 struct InspectOptions : SessionOptions {

@@ -45,7 +45,7 @@ std::string ReadOne(Session& session, const std::string& file, bool& failed) {
 }  // namespace
 
 int RunBarcode(const BarcodeOptions& options, std::ostream& out) {
-    Session session(options.reference, options.window);
+    Session session(options);
     SetUpBarcodeSlot(options);
     RegisterWorkingSlot(session.Engine(), options.reference);
     bool failed = false;

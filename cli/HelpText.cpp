@@ -8,10 +8,10 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: kensa-cli inspect --reference PICTURE --window X,Y\n"
     "                         (--frame PX,PY,RX,RY | --frame-corners X1,Y1,X2,Y2)\n"
-    "                         [--quality N] PICTURE...\n"
+    "                         [--quality N] [--threads N] PICTURE...\n"
     "       kensa-cli barcode --reference PICTURE --window X,Y --region X1,Y1,X2,Y2\n"
     "                         --expect TEXT [--lines N] [--gray G] [--soft S]\n"
-    "                         [--separability P] PICTURE...\n"
+    "                         [--separability P] [--threads N] PICTURE...\n"
     "       kensa-cli --help\n";
 
 constexpr std::string_view kDetails = R"(
@@ -25,6 +25,8 @@ Common options:
   --window X,Y         Top-left corner, in picture pixels, of the 320 x 240 reference window:
                        the part of the picture that is searched and that the frame and the
                        region below refer to. The window must lie inside the picture.
+  --threads N          Threads the engine may use, a whole number 1..256; default one per
+                       processor core. The results are the same for every count.
   PICTURE...           The pictures to check, in order. Options and pictures may be mixed;
                        after "--" every argument is a picture.
   --help, -h           Show this text.

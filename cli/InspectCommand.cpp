@@ -71,7 +71,7 @@ std::string InspectOne(Session& session, const std::string& file, const std::str
 }  // namespace
 
 int RunInspect(const InspectOptions& options, std::ostream& out) {
-    Session session(options.reference, options.window);
+    Session session(options);
     DrawFrame(options);
     RegisterWorkingSlot(session.Engine(), options.reference);
     bool failed = false;

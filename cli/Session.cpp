@@ -27,17 +27,18 @@ void CheckWindowInside(TPoint topLeft, const Bitmap24& picture) {
 
 }  // namespace
 
-Session::Session(const std::string& reference, TPoint window) {
+Session::Session(const SessionOptions& options) {
     Bitmap24 picture;
-    reader_.ReadPicture(reference, picture);
-    CheckWindowInside(window, picture);
+    reader_.ReadPicture(options.reference, picture);
+    CheckWindowInside(options.window, picture);
 
     FillPolarTables();
     engine_ = StartUpSession();
     engine_->SetPictureReader(&reader_);
+    engine_->SetThreadCount(options.threads);
     bmpSource = std::move(picture);
     PlaceFirstPicture(ResetSlots);
-    PlaceReferenceWindow(window);
+    PlaceReferenceWindow(options.window);
 }
 
 TImageData& Session::WorkingRecord() { return WorkingSlot()->rcdIdat; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bitmap/Geometry.h"
+#include "cli/Arguments.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageProcess.h"
 #include "platform/QtPictureReader.h"
@@ -15,11 +16,11 @@ namespace kensa::cli {
 class Session {
 public:
     // Reads the reference picture and checks the reference window against it before the
-    // engine is started (which takes a while), then loads the reference as a first picture
-    // and puts the working slot's reference window at `window` (picture pixels). Throws
-    // PictureError when the reference cannot be read and UsageError when the 320 x 240 window
-    // would leave it.
-    Session(const std::string& reference, TPoint window);
+    // engine is started (which takes a while), then starts the engine with the options' thread
+    // count, loads the reference as a first picture and puts the working slot's reference
+    // window at the options' window (picture pixels). Throws PictureError when the reference
+    // cannot be read and UsageError when the 320 x 240 window would leave it.
+    explicit Session(const SessionOptions& options);
     // Reads a further picture into bmpSource. Returns why it cannot be checked, if it cannot.
     std::optional<std::string> LoadPicture(const std::string& fileName);
 

@@ -14,7 +14,7 @@ TEST_F(Usage, HelpExplainsEveryOption) {
     EXPECT_TRUE(run.err.empty());
     for (const char* option : {"inspect", "barcode", "--reference", "--window", "--frame",
                                "--frame-corners", "--quality", "--region", "--expect", "--lines", "--gray", "--soft",
-                               "--separability", "Exit status"})
+                               "--separability", "--threads", "Exit status"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
@@ -62,6 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "--quality: 'abc' is not a whole number"},
         BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--frame", "1,1,5,5", "p.bmp"}),
                      "--frame is given twice"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--threads", "0", "p.bmp"}),
+                     "--threads: 0 is outside 1..256"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--threads", "257", "p.bmp"}),
+                     "--threads: 257 is outside 1..256"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--threads=2.5", "p.bmp"}),
+                     "--threads: '2.5' is not a whole number"},
+        BadArguments{With(kBarcode, {"--region", "20,40,200,60", "--threads", "-1", "p.bmp"}),
+                     "--threads: -1 is outside 1..256"},
+        BadArguments{With(kBarcode, {"--region", "20,40,200,60", "--threads", "", "p.bmp"}),
+                     "--threads: '' is not a whole number"},
         BadArguments{With(kInspect, {"--colour", "red", "p.bmp"}), "unknown option '--colour'"},
         BadArguments{With(kInspect, {"--frame"}), "--frame needs a value"},
         BadArguments{{"inspect", "--window", "1", "--frame", "1,1,5,5", "p.bmp"},

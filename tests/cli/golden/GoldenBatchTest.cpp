@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CliRunner.h"
@@ -60,13 +61,19 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-class GoldenBatch : public ScratchFolder, public ::testing::WithParamInterface<BatchRun> {};
+// Every run with the engine's default thread count (0: no --threads) and with 1, 2 and 4.
+constexpr int kDefaultThreads = 0;
+using GoldenCase = std::tuple<BatchRun, int>;
+
+class GoldenBatch : public ScratchFolder, public ::testing::WithParamInterface<GoldenCase> {};
 
 TEST_P(GoldenBatch, PrintsTheGoldenLines) {
-    const BatchRun& run = GetParam();
+    const auto& [run, threads] = GetParam();
     const std::string golden = ReadGolden(run.name);
     ASSERT_FALSE(golden.empty()) << "no golden output for " << run.name;
-    const CliOutput output = RunCli(run.args, dir, kBatch);
+    std::vector<std::string> args = run.args;
+    if (threads != kDefaultThreads) args.insert(args.begin() + 1, {"--threads", std::to_string(threads)});
+    const CliOutput output = RunCli(args, dir, kBatch);
     EXPECT_EQ(output.exitCode, HasErrorLine(golden) ? 1 : 0) << output.err;
     const std::vector<std::string> expected = Lines(MaskTakt(golden));
     const std::vector<std::string> actual = Lines(MaskTakt(output.out));
@@ -82,8 +89,15 @@ TEST(GoldenBatchMask, HidesOnlyTheTaktValue) {
     EXPECT_EQ(MaskTakt(R"({"tilt_deg": 0.28})"), R"({"tilt_deg": 0.28})");
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, GoldenBatch, ::testing::ValuesIn(ReadRuns()),
-                         [](const auto& info) { return info.param.name; });
+std::string CaseName(const ::testing::TestParamInfo<GoldenCase>& info) {
+    const auto& [run, threads] = info.param;
+    return run.name + (threads == kDefaultThreads ? "_default" : "_threads" + std::to_string(threads));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, GoldenBatch,
+                         ::testing::Combine(::testing::ValuesIn(ReadRuns()),
+                                            ::testing::Values(kDefaultThreads, 1, 2, 4)),
+                         CaseName);
 
 }  // namespace
 }  // namespace kensa::test
