@@ -87,7 +87,7 @@ EngineSession& StartEngine() {
 }
 
 void RegisterFrame(EngineSession& session, TPoint press, TPoint release) {
-    SetInspectFrame(press, LimitFramePoint(press, release));
+    SetInspectFrame(press, release);
     RegisterWorkingSlot(*session.engine, SceneFile());
 }
 

@@ -23,7 +23,8 @@ struct EngineSession {
 };
 EngineSession& StartEngine();
 
-// Draws the inspection frame from press to release and registers it on SceneFile.
+// Draws the inspection frame from press to release and registers it on SceneFile. The frame
+// is taken as given: the window's drag limit would stop at size class 2.
 void RegisterFrame(EngineSession& session, TPoint press, TPoint release);
 
 }  // namespace kensa::bench

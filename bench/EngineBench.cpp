@@ -19,20 +19,24 @@ struct FrameDrag {
     TPoint press;
     TPoint release;
 };
-// Size class 1: an 81 x 41 frame; size class 2: the frame the window limits to 121 x 53.
-constexpr FrameDrag kFrames[] = {{}, {{100, 80}, {180, 120}}, {{100, 100}, {300, 150}}};
+// Size class 1: an 81 x 41 frame; size class 2: the 121 x 53 frame the window's drag limit
+// gives; size classes 3 and 4: frames the engine accepts beyond that limit.
+constexpr FrameDrag kFrames[] = {
+    {}, {{100, 80}, {180, 120}}, {{100, 100}, {220, 152}}, {{60, 40}, {240, 200}}, {{40, 10}, {280, 230}}};
 
 void BM_Registration(benchmark::State& state) {
     EngineSession& session = StartEngine();
     const FrameDrag& drag = kFrames[state.range(0)];
-    SetInspectFrame(drag.press, LimitFramePoint(drag.press, drag.release));
+    SetInspectFrame(drag.press, drag.release);
     for (auto _ : state) RegisterWorkingSlot(*session.engine, SceneFile());
     state.counters["size_class"] = WorkingSlot()->rcdIdat.tmNo;
 }
-BENCHMARK(BM_Registration)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Registration)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
+// Arguments: the size class, and the thread count (0: one per core).
 void BM_Inspection(benchmark::State& state) {
     EngineSession& session = StartEngine();
+    session.engine->SetThreadCount(static_cast<int32_t>(state.range(1)));
     const FrameDrag& drag = kFrames[state.range(0)];
     RegisterFrame(session, drag.press, drag.release);
     session.reader.ReadPicture(MovedSceneFile(), bmpSource);
@@ -48,8 +52,28 @@ void BM_Inspection(benchmark::State& state) {
         session.engine->DataInit();
     }
     state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
+    state.counters["size_class"] = record.tmNo;
+    session.engine->SetThreadCount(0);
 }
-BENCHMARK(BM_Inspection)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inspection)
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
+    ->ArgNames({"class", "threads"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One inspection and the reset that follows it, as the window runs them back to back.
+void BM_InspectionWithReset(benchmark::State& state) {
+    EngineSession& session = StartEngine();
+    const FrameDrag& drag = kFrames[state.range(0)];
+    RegisterFrame(session, drag.press, drag.release);
+    session.reader.ReadPicture(MovedSceneFile(), bmpSource);
+    SetThresholds(WorkingSlot()->rcdIdat, ParseQuality(kQuality));
+    for (auto _ : state) {
+        session.engine->ImagingProcessing(PrcDataCount - 1);
+        session.engine->DataInit();
+    }
+}
+BENCHMARK(BM_InspectionWithReset)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DataInit(benchmark::State& state) {
     EngineSession& session = StartEngine();

@@ -94,6 +94,9 @@ protected:
     TRingSimilarity EvaluateProgressive(int32_t x, int32_t y, TRingStage stage) const;
     void CommitCaches(int32_t x, int32_t y, int32_t lastSet, TRingStage stage);
     TRingSimilarity fncProgressive(int32_t x, int32_t y, TRingStage stage);
+    // EvaluateProgressive for every position of `positions` (increasing), ring set by ring set
+    // on all threads, into outcomes[p].
+    void EvaluateProgressiveAll(const std::vector<int32_t>& positions, TRingStage stage, RingSimilarity* outcomes);
     // The second-stage similarity at (qx, qy) with its caches recorded: worked out ahead when
     // SecondStageReady says so, otherwise now.
     TRingSimilarity SecondStageAt(int32_t qx, int32_t qy);
@@ -128,7 +131,14 @@ protected:
     std::unique_ptr<TDeCode39> deCode39_;
     int32_t threadCount_ = 0;
     RingSums ringSums_;
+    std::vector<int32_t> scanPositions_;
     std::vector<int32_t> annulusPositions_;
+    // Work of EvaluateProgressiveAll: the positions still compared, and per position the
+    // running energy and dot product.
+    std::vector<int32_t> comparing_;
+    std::vector<uint8_t> goesOn_;
+    std::vector<double> runningEnergy_;
+    std::vector<int64_t> runningDot_;
     int32_t CandCount = 0;
 };
 

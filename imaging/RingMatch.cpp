@@ -2,6 +2,8 @@
 // template square, and the search of the second square on an annulus.
 #include <cmath>
 
+#include "imaging/Parallel.h"
+
 #include "imaging/ImageProcess.h"
 #include "imaging/PolarTables.h"
 #include "imaging/SearchGeometry.h"
@@ -13,6 +15,7 @@ namespace {
 constexpr int kDotBitBase = 8;
 constexpr int32_t kMemoRejected = 1;    // imgMatch: evaluated and rejected
 constexpr int32_t kAnnulusCentre = 100; // annulus offsets are stored relative to (100, 100)
+constexpr int32_t kPositionsPerChunk = 256;
 
 bool InsideTables(int32_t gx, int32_t gy) {
     return gx >= -kGradientLimit && gx <= kGradientLimit && gy >= -kGradientLimit && gy <= kGradientLimit;
@@ -79,6 +82,42 @@ TImageProcess::TRingSimilarity TImageProcess::EvaluateProgressive(int32_t x, int
         if (k > 0 && result.w < pCurIdat->Compare[0]) break;
     }
     return result;
+}
+
+void TImageProcess::EvaluateProgressiveAll(const std::vector<int32_t>& positions, TRingStage stage,
+                                           RingSimilarity* outcomes) {
+    const TImgPrcData& slot = *PrcData[CurNum];
+    const int d = stage == TRingStage::First ? 0 : 1;
+    const double inner = pCurIdat->Compare[1];
+    const double accept = pCurIdat->Compare[0];
+    const int32_t threads = Threads();
+    if (runningEnergy_.empty()) {
+        runningEnergy_.resize(kPositionCount);
+        runningDot_.resize(kPositionCount);
+    }
+    comparing_ = positions;
+    for (int k = 0; k <= SizeClass && !comparing_.empty(); ++k) {
+        ringSums_.EnsureAll(comparing_, k, threads);
+        goesOn_.assign(comparing_.size(), 0);
+        ParallelFor(static_cast<int32_t>(comparing_.size()), threads, kPositionsPerChunk, [&](int32_t i) {
+            const int32_t p = comparing_[i];
+            const RingSetSums& sums = SetSums[p][k];
+            const double energy = AddEnergy(k == 0 ? 0 : runningEnergy_[p], sums.energy);
+            const int64_t dot = (k == 0 ? 0 : runningDot_[p]) + sums.dot[d];
+            RingSimilarity& outcome = outcomes[p];
+            outcome.w = Similarity(dot, energy, slot.tmSum[5 * d + k]);
+            outcome.lastSet = k;
+            outcome.belowAtSetZero = k == 0 && outcome.w < inner;
+            const bool stops = outcome.belowAtSetZero || (k > 0 && outcome.w < accept) || k == SizeClass;
+            runningEnergy_[p] = energy;
+            runningDot_[p] = dot;
+            goesOn_[i] = !stops;
+        });
+        size_t kept = 0;
+        for (size_t i = 0; i < comparing_.size(); ++i)
+            if (goesOn_[i]) comparing_[kept++] = comparing_[i];
+        comparing_.resize(kept);
+    }
 }
 
 void TImageProcess::CommitCaches(int32_t x, int32_t y, int32_t lastSet, TRingStage stage) {

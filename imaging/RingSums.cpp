@@ -1,5 +1,7 @@
 #include "imaging/RingSums.h"
 
+#include <algorithm>
+
 #include "imaging/Parallel.h"
 #include "imaging/PolarTables.h"
 #include "imaging/SearchGeometry.h"
@@ -9,6 +11,12 @@ namespace kensa {
 namespace {
 
 constexpr int32_t kRowsPerChunk = 8;
+constexpr int32_t kPiecesPerChunk = 16;
+// A run costs about as much as this many windows worked out one by one.
+constexpr size_t kMinRunWanted = 4;
+// Doubles hold every whole number below 2^53 exactly.
+constexpr uint64_t kExactInDouble = uint64_t{1} << 53;
+constexpr uint64_t kLongestGradient = 1442;  // the largest length in the distance table
 
 bool InsideTables(int32_t gx, int32_t gy) {
     return gx >= -kGradientLimit && gx <= kGradientLimit && gy >= -kGradientLimit && gy <= kGradientLimit;
@@ -23,9 +31,9 @@ uint32_t PolarOf(int32_t gx, int32_t gy) {
 int FirstRingOf(int k) { return k == 0 ? 0 : RingLast[k - 1] + 1; }
 
 // Relative direction m - a brought into 0..FullTurn - 1 without a branch.
-inline int32_t WrappedDirection(int32_t direction, int32_t angle) {
+inline uint32_t WrappedDirection(int32_t direction, int32_t angle) {
     const int32_t m = direction - angle;
-    return m + (FullTurn & (m >> 31));
+    return static_cast<uint32_t>(m + (FullTurn & (m >> 31)));
 }
 
 }  // namespace
@@ -39,37 +47,51 @@ void BuildGradientPolar(int32_t threads) {
 
 void RingSums::Prepare(int32_t sizeClass, const TImgPrcData& slot) {
     const int32_t shift = WindowShift(sizeClass);
+    lastRunColumn_ = kWorkWidth - TmpSize[sizeClass] - (kWindowRun - 1);
     for (int k = 0; k < kRingSets; ++k) {
         SetStencil& stencil = stencils_[k];
-        stencil.offset.clear();
-        stencil.angle.clear();
-        stencil.ring.clear();
+        stencil.points.clear();
         const int32_t innerRadius = RingRadius[FirstRingOf(k)];
-        for (int32_t e = SetBegin(RingSetEnd, k); e < RingSetEnd[k]; ++e) {
-            stencil.offset.push_back((RingPtY[e] - shift) * kWorkWidth + (RingPtX[e] - shift));
-            stencil.angle.push_back(RingPtAng[e]);
-            stencil.ring.push_back((RingPtR[e] - innerRadius) / 2);
+        for (int ring = 0; ring < kRingsPerSet; ++ring) {
+            stencil.ringStart[ring] = static_cast<int32_t>(stencil.points.size());
+            const int32_t radius = innerRadius + 2 * ring;
+            for (int32_t e = SetBegin(RingSetEnd, k); e < RingSetEnd[k]; ++e)
+                if (RingPtR[e] == radius)
+                    stencil.points.push_back({(RingPtY[e] - shift) * kWorkWidth + (RingPtX[e] - shift), RingPtAng[e]});
+            for (int d = 0; d < 2; ++d)
+                for (int bin = 0; bin < kDirectionBins; ++bin)
+                    templateCells_[d][k][ring * kDirectionBins + bin] = slot.tmHst[d][bin][radius];
         }
-        for (int d = 0; d < 2; ++d)
-            for (int bin = 0; bin < kDirectionBins; ++bin)
-                for (int i = 0; i < kRingsPerSet; ++i)
-                    templateCells_[d][k][bin * kRingsPerSet + i] = slot.tmHst[d][bin][innerRadius + 2 * i];
+        stencil.ringStart[kRingsPerSet] = static_cast<int32_t>(stencil.points.size());
     }
+    // A window's cell holds the lengths voted by the points of one ring. When no product of a
+    // cell with a cell or a template entry, summed over a set's cells, can reach 2^53, every
+    // partial sum in double precision is a whole number held exactly, in any order. Templates
+    // made by registration always qualify; the integer sums serve any others.
+    uint64_t mostPoints = 0;
+    for (const SetStencil& stencil : stencils_)
+        for (int ring = 0; ring < kRingsPerSet; ++ring)
+            mostPoints = std::max<uint64_t>(mostPoints, stencil.ringStart[ring + 1] - stencil.ringStart[ring]);
+    uint64_t largestTemplate = 0;
+    for (int d = 0; d < 2; ++d)
+        for (int k = 0; k < kRingSets; ++k)
+            for (int c = 0; c < kSetCells; ++c) {
+                const int64_t t = templateCells_[d][k][c];
+                largestTemplate = std::max<uint64_t>(largestTemplate, static_cast<uint64_t>(t < 0 ? -t : t));
+                templateDoubles_[d][k][c] = static_cast<double>(t);
+            }
+    const uint64_t largestCell = mostPoints * kLongestGradient;
+    const unsigned __int128 largestSum = static_cast<unsigned __int128>(kSetCells) * largestCell *
+                                         std::max(largestCell, largestTemplate);
+    exactInDouble_ = largestSum < kExactInDouble;
 }
 
-RingSetSums RingSums::Compute(int32_t x, int32_t y, int k) const {
-    const SetStencil& stencil = stencils_[k];
-    const uint32_t* window = GradientPolar + y * kWorkWidth + x;
-    int32_t cells[kSetCells] = {};
-    const size_t points = stencil.offset.size();
-    for (size_t e = 0; e < points; ++e) {
-        const uint32_t polar = window[stencil.offset[e]];
-        const int32_t m = WrappedDirection(static_cast<int32_t>(polar & kPolarDirectionMask), stencil.angle[e]);
-        cells[DirectionBin(m) * kRingsPerSet + stencil.ring[e]] += static_cast<int32_t>(polar >> kPolarDirectionBits);
-    }
-    // Integer products and sums: exact in 64 bits whatever their order.
-    const SetCells& first = templateCells_[0][k];
-    const SetCells& second = templateCells_[1][k];
+namespace {
+
+// Energy and the two dot products of one set's cells: integer products and sums, exact in 64
+// bits whatever their order, so the vector units may take them in any grouping.
+__attribute__((target_clones("avx2", "default")))
+RingSetSums SumCellProducts(const int32_t* cells, const int32_t* first, const int32_t* second) {
     int64_t energy = 0, dot0 = 0, dot1 = 0;
     for (int c = 0; c < kSetCells; ++c) {
         const int64_t v = cells[c];
@@ -78,6 +100,139 @@ RingSetSums RingSums::Compute(int32_t x, int32_t y, int k) const {
         dot1 += v * second[c];
     }
     return {energy, {dot0, dot1}};
+}
+
+
+__attribute__((target_clones("avx2", "default")))
+RingSetSums SumCellProductsInDouble(const int32_t* cells, const double* first, const double* second) {
+    double energy = 0, dot0 = 0, dot1 = 0;
+#pragma omp simd reduction(+ : energy, dot0, dot1)
+    for (int c = 0; c < kSetCells; ++c) {
+        const double v = cells[c];
+        energy += v * v;
+        dot0 += v * first[c];
+        dot1 += v * second[c];
+    }
+    return {static_cast<int64_t>(energy), {static_cast<int64_t>(dot0), static_cast<int64_t>(dot1)}};
+}
+
+}  // namespace
+
+RingSetSums RingSums::SumProducts(const int32_t* cells, int k) const {
+    if (exactInDouble_)
+        return SumCellProductsInDouble(cells, templateDoubles_[0][k].data(), templateDoubles_[1][k].data());
+    return SumCellProducts(cells, templateCells_[0][k].data(), templateCells_[1][k].data());
+}
+
+RingSetSums RingSums::Compute(int32_t x, int32_t y, int k) const {
+    const SetStencil& stencil = stencils_[k];
+    const uint32_t* window = GradientPolar + y * kWorkWidth + x;
+    // Neighbouring ring points mostly fall into the same cell; two half histograms, one for
+    // the even and one for the odd points, keep those additions from waiting on each other.
+    alignas(32) int32_t halves[2][kSetCells] = {};
+    auto vote = [window](const RingPoint& point, int32_t* ringCells) {
+        const uint32_t polar = window[point.offset];
+        const uint32_t m = WrappedDirection(static_cast<int32_t>(polar & kPolarDirectionMask), point.angle);
+        ringCells[(m * kBinMultiplier) >> kBinShift] += static_cast<int32_t>(polar >> kPolarDirectionBits);
+    };
+    for (int ring = 0; ring < kRingsPerSet; ++ring) {
+        const RingPoint* point = stencil.points.data() + stencil.ringStart[ring];
+        const RingPoint* end = stencil.points.data() + stencil.ringStart[ring + 1];
+        int32_t* even = halves[0] + ring * kDirectionBins;
+        int32_t* odd = halves[1] + ring * kDirectionBins;
+        for (; point + 1 < end; point += 2) {
+            vote(point[0], even);
+            vote(point[1], odd);
+        }
+        if (point < end) vote(*point, even);
+    }
+    alignas(32) int32_t cells[kSetCells];
+    for (int c = 0; c < kSetCells; ++c) cells[c] = halves[0][c] + halves[1][c];
+    return SumProducts(cells, k);
+}
+
+namespace {
+
+using RunCells = int32_t[kWindowRun][kSetCells];
+
+// The votes of one ring set for kWindowRun neighbouring windows. Point by point, the lanes
+// take the same ring point in each window, so they read neighbouring pixels and vote into
+// separate histograms.
+__attribute__((target_clones("avx2", "default")))
+void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, int32_t fullTurn,
+             RunCells& cells) {
+    for (int ring = 0; ring < kRingsPerSet; ++ring) {
+        const int32_t ringBase = ring * kDirectionBins;
+        for (int32_t e = ringStart[ring]; e < ringStart[ring + 1]; ++e) {
+            const uint32_t* pixels = window + points[e].offset;
+            const int32_t angle = points[e].angle;
+            uint32_t cell[kWindowRun];
+            int32_t length[kWindowRun];
+#pragma omp simd
+            for (int lane = 0; lane < kWindowRun; ++lane) {
+                const uint32_t polar = pixels[lane];
+                const int32_t m = static_cast<int32_t>(polar & kPolarDirectionMask) - angle;
+                const int32_t wrapped = m + (fullTurn & (m >> 31));
+                cell[lane] = static_cast<uint32_t>(ringBase + DirectionBinInDouble(wrapped));
+                length[lane] = static_cast<int32_t>(polar >> kPolarDirectionBits);
+            }
+            for (int lane = 0; lane < kWindowRun; ++lane) cells[lane][cell[lane]] += length[lane];
+        }
+    }
+}
+
+}  // namespace
+
+void RingSums::ComputeRun(int32_t x, int32_t y, int k, RingSetSums* out) const {
+    const SetStencil& stencil = stencils_[k];
+    alignas(32) RunCells cells = {};
+    VoteRun(GradientPolar + y * kWorkWidth + x, stencil.points.data(), stencil.ringStart.data(), FullTurn, cells);
+    for (int lane = 0; lane < kWindowRun; ++lane)
+        out[lane] = SumProducts(cells[lane], k);
+}
+
+void RingSums::PlanPieces(const std::vector<int32_t>& positions, int k) {
+    const uint8_t bit = static_cast<uint8_t>(1u << k);
+    pieces_.clear();
+    const size_t count = positions.size();
+    for (size_t i = 0; i < count;) {
+        const int32_t p = positions[i];
+        if (SetSumsReady[p] & bit) {
+            ++i;
+            continue;
+        }
+        // The wanted windows among p .. p + kWindowRun - 1, in the same row.
+        const int32_t x = p % kWorkWidth;
+        size_t j = i + 1;
+        while (j < count && positions[j] < p + kWindowRun && positions[j] / kWorkWidth == p / kWorkWidth) ++j;
+        if (j - i >= kMinRunWanted && x <= lastRunColumn_) {
+            pieces_.push_back({p, true});
+            i = j;
+        } else {
+            pieces_.push_back({p, false});
+            ++i;
+        }
+    }
+}
+
+void RingSums::EnsureAll(const std::vector<int32_t>& positions, int k, int32_t threads) {
+    PlanPieces(positions, k);
+    const uint8_t bit = static_cast<uint8_t>(1u << k);
+    ParallelFor(static_cast<int32_t>(pieces_.size()), threads, kPiecesPerChunk, [&](int32_t i) {
+        const Piece& piece = pieces_[i];
+        const int32_t x = piece.position % kWorkWidth;
+        const int32_t y = piece.position / kWorkWidth;
+        if (!piece.run) {
+            Ensure(x, y, k);
+            return;
+        }
+        RingSetSums run[kWindowRun];
+        ComputeRun(x, y, k, run);
+        for (int lane = 0; lane < kWindowRun; ++lane) {
+            SetSums[piece.position + lane][k] = run[lane];
+            SetSumsReady[piece.position + lane] |= bit;
+        }
+    });
 }
 
 const RingSetSums& RingSums::Ensure(int32_t x, int32_t y, int k) const {

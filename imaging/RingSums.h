@@ -16,6 +16,16 @@ constexpr int kSetCells = kDirectionBins * kRingsPerSet;  // one ring set's hist
 // outside the tables gives length 0: such a pixel votes nothing.
 void BuildGradientPolar(int32_t threads);
 
+// A ring point laid over GradientPolar for windows of one size class.
+struct RingPoint {
+    int32_t offset;  // from the window's top-left pixel in GradientPolar
+    int32_t angle;   // polar angle of the ring point
+};
+
+// Windows whose set sums are worked out together: neighbours in one row, whose ring points
+// read neighbouring pixels.
+constexpr int kWindowRun = 8;
+
 class RingSums {
 public:
     // Lays the ring points of every set over the working raster for windows of class
@@ -26,19 +36,39 @@ public:
     // GradientPolar; the window must lie inside the working raster. Safe to call from several
     // threads for different positions.
     const RingSetSums& Ensure(int32_t x, int32_t y, int k) const;
+    // Ensure of set k for every window of `positions` (position indices in increasing order),
+    // on `threads` threads. Where most of a row's neighbours are wanted they are worked out as
+    // one run, the few others of that run included.
+    void EnsureAll(const std::vector<int32_t>& positions, int k, int32_t threads);
 
 private:
+    // The set's points grouped ring by ring: ring i holds points[ringStart[i] .. ringStart[i + 1]).
     struct SetStencil {
-        std::vector<int32_t> offset;  // from the window's top-left pixel in GradientPolar
-        std::vector<int32_t> angle;   // polar angle of the ring point
-        std::vector<int32_t> ring;    // index of the point's ring within the set
+        std::vector<RingPoint> points;
+        std::array<int32_t, kRingsPerSet + 1> ringStart{};
     };
-    using SetCells = std::array<int32_t, kSetCells>;  // [bin * kRingsPerSet + ring]
+    using SetCells = std::array<int32_t, kSetCells>;  // [ring * kDirectionBins + bin]
 
     RingSetSums Compute(int32_t x, int32_t y, int k) const;
+    // Energy and dot products of one set's cells.
+    RingSetSums SumProducts(const int32_t* cells, int k) const;
+    // Compute for the kWindowRun windows from (x, y) to the right, into out[0 .. kWindowRun).
+    void ComputeRun(int32_t x, int32_t y, int k, RingSetSums* out) const;
 
+    // Work of EnsureAll: the first window of each piece and whether the piece is a run.
+    struct Piece {
+        int32_t position;
+        bool run;
+    };
+    void PlanPieces(const std::vector<int32_t>& positions, int k);
+
+    int32_t lastRunColumn_ = 0;  // the last left column a run may start at
+    std::vector<Piece> pieces_;
     std::array<SetStencil, kRingSets> stencils_;
     std::array<std::array<SetCells, kRingSets>, 2> templateCells_{};
+    // The same cells as doubles, when every product and sum stays exact in double precision.
+    bool exactInDouble_ = false;
+    std::array<std::array<std::array<double, kSetCells>, kRingSets>, 2> templateDoubles_{};
 };
 
 // Cumulative energy of sets 0..k from that of sets 0..k-1 (0 before set 0) and the energy

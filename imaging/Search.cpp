@@ -23,7 +23,6 @@ constexpr int32_t kJudgeNotFound = 2;
 constexpr int32_t kSkipMark = 1;
 constexpr int kCandFields = 8;
 constexpr int32_t kAnnulusCentre = 100;   // annulus offsets are stored relative to (100, 100)
-constexpr int32_t kPositionsPerChunk = 64;
 
 bool IsArrangement(int32_t tmCus) { return tmCus == 0 || tmCus == 1; }
 
@@ -108,11 +107,10 @@ void TImageProcess::prcFirstStage() {
     CandCount = 0;
     PrepareSearch();
 
-    ParallelFor(std::max(0, lastRow - firstRow + 1), Threads(), 1, [&](int32_t row) {
-        const int32_t y = firstRow + row;
-        for (int32_t x = R.rctSearch.X1 + y % 2; x < endX; ++x)
-            FirstStageOutcome[PositionIndex(x, y)] = EvaluateProgressive(x, y, TRingStage::First);
-    });
+    scanPositions_.clear();
+    for (int32_t y = firstRow; y <= lastRow; ++y)
+        for (int32_t x = R.rctSearch.X1 + y % 2; x < endX; ++x) scanPositions_.push_back(PositionIndex(x, y));
+    EvaluateProgressiveAll(scanPositions_, TRingStage::First, FirstStageOutcome);
 
     auto takePosition = [&](int32_t x, int32_t y) {
         const TRingSimilarity& sim = FirstStageOutcome[PositionIndex(x, y)];
@@ -166,10 +164,8 @@ void TImageProcess::EvaluateAnnulusPositions() {
             annulusPositions_.push_back(p);
         }
     }
-    ParallelFor(static_cast<int32_t>(annulusPositions_.size()), Threads(), kPositionsPerChunk, [&](int32_t i) {
-        const int32_t p = annulusPositions_[i];
-        SecondStageOutcome[p] = EvaluateProgressive(p % kWorkWidth, p / kWorkWidth, TRingStage::Second);
-    });
+    std::sort(annulusPositions_.begin(), annulusPositions_.end());
+    EvaluateProgressiveAll(annulusPositions_, TRingStage::Second, SecondStageOutcome);
 }
 
 void TImageProcess::prcSecondStage() {

@@ -11,11 +11,17 @@
 namespace kensa {
 
 // Direction bins of 10 degrees: bin = Trunc(m / 100000 / (π/18)) for a relative direction m in
-// 0..628318 angle units. No such m lies within 0.01 of a bin edge, so one multiplication by the
-// reciprocal gives the same bin for every m, without two extended divisions per ring point.
-constexpr long double kBinWidthRadians = 0.17453292519943295;  // π / 18
+// 0..628318 angle units. One integer multiplication and shift gives that bin for every such m
+// (the tests check all of them), without two extended divisions per ring point.
+constexpr uint64_t kBinMultiplier = 492167;
+constexpr int kBinShift = 33;
+inline int32_t DirectionBin(int32_t m) {
+    return static_cast<int32_t>((static_cast<uint64_t>(m) * kBinMultiplier) >> kBinShift);
+}
+// The same bin by one multiplication in double precision, the form vector units take best.
+constexpr long double kBinWidthRadians = 0.17453292519943295L;  // π / 18
 constexpr double kBinsPerAngleUnit = static_cast<double>(1.0L / (kAngleUnitsPerRadian * kBinWidthRadians));
-inline int32_t DirectionBin(int32_t m) { return static_cast<int32_t>(m * kBinsPerAngleUnit); }
+inline int32_t DirectionBinInDouble(int32_t m) { return static_cast<int32_t>(static_cast<double>(m) * kBinsPerAngleUnit); }
 
 // A pixel of the 320 x 240 working raster.
 inline bool InsideRaster(int32_t x, int32_t y) {

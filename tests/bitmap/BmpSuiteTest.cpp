@@ -14,7 +14,7 @@
 namespace kensa {
 namespace {
 
-const std::filesystem::path kSuite = KENSA_BMPSUITE;
+const std::filesystem::path kSuite = std::filesystem::path(KENSA_TEST_DATA) / "bmpsuite";
 
 std::vector<std::filesystem::path> BitmapFilesIn(const std::string& folder) {
     std::vector<std::filesystem::path> files;

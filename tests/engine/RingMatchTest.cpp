@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "EngineTestSupport.h"
@@ -26,10 +27,13 @@ protected:
     }
 };
 
-TEST(DirectionBinTest, OneMultiplicationGivesTheBinOfTheExtendedDivisions) {
+TEST(DirectionBinTest, BothOneMultiplicationFormsGiveTheBinOfTheExtendedDivisions) {
     constexpr long double kPiBy18 = 0.17453292519943295L;
-    for (int32_t m = 0; m <= 628318; ++m)
-        ASSERT_EQ(DirectionBin(m), static_cast<int32_t>(m / 100000.0L / kPiBy18)) << m;
+    for (int32_t m = 0; m <= 628318; ++m) {
+        const int32_t bin = static_cast<int32_t>(m / 100000.0L / kPiBy18);
+        ASSERT_EQ(DirectionBin(m), bin) << m;
+        ASSERT_EQ(DirectionBinInDouble(m), bin) << m;
+    }
     EXPECT_EQ(DirectionBin(628318), 35);
 }
 
@@ -49,30 +53,37 @@ TEST_F(RingMatch, AUniformWindowCastsNoWeightAndIsRejectedAtTheInnermostSet) {
 }
 
 // The search takes a ring set's energy and dot products from a histogram of that set alone,
-// voted through the packed gradient raster; they must be those of the full vote histogram.
+// voted through the packed gradient raster; they must be those of the full vote histogram,
+// for the registered template (summed in double precision, exact for such templates) and for
+// one with entries too large for that (summed in 64-bit integers).
 TEST_F(RingMatch, SetSumsAreTheProductsOfTheVoteHistograms) {
     RegisterCamera();
     Working().Compare = {-1, -1, 0.5, 0};  // never stop early: every set of the class is summed
-    const TImgPrcData& t = WorkingTemplate();
-    for (int32_t sizeClass : {1, 2, 4}) {
-        SizeClass = sizeClass;
-        engine.PrepareSearch();
-        const int32_t last = kWorkWidth - TmpSize[sizeClass];
-        for (const auto& [x, y] : {std::pair{0, 0}, {37, 11}, {last, 240 - TmpSize[sizeClass]}, {100, 60}}) {
-            engine.EvaluateProgressive(x, y, Stage::Second);
-            for (int k = 0; k <= sizeClass; ++k) {
-                VoteHistogram hist{};
-                const int64_t energy = engine.fncRingVote(x, y, k, hist);
-                int64_t dot[2] = {0, 0};
-                for (int d = 0; d < 2; ++d)
-                    for (int bin = 0; bin < kDirectionBins; ++bin)
-                        for (int r = 10 * k + 2; r <= 10 * k + 10; r += 2)
-                            dot[d] += int64_t{hist[bin][r]} * t.tmHst[d][bin][r];
-                const RingSetSums& sums = SetSums[PositionIndex(x, y)][k];
-                ASSERT_GT(energy, 0);
-                EXPECT_EQ(sums.energy, energy) << sizeClass << " " << x << " " << y << " " << k;
-                EXPECT_EQ(sums.dot[0], dot[0]) << sizeClass << " " << x << " " << y << " " << k;
-                EXPECT_EQ(sums.dot[1], dot[1]) << sizeClass << " " << x << " " << y << " " << k;
+    TImgPrcData& t = WorkingTemplate();
+    for (bool hugeTemplate : {false, true}) {
+        if (hugeTemplate) t.tmHst[1][3][12] = 1 << 30;
+        for (int32_t sizeClass : {1, 2, 4}) {
+            SizeClass = sizeClass;
+            engine.PrepareSearch();
+            const int32_t last = kWorkWidth - TmpSize[sizeClass];
+            for (const auto& [x, y] : {std::pair{0, 0}, {37, 11}, {last, 240 - TmpSize[sizeClass]}, {100, 60}}) {
+                engine.EvaluateProgressive(x, y, Stage::Second);
+                for (int k = 0; k <= sizeClass; ++k) {
+                    VoteHistogram hist{};
+                    const int64_t energy = engine.fncRingVote(x, y, k, hist);
+                    int64_t dot[2] = {0, 0};
+                    for (int d = 0; d < 2; ++d)
+                        for (int bin = 0; bin < kDirectionBins; ++bin)
+                            for (int r = 10 * k + 2; r <= 10 * k + 10; r += 2)
+                                dot[d] += int64_t{hist[bin][r]} * t.tmHst[d][bin][r];
+                    const RingSetSums& sums = SetSums[PositionIndex(x, y)][k];
+                    const std::string where = std::to_string(sizeClass) + " (" + std::to_string(x) + ", " +
+                                              std::to_string(y) + ") set " + std::to_string(k);
+                    ASSERT_GT(energy, 0);
+                    EXPECT_EQ(sums.energy, energy) << where;
+                    EXPECT_EQ(sums.dot[0], dot[0]) << where;
+                    EXPECT_EQ(sums.dot[1], dot[1]) << where;
+                }
             }
         }
     }
