@@ -1,6 +1,5 @@
 #include "platform/BmpCheck.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "platform/BmpHeaderRules.h"
@@ -18,18 +17,11 @@ BmpHeader ParseOrRefuse(std::span<const uint8_t> file) {
     return *header;
 }
 
-// Run-length data ends where the header says, or with the file when the header does not say.
-std::span<const uint8_t> PixelData(const BmpHeader& header, std::span<const uint8_t> file) {
-    const std::span<const uint8_t> rest = file.subspan(header.dataOffset);
-    if (!IsRunLength(header) || header.dataSize == 0) return rest;
-    return rest.first(std::min<size_t>(rest.size(), header.dataSize));
-}
-
 void CheckPixelData(const BmpHeader& header, std::span<const uint8_t> file) {
     if (IsRunLength(header))
-        CheckRunLengthData(header, PixelData(header, file));
+        CheckRunLengthData(header, PixelDataOf(header, file));
     else
-        CheckPaletteIndices(header, PixelData(header, file));
+        CheckPaletteIndices(header, PixelDataOf(header, file));
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ constexpr size_t kAlphaMaskField = 52;
 
 constexpr std::array<int, 7> kBitCounts = {1, 2, 4, 8, 16, 24, 32};
 
+void WriteU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 uint32_t ReadU16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
 
 uint32_t ReadU32(const uint8_t* p) { return ReadU16(p) | ReadU16(p + 2) << 16; }
@@ -146,6 +150,29 @@ int64_t RowFromTop(const BmpHeader& header, int64_t storedRow) {
 int64_t RowBytes(const BmpHeader& header) {
     const int64_t rowBits = header.width * header.bitCount;  // at most 2^31 * 2^16
     return (rowBits + 31) / 32 * 4;
+}
+
+std::span<const uint8_t> PixelDataOf(const BmpHeader& header, std::span<const uint8_t> file) {
+    const std::span<const uint8_t> rest = file.subspan(header.dataOffset);
+    if (!IsRunLength(header) || header.dataSize == 0) return rest;
+    return rest.first(std::min<size_t>(rest.size(), header.dataSize));
+}
+
+std::vector<uint8_t> WithBmpFileHeader(std::span<const uint8_t> headerless) {
+    std::vector<uint8_t> file(kBmpFileHeaderBytes + headerless.size());
+    file[0] = 'B';
+    file[1] = 'M';
+    std::copy(headerless.begin(), headerless.end(), file.begin() + kBmpFileHeaderBytes);
+    constexpr int64_t kLargestField = std::numeric_limits<uint32_t>::max();
+    WriteU32(&file[kFileSizeField],
+             static_cast<uint32_t>(std::min<int64_t>(file.size(), kLargestField)));
+    if (const std::optional<BmpHeader> header = ParseBmpHeader(file.data(), file.size())) {
+        const int64_t dataOffset =
+            HeadersEnd(*header) + PaletteEntries(*header) * PaletteEntryBytes(*header);
+        WriteU32(&file[kDataOffsetField],
+                 static_cast<uint32_t>(std::min(dataOffset, kLargestField)));
+    }
+    return file;
 }
 
 std::optional<int64_t> RequiredFileSize(const BmpHeader& header) {

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 namespace kensa {
 
@@ -76,6 +78,14 @@ int64_t RowFromTop(const BmpHeader& header, int64_t storedRow);
 
 // Bytes of one stored uncompressed row, padded to whole 32-bit words.
 int64_t RowBytes(const BmpHeader& header);
+
+// Where the pixel data lies in `file`: from the stated offset (which must lie in the file) to the
+// end of the file, or for run-length data to the end the header states where it states one.
+std::span<const uint8_t> PixelDataOf(const BmpHeader& header, std::span<const uint8_t> file);
+
+// A whole bitmap file made of a bitmap without its file header (a DIB): the file header is put in
+// front, with the pixel data starting right after the headers and the palette.
+std::vector<uint8_t> WithBmpFileHeader(std::span<const uint8_t> headerless);
 
 // The file size the pixel data needs, as far as the header tells it: exact for uncompressed
 // data, the stated data size for run-length data; empty when the header does not tell or names a

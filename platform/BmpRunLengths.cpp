@@ -20,11 +20,13 @@ constexpr uint8_t kLowNibble = 0x0F;
 // Rows count from the bottom, as the codes fill them; a row equal to the height is just past
 // the top, where only end-of-line and delta codes may lead. Some encoders pad each row as an
 // uncompressed one would be padded, so runs may reach into that padding; the colours there are
-// never shown and go unchecked.
+// never shown and go unchecked. With `indices` the walk stores each pixel's palette index there.
 class RunLengthWalk {
 public:
-    RunLengthWalk(const BmpHeader& header, std::span<const uint8_t> data)
-        : header_(header), data_(data), fourBit_(header.compression == kBmpRunLength4),
+    RunLengthWalk(const BmpHeader& header, std::span<const uint8_t> data,
+                  std::span<uint8_t> indices = {})
+        : header_(header), data_(data), indices_(indices),
+          fourBit_(header.compression == kBmpRunLength4),
           entries_(PaletteEntries(header)),
           paddedWidth_(RowBytes(header) * kBitsPerByte / header.bitCount) {}
 
@@ -72,15 +74,20 @@ private:
         CheckPaletteIndex(index, entries_, x_ + offset, RowFromTop(header_, y_));
     }
 
+    // Checks the index of pixel x_ + offset of the current row and stores it when decoding.
+    void Put(uint32_t index, int offset) {
+        CheckIndex(index, offset);
+        if (indices_.empty() || x_ + offset >= header_.width) return;
+        indices_[RowFromTop(header_, y_) * header_.width + x_ + offset] =
+            static_cast<uint8_t>(index);
+    }
+
     // One colour repeated, or two alternating in 4-bit data.
     void EncodedRun(int count, uint8_t value) {
         Place(count);
-        if (fourBit_) {
-            CheckIndex(value >> kNibbleBits, 0);
-            if (count > 1) CheckIndex(value & kLowNibble, 1);
-        } else {
-            CheckIndex(value, 0);
-        }
+        const uint32_t first = fourBit_ ? value >> kNibbleBits : value;
+        const uint32_t second = fourBit_ ? value & kLowNibble : value;
+        for (int i = 0; i < count; ++i) Put(i % 2 == 0 ? first : second, i);
         x_ += count;
     }
 
@@ -88,15 +95,15 @@ private:
     void AbsoluteRun(int count) {
         Place(count);
         const int bytes = fourBit_ ? (count + 1) / 2 : count;
-        for (int i = 0; i < bytes; ++i) CheckAbsoluteByte(Next(), i, count);
+        for (int i = 0; i < bytes; ++i) PutAbsoluteByte(Next(), i, count);
         if (bytes % 2 != 0) Next();
         x_ += count;
     }
 
-    void CheckAbsoluteByte(uint8_t byte, int i, int count) const {
-        if (!fourBit_) return CheckIndex(byte, i);
-        CheckIndex(byte >> kNibbleBits, 2 * i);
-        if (2 * i + 1 < count) CheckIndex(byte & kLowNibble, 2 * i + 1);
+    void PutAbsoluteByte(uint8_t byte, int i, int count) {
+        if (!fourBit_) return Put(byte, i);
+        Put(byte >> kNibbleBits, 2 * i);
+        if (2 * i + 1 < count) Put(byte & kLowNibble, 2 * i + 1);
     }
 
     void EndLine() {
@@ -121,6 +128,7 @@ private:
 
     const BmpHeader& header_;
     std::span<const uint8_t> data_;
+    std::span<uint8_t> indices_;
     bool fourBit_;
     int64_t entries_;
     int64_t paddedWidth_;  // pixels
@@ -133,6 +141,11 @@ private:
 
 void CheckRunLengthData(const BmpHeader& header, std::span<const uint8_t> data) {
     RunLengthWalk(header, data).Walk();
+}
+
+void DecodeRunLengthData(const BmpHeader& header, std::span<const uint8_t> data,
+                         std::span<uint8_t> indices) {
+    RunLengthWalk(header, data, indices).Walk();
 }
 
 }  // namespace kensa

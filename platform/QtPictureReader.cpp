@@ -1,19 +1,25 @@
 #include "platform/QtPictureReader.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-#include <QString>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "bitmap/Errors.h"
 #include "platform/BmpCheck.h"
+#include "platform/BmpDecode.h"
 #include "platform/BmpHeader.h"
+#include "platform/DecoderWarnings.h"
+#include "platform/PictureFile.h"
 
 namespace kensa {
 
@@ -22,6 +28,9 @@ namespace {
 // The reader converts every picture through Qt's 32-bit RGB image before it packs the 24-bit rows.
 constexpr int64_t kDecodedBytesPerPixel = 4;
 constexpr int64_t kBytesPerMegabyte = int64_t{1} << 20;
+
+// Qt reads a bitmap without its file header (a DIB) when the file name ends so.
+constexpr const char* kHeaderlessSuffix = ".dib";
 
 std::string Describe(int64_t width, int64_t height) {
     return std::to_string(width) + " x " + std::to_string(height) + " pixels";
@@ -47,61 +56,48 @@ std::string ReasonFor(QImageReader::ImageReaderError error) {
     return "the picture could not be read";
 }
 
-void CheckFileExists(const std::string& fileName, const QFileInfo& info) {
-    if (!info.exists()) Fail(fileName, ReasonFor(QImageReader::FileNotFoundError));
-    if (info.isFile() && info.size() == 0) Fail(fileName, "the file is empty (0 bytes)");
-}
-
-std::optional<BmpHeader> ReadBmpHeader(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray head = file.read(kBmpHeaderProbeBytes);
-    return ParseBmpHeader(reinterpret_cast<const uint8_t*>(head.constData()),
-                          static_cast<size_t>(head.size()));
-}
-
-// Refuses pictures whose decoded form would exceed Qt's allocation limit (0: no limit).
-void CheckAllocationLimit(const std::string& fileName, int64_t width, int64_t height) {
+// Qt's allocation limit in bytes; 0 in megabytes means none.
+std::optional<int64_t> AllocationLimitBytes() {
     const int64_t limitMegabytes = QImageReader::allocationLimit();
-    if (limitMegabytes <= 0) return;
+    if (limitMegabytes <= 0) return std::nullopt;
+    return limitMegabytes * kBytesPerMegabyte;
+}
+
+// A picture file larger than the decoded picture may be is refused before it is read.
+uint64_t LargestFileSize() {
+    const std::optional<int64_t> limit = AllocationLimitBytes();
+    return limit ? static_cast<uint64_t>(*limit) : std::numeric_limits<uint64_t>::max();
+}
+
+// Refuses pictures whose decoded form would exceed Qt's allocation limit.
+void CheckAllocationLimit(const std::string& fileName, int64_t width, int64_t height) {
+    const std::optional<int64_t> limit = AllocationLimitBytes();
+    if (!limit) return;
     const long double bytes = static_cast<long double>(width) * height * kDecodedBytesPerPixel;
-    if (bytes > static_cast<long double>(limitMegabytes * kBytesPerMegabyte))
+    if (bytes > static_cast<long double>(*limit))
         Fail(fileName, "the picture is " + Describe(width, height) +
                            ", more than the reader's memory limit of " +
-                           std::to_string(limitMegabytes) + " MB allows");
+                           std::to_string(*limit / kBytesPerMegabyte) + " MB allows");
 }
 
-void CheckPictureSize(const std::string& fileName, const QImageReader& reader,
-                      const std::optional<BmpHeader>& bmp) {
-    if (bmp && (bmp->width == 0 || bmp->height == 0))
-        Fail(fileName,
-             "the picture has no pixels: its header gives " + Describe(bmp->width, bmp->height));
-    const QSize size = reader.size();
-    if (size.isValid())
-        CheckAllocationLimit(fileName, size.width(), size.height());
-    else if (bmp)
-        CheckAllocationLimit(fileName, bmp->width, bmp->height);
+void CheckBmpSize(const std::string& fileName, const BmpHeader& header) {
+    if (header.width == 0 || header.height == 0)
+        Fail(fileName, "the picture has no pixels: its header gives " +
+                           Describe(header.width, header.height));
+    CheckAllocationLimit(fileName, header.width, header.height);
 }
 
-// Qt's bitmap decoder fills in what a damaged file lacks (missing rows, stray run-length codes,
-// colours past the palette) without a word; the file is checked in full first. It is mapped
-// rather than copied where the system allows.
-void CheckBmpFile(const std::string& fileName, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) Fail(fileName, ReasonFor(QImageReader::DeviceError));
-    QByteArray copy;
-    const uchar* bytes = file.map(0, file.size());
-    qint64 count = file.size();
-    if (bytes == nullptr) {
-        copy = file.readAll();
-        bytes = reinterpret_cast<const uchar*>(copy.constData());
-        count = copy.size();
-    }
-    try {
-        ValidateBmp(std::span<const uint8_t>(bytes, static_cast<size_t>(count)));
-    } catch (const BmpFormatError& defect) {
-        Fail(fileName, defect.what());
-    }
+bool IsBmp(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+bool HasHeaderlessSuffix(const std::string& fileName) {
+    const std::string suffix = kHeaderlessSuffix;
+    if (fileName.size() < suffix.size()) return false;
+    const auto sameLetter = [](char lower, char any) {
+        return lower == std::tolower(static_cast<unsigned char>(any));
+    };
+    return std::equal(suffix.begin(), suffix.end(), fileName.end() - suffix.size(), sameLetter);
 }
 
 Bitmap24 PackRows(const QImage& rgb) {
@@ -117,32 +113,81 @@ Bitmap24 PackRows(const QImage& rgb) {
     return picture;
 }
 
-Bitmap24 ReadAs24Bit(const std::string& fileName) {
-    const QString path =
-        QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()));
-    const QFileInfo info(path);
-    CheckFileExists(fileName, info);
+// A picture the decoder warned about is refused with its warning, the most precise reason.
+[[noreturn]] void RefuseDecoded(const std::string& fileName, const DecoderWarnings& warnings,
+                                const std::string& reason) {
+    if (const std::optional<std::string> warning = warnings.First())
+        Fail(fileName, "the picture data is damaged or cut short: " + *warning);
+    Fail(fileName, reason);
+}
 
-    QImageReader reader(path);
-    if (!reader.canRead()) Fail(fileName, ReasonFor(reader.error()));
-    const bool isBmp = reader.format() == "bmp";
-    const std::optional<BmpHeader> bmp = isBmp ? ReadBmpHeader(path) : std::nullopt;
-    CheckPictureSize(fileName, reader, bmp);
-    if (isBmp) CheckBmpFile(fileName, path);
-
+// Decodes with Qt's reader from memory, so that Qt never opens the path itself. A decoder that
+// fails or warns refuses the picture: its pixels may be made up.
+void DecodeWithQt(const std::string& fileName, std::span<const uint8_t> bytes,
+                  const QByteArray& format, Bitmap24& into) {
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    const DecoderWarnings warnings;
+    if (!reader.canRead()) RefuseDecoded(fileName, warnings, ReasonFor(reader.error()));
+    const QSize size = reader.size();
+    if (size.isValid()) CheckAllocationLimit(fileName, size.width(), size.height());
     QImage image;
-    if (!reader.read(&image)) Fail(fileName, ReasonFor(reader.error()));
+    if (!reader.read(&image) || warnings.First())
+        RefuseDecoded(fileName, warnings,
+                      ReasonFor(reader.error()) + " (" + reader.errorString().toStdString() + ")");
     // Alpha is dropped, not blended: a bitmap's colours stand as they are stored.
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull()) Fail(fileName, "the picture could not be converted to 24 bits per pixel");
-    return PackRows(rgb);
+    Bitmap24 picture = PackRows(rgb);
+    std::swap(into, picture);
+}
+
+// Qt's bitmap decoder fills in what a damaged file lacks (missing rows, stray run-length codes,
+// colours past the palette) without a word, so the file is checked in full first.
+void ReadBmp(const std::string& fileName, std::span<const uint8_t> file, Bitmap24& into) {
+    const std::optional<BmpHeader> header = ParseBmpHeader(file.data(), file.size());
+    if (header) CheckBmpSize(fileName, *header);
+    try {
+        ValidateBmp(file);  // refuses a file whose header does not parse
+    } catch (const BmpFormatError& defect) {
+        Fail(fileName, defect.what());
+    }
+    const BmpHeader& valid = *header;
+    if (!DecodesBmpItself(valid)) return DecodeWithQt(fileName, file, "bmp", into);
+    try {
+        DecodeBmp(valid, file, into);
+    } catch (const KensaError& tooLarge) {
+        Fail(fileName, tooLarge.what());
+    }
+}
+
+// Refusals of a headerless bitmap say that byte counts include the header it was given.
+void ReadHeaderlessBmp(const std::string& fileName, std::span<const uint8_t> headerless,
+                       Bitmap24& into) {
+    const std::vector<uint8_t> file = WithBmpFileHeader(headerless);
+    try {
+        ReadBmp(fileName, file, into);
+    } catch (const PictureError& e) {
+        Fail(fileName, "the file is a bitmap without its " + std::to_string(kBmpFileHeaderBytes) +
+                           "-byte file header; counted with that header, " + e.reason());
+    }
 }
 
 }  // namespace
 
 void QtPictureReader::ReadPicture(const std::string& fileName, Bitmap24& into) {
-    Bitmap24 picture = ReadAs24Bit(fileName);
-    std::swap(into, picture);
+    const FileBytes file = ReadPictureFile(fileName, LargestFileSize());
+    const std::span<const uint8_t> bytes = file.Bytes();
+    if (IsBmp(bytes))
+        ReadBmp(fileName, bytes, into);
+    else if (HasHeaderlessSuffix(fileName))
+        ReadHeaderlessBmp(fileName, bytes, into);
+    else
+        DecodeWithQt(fileName, bytes, QByteArray(), into);
 }
 
 }  // namespace kensa

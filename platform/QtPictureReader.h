@@ -1,5 +1,7 @@
 #pragma once
-// The toolkit side of picture input: reads a file with Qt's image reader into a Bitmap24.
+// The toolkit side of picture input: reads a picture file into a Bitmap24. Bitmap files are
+// checked in full; run-length and 24-bit ones are decoded here, every other picture by Qt's
+// image reader from the file's bytes in memory.
 #include <string>
 
 #include "imaging/ImageProcess.h"
@@ -8,8 +10,9 @@ namespace kensa {
 
 class QtPictureReader : public PictureReader {
 public:
-    // Reads `fileName` (UTF-8) and converts it to 24 bits per pixel. Throws PictureError naming
-    // the file and the reason; `into` is unchanged then.
+    // Reads `fileName` (UTF-8), which must be a regular file, and converts it to 24 bits per
+    // pixel. A file name ending in ".dib" holds a bitmap without its file header. Throws
+    // PictureError naming the file and the reason; `into` is unchanged then.
     void ReadPicture(const std::string& fileName, Bitmap24& into) override;
 };
 

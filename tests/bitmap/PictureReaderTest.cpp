@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
+#include <QLoggingCategory>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -113,6 +119,86 @@ TEST(PictureReader, WorksBesideACoreApplication) {
     EXPECT_EQ(Read(kPictures + "rgb24.bmp"), Pattern());
 }
 
+// A picture with detail everywhere in a format of Qt's writer; its first half holds pixel data.
+std::vector<uint8_t> Encoded(const char* format) {
+    QImage image(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(4 * x, 5 * y, x ^ y));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    const QByteArray& bytes = buffer.data();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// The first half of a picture file.
+std::function<void(const std::string&)> CutShort(const char* format) {
+    return [format](const std::string& f) {
+        std::vector<uint8_t> bytes = Encoded(format);
+        bytes.resize(bytes.size() / 2);
+        WriteBytes(f, bytes);
+    };
+}
+
+void MakeSymbolicLink(const std::string& target, const std::string& link) {
+    std::filesystem::create_symlink(std::filesystem::u8path(target),
+                                    std::filesystem::u8path(link));
+}
+
+std::string HeaderlessPattern() {
+    const std::vector<uint8_t> file = ReadBytes(kPictures + "rgb24.bmp");
+    return std::string(file.begin() + 14, file.end());
+}
+
+TEST(PictureReader, HeaderlessBitmapIsCheckedAndRead) {
+    ScratchFolder folder;
+    const std::string headerless = HeaderlessPattern();
+    WriteBytes(folder.File("pattern.dib"),
+               std::vector<uint8_t>(headerless.begin(), headerless.end()));
+    EXPECT_EQ(Read(folder.File("pattern.dib")), Pattern());
+}
+
+TEST(PictureReader, DamageThatDecodersOnlyWarnAboutIsFoundWhateverTheLoggingRules) {
+    ScratchFolder folder;
+    CutShort("JPEG")(folder.File("cut.jpg"));
+    QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false\n*.critical=false"));
+    Bitmap24 bitmap;
+    EXPECT_THROW(QtPictureReader().ReadPicture(folder.File("cut.jpg"), bitmap), PictureError);
+    QLoggingCategory::setFilterRules(QString());
+}
+
+// Root reads any file, so as root the test reads as the unprivileged user "nobody" for a moment.
+class ReadingAsAnOrdinaryUser {
+public:
+    static constexpr uid_t kNobody = 65534;
+    ReadingAsAnOrdinaryUser() : switched_(::geteuid() == 0 && ::seteuid(kNobody) == 0) {}
+    ~ReadingAsAnOrdinaryUser() {
+        if (switched_) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+    }
+    bool Ordinary() const { return ::geteuid() != 0; }
+
+private:
+    bool switched_;
+};
+
+TEST(PictureReader, UnreadableFileSaysPermissionDenied) {
+    ScratchFolder folder;
+    const std::string fileName = folder.File("locked.bmp");
+    WriteBytes(fileName, ReadBytes(kPictures + "rgb24.bmp"));
+    ASSERT_EQ(::chmod(fileName.c_str(), 0), 0);
+    const ReadingAsAnOrdinaryUser user;
+    if (!user.Ordinary()) GTEST_SKIP() << "cannot read as an ordinary user";
+    Bitmap24 bitmap;
+    try {
+        QtPictureReader().ReadPicture(fileName, bitmap);
+        ADD_FAILURE() << "an unreadable file was read";
+    } catch (const PictureError& e) {
+        EXPECT_NE(e.reason().find("permission denied"), std::string::npos) << e.reason();
+    }
+}
+
 struct ErrorCase {
     const char* name;
     std::function<void(const std::string&)> make;  // writes the file, or nothing
@@ -160,7 +246,36 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "huge.bmp",
             [](const std::string& f) { WriteBytes(f, BmpFile(100000, 100000, 24, kStoredRows)); },
-            "memory limit"}),
+            "memory limit"},
+        ErrorCase{"cutjpeg.jpg", CutShort("JPEG"), "cut short: Corrupt JPEG data: premature end"},
+        ErrorCase{"cutpng.png", CutShort("PNG"), "damaged"},
+        ErrorCase{"cutheaderless.dib",
+                  [](const std::string& f) {
+                      const std::string headerless = HeaderlessPattern();
+                      WriteBytes(f,
+                                 std::vector<uint8_t>(headerless.begin(), headerless.end() - 4));
+                  },
+                  "without its 14-byte file header; counted with that header, the file is "
+                  "truncated"},
+        ErrorCase{"folder.bmp",
+                  [](const std::string& f) {
+                      std::filesystem::create_directory(std::filesystem::u8path(f));
+                  },
+                  "it is a folder (directory), not a regular file"},
+        ErrorCase{"pipe.bmp",
+                  [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+                  "it is a named pipe (FIFO), not a regular file"},
+        ErrorCase{"device.bmp", [](const std::string& f) { MakeSymbolicLink("/dev/zero", f); },
+                  "it is a character device, not a regular file"},
+        ErrorCase{"loop.bmp",
+                  [](const std::string& f) {
+                      MakeSymbolicLink(f + ".other", f);
+                      MakeSymbolicLink(f, f + ".other");
+                  },
+                  "symbolic link loop"},
+        ErrorCase{"dangling.bmp",
+                  [](const std::string& f) { MakeSymbolicLink(f + ".missing", f); },
+                  "a symbolic link to something that does not exist"}),
     [](const testing::TestParamInfo<ErrorCase>& info) {
         const std::string name = info.param.name;
         return name.substr(0, name.find('.'));

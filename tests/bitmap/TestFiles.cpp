@@ -61,7 +61,14 @@ std::vector<uint8_t> ReadBytes(const std::string& fileName) {
 
 std::vector<uint8_t> BmpFile(int32_t width, int32_t height, uint16_t bitCount,
                              const std::vector<uint8_t>& pixelData) {
-    const uint32_t offset = kFileHeaderBytes + kInfoHeaderBytes;
+    return PaletteBmpFile(width, height, bitCount, 0, {}, pixelData);
+}
+
+std::vector<uint8_t> PaletteBmpFile(int32_t width, int32_t height, uint16_t bitCount,
+                                    uint32_t compression, const std::vector<uint32_t>& palette,
+                                    const std::vector<uint8_t>& pixelData) {
+    const auto paletteBytes = static_cast<uint32_t>(4 * palette.size());
+    const uint32_t offset = kFileHeaderBytes + kInfoHeaderBytes + paletteBytes;
     std::vector<uint8_t> out{'B', 'M'};
     PutU32(out, offset + static_cast<uint32_t>(pixelData.size()));
     PutU32(out, 0);
@@ -71,9 +78,13 @@ std::vector<uint8_t> BmpFile(int32_t width, int32_t height, uint16_t bitCount,
     PutU32(out, static_cast<uint32_t>(height));
     PutU16(out, 1);  // planes
     PutU16(out, bitCount);
-    PutU32(out, 0);  // uncompressed
+    PutU32(out, compression);
     PutU32(out, static_cast<uint32_t>(pixelData.size()));
-    for (int i = 0; i < 4; ++i) PutU32(out, 0);  // resolution and palette counts
+    PutU32(out, 0);  // resolution
+    PutU32(out, 0);
+    PutU32(out, static_cast<uint32_t>(palette.size()));
+    PutU32(out, 0);  // important colours
+    for (uint32_t colour : palette) PutU32(out, colour);  // blue, green, red, 0 in the file
     out.insert(out.end(), pixelData.begin(), pixelData.end());
     return out;
 }

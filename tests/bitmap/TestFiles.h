@@ -30,4 +30,13 @@ std::vector<uint8_t> ReadBytes(const std::string& fileName);
 std::vector<uint8_t> BmpFile(int32_t width, int32_t height, uint16_t bitCount,
                              const std::vector<uint8_t>& pixelData);
 
+constexpr uint32_t kBmpRle8 = 1;
+constexpr uint32_t kBmpRle4 = 2;
+
+// The same with a palette (colours 0xRRGGBB, stated as the colours used) and a compression
+// method.
+std::vector<uint8_t> PaletteBmpFile(int32_t width, int32_t height, uint16_t bitCount,
+                                    uint32_t compression, const std::vector<uint32_t>& palette,
+                                    const std::vector<uint8_t>& pixelData);
+
 }  // namespace kensa::testing_files

@@ -1,0 +1,23 @@
+#pragma once
+// Decodes the bitmap pictures that are not handed to Qt's reader: run-length pictures, whose
+// skipped pixels Qt's decoder leaves undefined, and uncompressed 24-bit pictures, whose rows are
+// stored exactly as a Bitmap24 holds them. Standard library only.
+#include <cstdint>
+#include <span>
+
+#include "bitmap/Bitmap24.h"
+#include "platform/BmpHeader.h"
+
+namespace kensa {
+
+// Whether DecodeBmp decodes this picture.
+bool DecodesBmpItself(const BmpHeader& header);
+
+// Decodes `file`, a whole bitmap file that ValidateBmp accepted and whose header is `header`,
+// into `into`, which takes the picture's size. Pixels that run-length codes skip (by a delta, an
+// end of line before the row is full or an end of bitmap before the last row) take the colour of
+// palette entry 0. Throws KensaError, leaving `into` as it was, only when the picture is too
+// large to hold.
+void DecodeBmp(const BmpHeader& header, std::span<const uint8_t> file, Bitmap24& into);
+
+}  // namespace kensa
