@@ -9,10 +9,13 @@
 #include <ostream>
 #include <string>
 
+#include "PixelChecksum.h"
 #include "bitmap/BitmapUtils.h"
 
 namespace kensa {
 namespace {
+
+using testing_files::PixelChecksum;
 
 enum class Content { Noise, Dim, Gradient };
 
@@ -40,16 +43,6 @@ Bitmap24 Picture(Content content, int width, int height) {
     return bitmap;
 }
 
-// FNV-1a over the pixel bytes of every row, without the row padding.
-uint64_t Checksum(const Bitmap24& bitmap) {
-    uint64_t hash = 14695981039346656037ull;
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(bitmap.ScanLine(y));
-        for (int i = 0; i < bitmap.Width() * 3; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    }
-    return hash;
-}
-
 struct ChecksumCase {
     Content content;
     int width, height, newWidth, newHeight;
@@ -69,8 +62,8 @@ TEST_P(ResampleChecksums, MatchThePinnedPixels) {
     const auto result =
         ResampleBitmap(Picture(c.content, c.width, c.height), c.newWidth, c.newHeight);
     char text[24];
-    std::snprintf(text, sizeof text, "0x%016" PRIx64, Checksum(*result));
-    EXPECT_EQ(Checksum(*result), c.checksum) << "checksum " << text;
+    std::snprintf(text, sizeof text, "0x%016" PRIx64, PixelChecksum(*result));
+    EXPECT_EQ(PixelChecksum(*result), c.checksum) << "checksum " << text;
 }
 
 constexpr Content kNoise = Content::Noise;
