@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -47,6 +49,36 @@ TEST_F(PolarTablesTest, DistanceTableGivesRoundedLength) {
         EXPECT_EQ(DistOf(c.gx, c.gy), c.expected);
     }
 }
+
+// FNV-1a over the little-endian bytes of every entry, in storage order.
+uint64_t TableChecksum(const int32_t (&table)[kPolarSide][kPolarSide]) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const auto& row : table)
+        for (const int32_t value : row)
+            for (int shift = 0; shift < 32; shift += 8) {
+                hash ^= (static_cast<uint32_t>(value) >> shift) & 0xFF;
+                hash *= 1099511628211ull;
+            }
+    return hash;
+}
+
+// The checksums of the whole tables as the plain sequential fill computes them; the fill must
+// give exactly these with any number of threads.
+constexpr uint64_t kAngleTableChecksum = 0x4bfa92d02604c2eaull;
+constexpr uint64_t kDistTableChecksum = 0x74f82c81e9a47815ull;
+
+class PolarTableThreads : public PolarTablesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PolarTableThreads, WholeTablesMatchTheirChecksums) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(GetParam());
+    FillPolarTables();
+    omp_set_num_threads(before);
+    EXPECT_EQ(TableChecksum(AngleTbl), kAngleTableChecksum);
+    EXPECT_EQ(TableChecksum(DistTbl), kDistTableChecksum);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, PolarTableThreads, ::testing::Values(1, 2, 3, 8));
 
 TEST_F(PolarTablesTest, TableValuesStayInTheirRanges) {
     int32_t angleMin = AngleTbl[0][0], angleMax = AngleTbl[0][0];
