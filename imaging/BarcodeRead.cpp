@@ -8,6 +8,7 @@
 
 #include "barcode/BarCodeDecode39U.h"
 #include "bitmap/Errors.h"
+#include "imaging/CheckedRange.h"
 #include "imaging/EngineUnits.h"
 #include "imaging/ImageProcess.h"
 #include "imaging/LinkGeometry.h"
@@ -99,6 +100,11 @@ void ClearPackedText(TImageData& r) {
 
 void StoreFixedResults(TImageData& r) {
     const TBoundRect& b = r.rctResave;
+    // The window comes from the caller's RefRects and may lie anywhere.
+    const int32_t centreX = FitInt32(int64_t{r.rctSize.X1} + b.W / 2,
+                                     "BarCodeDecode: the region's centre x (rctSize.X1 + W div 2)");
+    const int32_t centreY = FitInt32(int64_t{r.rctSize.Y1} + b.H / 2,
+                                     "BarCodeDecode: the region's centre y (rctSize.Y1 + H div 2)");
     StoreWindow(r);
     ClearPackedText(r);
     r.intDt[kDtRotation] = 0;
@@ -107,8 +113,8 @@ void StoreFixedResults(TImageData& r) {
         r.intDt[kDtCorners + 2 * c] = corners[c].X;
         r.intDt[kDtCorners + 2 * c + 1] = corners[c].Y;
     }
-    r.intDt[kDtCentreX] = r.rctSize.X1 + b.W / 2;
-    r.intDt[kDtCentreY] = r.rctSize.Y1 + b.H / 2;
+    r.intDt[kDtCentreX] = centreX;
+    r.intDt[kDtCentreY] = centreY;
 }
 
 // Packs the low 8 bits of each character, four to an element, from intDt[2] on. The word after
@@ -161,27 +167,59 @@ int32_t LinkedSlot(int32_t revision) {
     return 0;
 }
 
-// Where this slot's region lies now, from where the linked slot was last found.
+// Where this slot's region lies now, from where the linked slot was last found. The region's
+// corners are kept in 64 bits: a record may put them anywhere, and only a region whose place in
+// the window lies in the working raster is read.
 struct LinkedPlacement {
     TLinkTurn turn;
     int32_t px = 0;
     int32_t py = 0;
-    int32_t x1 = 0;
-    int32_t y1 = 0;
-    int32_t x2 = 0;
-    int32_t y2 = 0;
+    int64_t x1 = 0;
+    int64_t y1 = 0;
+    int64_t x2 = 0;
+    int64_t y2 = 0;
     TBoundRect window;  // the moved reference window
-    TPoint area1;
-    TPoint area2;
+    int64_t areaX = 0;  // the region's top-left in the window
+    int64_t areaY = 0;
+    std::array<int32_t, 8> corners{};  // intDt[8..15]
 };
 
 // One axis of the region: lo..hi kept off the picture's edges.
-void PlaceRegionAxis(int32_t centre, int32_t size, int32_t pictureSize, int32_t& lo, int32_t& hi) {
-    lo = std::max(centre - size / 2, kLinkedEdgeMargin);
+void PlaceRegionAxis(int32_t centre, int32_t size, int32_t pictureSize, int64_t& lo, int64_t& hi) {
+    lo = std::max<int64_t>(int64_t{centre} - size / 2, kLinkedEdgeMargin);
     hi = lo + size - 1;
-    if (hi > pictureSize - kLinkedEdgeMargin) {
-        hi = pictureSize - kLinkedEdgeMargin;
+    if (hi > int64_t{pictureSize} - kLinkedEdgeMargin) {
+        hi = int64_t{pictureSize} - kLinkedEdgeMargin;
         lo = hi - size - kLinkedEdgeMargin;
+    }
+}
+
+// The region's place in the window must lie in the working raster; it does whenever the
+// picture is at least as large as the reference window and the region fits the window.
+void RequireLinkedRegionInWindow(int32_t intNum, const LinkedPlacement& p, int32_t w, int32_t h) {
+    const int64_t right = p.areaX + w - 1;
+    const int64_t bottom = p.areaY + h - 1;
+    if (p.areaX < 0 || p.areaY < 0 || right >= kWorkWidth || bottom >= kWorkHeight)
+        throw KensaError("BarCodeDecode: slot " + std::to_string(intNum) +
+                         ": the linked barcode region falls at (" + std::to_string(p.areaX) + ", " +
+                         std::to_string(p.areaY) + ")-(" + std::to_string(right) + ", " +
+                         std::to_string(bottom) + ") of the reference window, outside " +
+                         RegionText({0, 0}, {kWorkWidth - 1, kWorkHeight - 1}) + " (picture " +
+                         std::to_string(SrcWidth) + " x " + std::to_string(SrcHeight) + ")");
+}
+
+// The region's corners turned about the predicted centre, in the moved window's coordinates.
+void TurnRegionCorners(LinkedPlacement& p) {
+    const std::array<int64_t, 8> upright{p.x1, p.y1, p.x2, p.y1, p.x2, p.y2, p.x1, p.y2};
+    for (int c = 0; c < 4; ++c) {
+        const long double du = upright[2 * c] - p.px;
+        const long double dv = upright[2 * c + 1] - p.py;
+        p.corners[2 * c] =
+            RoundHalfUpChecked(p.turn.cosT * du + p.turn.sinT * dv + p.px - p.window.X1,
+                               "BarCodeDecode: a turned corner x of the linked region");
+        p.corners[2 * c + 1] =
+            RoundHalfUpChecked(-p.turn.sinT * du + p.turn.cosT * dv + p.py - p.window.Y1,
+                               "BarCodeDecode: a turned corner y of the linked region");
     }
 }
 
@@ -208,35 +246,21 @@ LinkedPlacement PlaceLinked(int32_t intNum, const TImageData& r) {
     p.window = r.rctSize;
     CentreWindowOn(p.window, predicted, SrcWidth, SrcHeight);
 
-    p.area1 = {p.x1 - p.window.X1, p.y1 - p.window.Y1};
-    p.area2 = {p.area1.X + w - 1, p.area1.Y + h - 1};
+    p.areaX = p.x1 - p.window.X1;
+    p.areaY = p.y1 - p.window.Y1;
+    RequireLinkedRegionInWindow(intNum, p, w, h);
+    TurnRegionCorners(p);
     return p;
 }
 
-// The region's place in the window must lie in the working raster; it does whenever the
-// picture is at least as large as the reference window and the region fits the window.
-void RequireLinkedRegionInWindow(int32_t intNum, const LinkedPlacement& p) {
-    const TPoint lo{0, 0};
-    const TPoint hi{kWorkWidth - 1, kWorkHeight - 1};
-    if (!Contains(lo, hi, p.area1, p.area2))
-        throw KensaError("BarCodeDecode: slot " + std::to_string(intNum) +
-                         ": the linked barcode region falls at " + RegionText(p.area1, p.area2) +
-                         " of the reference window, outside " + RegionText(lo, hi) + " (picture " +
-                         std::to_string(SrcWidth) + " x " + std::to_string(SrcHeight) + ")");
-}
-
 void StoreLinkedResults(TImageData& r, const LinkedPlacement& p) {
+    r.rctSize.X1 = p.window.X1;
+    r.rctSize.Y1 = p.window.Y1;
+    r.rctSize.X2 = p.window.X2;
+    r.rctSize.Y2 = p.window.Y2;
     StoreWindow(r);
     ClearPackedText(r);
-    const std::array<TPoint, 4> corners{{{p.x1, p.y1}, {p.x2, p.y1}, {p.x2, p.y2}, {p.x1, p.y2}}};
-    for (int c = 0; c < 4; ++c) {
-        const long double du = corners[c].X - p.px;
-        const long double dv = corners[c].Y - p.py;
-        r.intDt[kDtCorners + 2 * c] =
-            RoundHalfUp(p.turn.cosT * du + p.turn.sinT * dv + p.px - r.rctSize.X1);
-        r.intDt[kDtCorners + 2 * c + 1] =
-            RoundHalfUp(-p.turn.sinT * du + p.turn.cosT * dv + p.py - r.rctSize.Y1);
-    }
+    std::copy(p.corners.begin(), p.corners.end(), r.intDt.begin() + kDtCorners);
     r.intDt[kDtCentreX] = p.px;
     r.intDt[kDtCentreY] = p.py;
 }
@@ -246,10 +270,12 @@ int32_t MeanLevel(TTriple c) { return (int32_t{c.B} + c.G + c.R) / 3; }
 // Gray level of the picture at (sx, sy), interpolated from the pixel pair nearest to it;
 // 255 off the picture.
 int32_t SampleRotated(double sx, double sy) {
-    const int32_t ix = RoundHalfUp(sx);
-    const int32_t iy = RoundHalfUp(sy);
     double g = kLightCell;
-    if (0 < ix && ix < bmpSource.Width() - 2 && 0 < iy && iy < bmpSource.Height() - 2) {
+    // Only a point that rounds inside the picture is rounded: far off it, sx and sy may lie
+    // beyond the 32-bit range.
+    if (RoundsInto(sx, 1, bmpSource.Width() - 3) && RoundsInto(sy, 1, bmpSource.Height() - 3)) {
+        const int32_t ix = RoundHalfUp(sx);
+        const int32_t iy = RoundHalfUp(sy);
         const long double fx = sx - ix;
         const long double fy = sy - iy;
         const double a = (1 - fy) * MeanLevel(bmpSource.Pixel(ix, iy)) +
@@ -268,17 +294,17 @@ int32_t SampleRotated(double sx, double sy) {
 void ResampleLinkedRegion(const LinkedPlacement& p) {
     for (int32_t y = 0; y < kWorkHeight; ++y)
         for (int32_t x = 0; x < kWorkWidth; ++x) imgSmooth(x, y) = kLightCell;
-    for (int32_t v = p.y1; v <= p.y2; ++v) {
-        const int32_t dy = p.area1.Y + v - p.y1;
+    for (int64_t v = p.y1; v <= p.y2; ++v) {
+        const int64_t dy = p.areaY + v - p.y1;
         if (dy < 0 || dy >= kWorkHeight) continue;
-        for (int32_t u = p.x1; u <= p.x2; ++u) {
-            const int32_t dx = p.area1.X + u - p.x1;
+        for (int64_t u = p.x1; u <= p.x2; ++u) {
+            const int64_t dx = p.areaX + u - p.x1;
             if (dx < 0 || dx >= kWorkWidth) continue;
             const long double du = u - p.px;
             const long double dv = v - p.py;
             const double sx = p.turn.cosT * du + p.turn.sinT * dv + p.px;
             const double sy = -p.turn.sinT * du + p.turn.cosT * dv + p.py;
-            imgSmooth(dx, dy) = SampleRotated(sx, sy);
+            imgSmooth(static_cast<int>(dx), static_cast<int>(dy)) = SampleRotated(sx, sy);
         }
     }
 }
@@ -357,15 +383,11 @@ void TImageProcess::prcBarcodeFixed(TImageData& r, TPoint& area1, TPoint& area2)
 
 void TImageProcess::prcBarcodeLinked(int32_t intNum, TImageData& r, TPoint& area1, TPoint& area2) {
     const LinkedPlacement p = PlaceLinked(intNum, r);
-    RequireLinkedRegionInWindow(intNum, p);
-    r.rctSize.X1 = p.window.X1;
-    r.rctSize.Y1 = p.window.Y1;
-    r.rctSize.X2 = p.window.X2;
-    r.rctSize.Y2 = p.window.Y2;
     StoreLinkedResults(r, p);
     ResampleLinkedRegion(p);
-    area1 = p.area1;
-    area2 = p.area2;
+    // Inside the working raster, as PlaceLinked has checked.
+    area1 = {static_cast<int32_t>(p.areaX), static_cast<int32_t>(p.areaY)};
+    area2 = {area1.X + r.rctResave.W - 1, area1.Y + r.rctResave.H - 1};
 }
 
 void TImageProcess::fncEffect2(TPoint area1, TPoint area2, int32_t kpi, pImgAry pis, pImgAry pid) {
@@ -437,9 +459,13 @@ void TImageProcess::prcImageSet(TPoint ps1, TPoint ps2, pImgAry pis) {
     const int32_t yLast = std::min(ps2.Y, TImgAry::kRows - 1);
     const TBoundRect& window = pCurIdat->rctSize;
     for (int32_t y = yFirst; y <= yLast; ++y) {
+        const int64_t row = int64_t{window.Y1} + y;
+        if (row < 0 || row >= bmpSource.Height()) continue;
         for (int32_t x = xFirst; x <= xLast; ++x) {
+            const int64_t column = int64_t{window.X1} + x;
+            if (column < 0 || column >= bmpSource.Width()) continue;
             const auto b = static_cast<uint8_t>((*pis)(x, y) & 0xFF);
-            bmpSource.SetPixel(window.X1 + x, window.Y1 + y, TTriple{b, b, b});
+            bmpSource.SetPixel(static_cast<int>(column), static_cast<int>(row), TTriple{b, b, b});
         }
     }
 }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "bitmap/Errors.h"
+#include "imaging/CheckedRange.h"
 #include "imaging/EngineUnits.h"
 
 namespace kensa {
@@ -13,14 +16,30 @@ constexpr int kDtRotation = 6;
 constexpr int kDtCentreX = 16;
 constexpr int kDtCentreY = 17;
 
+struct Span {
+    int32_t lo = 0;
+    int32_t hi = 0;
+};
+
 // One axis of the window: centred on c, kept inside 0..size-1 of the picture where possible.
-void CentreAxis(int32_t c, int32_t extent, int32_t pictureSize, int32_t& lo, int32_t& hi) {
-    lo = std::max(c - extent / 2, 0);
-    hi = lo + extent - 1;
+Span CentreAxis(int32_t c, int32_t extent, int32_t pictureSize, const char* axis) {
+    int64_t lo = std::max<int64_t>(int64_t{c} - extent / 2, 0);
+    int64_t hi = lo + extent - 1;
     if (hi >= pictureSize) {
-        lo = pictureSize - extent;
-        hi = pictureSize - 1;
+        lo = int64_t{pictureSize} - extent;
+        hi = int64_t{pictureSize} - 1;
     }
+    if (!FitsInt32(lo) || !FitsInt32(hi))
+        throw KensaError(std::string("the reference window, ") + std::to_string(extent) + " " +
+                         axis + "s long and centred on " + axis + " " + std::to_string(c) +
+                         ", would span " + axis + "s " + std::to_string(lo) + ".." +
+                         std::to_string(hi) + ", outside the 32-bit range");
+    return {static_cast<int32_t>(lo), static_cast<int32_t>(hi)};
+}
+
+std::string LinkedCentreText(const TImageData& linked) {
+    return "the linked slot's found centre (" + std::to_string(linked.intDt[kDtCentreX]) + ", " +
+           std::to_string(linked.intDt[kDtCentreY]) + ")";
 }
 
 }  // namespace
@@ -30,21 +49,33 @@ TLinkTurn LinkTurnOf(const TImageData& linked) {
     return {std::cos(theta), std::sin(theta)};
 }
 
-TPoint FrameCentreInPicture(const TBoundRect& window, const TBoundRect& frame) {
-    return {window.X1 + frame.X1 + frame.W / 2, window.Y1 + frame.Y1 + frame.H / 2};
+WidePoint FrameCentreInPicture(const TBoundRect& window, const TBoundRect& frame) {
+    return {int64_t{window.X1} + frame.X1 + frame.W / 2,
+            int64_t{window.Y1} + frame.Y1 + frame.H / 2};
 }
 
-TPoint PredictedCentre(const TImageData& linked, TPoint linkedCentre, TPoint own,
+TPoint PredictedCentre(const TImageData& linked, WidePoint linkedCentre, WidePoint own,
                        const TLinkTurn& turn) {
     const long double dx = own.X - linkedCentre.X;
     const long double dy = own.Y - linkedCentre.Y;
-    return {RoundHalfUp(turn.cosT * dx + turn.sinT * dy + linked.intDt[kDtCentreX]),
-            RoundHalfUp(-turn.sinT * dx + turn.cosT * dy + linked.intDt[kDtCentreY])};
+    const long double x = turn.cosT * dx + turn.sinT * dy + linked.intDt[kDtCentreX];
+    const long double y = -turn.sinT * dx + turn.cosT * dy + linked.intDt[kDtCentreY];
+    if (!RoundsIntoInt32(x) || !RoundsIntoInt32(y))
+        throw KensaError("linked placement: the centre predicted from " + LinkedCentreText(linked) +
+                         ", the found rotation " + std::to_string(linked.intDt[kDtRotation]) +
+                         " and the registered offset (" + std::to_string(own.X - linkedCentre.X) +
+                         ", " + std::to_string(own.Y - linkedCentre.Y) +
+                         ") lies outside the 32-bit range");
+    return {RoundHalfUp(x), RoundHalfUp(y)};
 }
 
 void CentreWindowOn(TBoundRect& window, TPoint centre, int32_t width, int32_t height) {
-    CentreAxis(centre.X, window.W, width, window.X1, window.X2);
-    CentreAxis(centre.Y, window.H, height, window.Y1, window.Y2);
+    const Span columns = CentreAxis(centre.X, window.W, width, "column");
+    const Span rows = CentreAxis(centre.Y, window.H, height, "row");
+    window.X1 = columns.lo;
+    window.X2 = columns.hi;
+    window.Y1 = rows.lo;
+    window.Y2 = rows.hi;
 }
 
 }  // namespace kensa

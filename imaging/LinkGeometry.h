@@ -1,6 +1,10 @@
 #pragma once
 // Placing a slot relative to where a linked slot's pattern was last found: the registered
 // offset between the two frames, turned by the linked slot's found rotation.
+//
+// Records may hold any 32-bit values, so sums of coordinates are taken in 64 bits and the
+// turned offset in extended precision; a result with no 32-bit value is refused with a
+// KensaError. For coordinates inside the picture the results are the same as in 32 bits.
 #include <cstdint>
 
 #include "bitmap/Geometry.h"
@@ -15,18 +19,26 @@ struct TLinkTurn {
 };
 TLinkTurn LinkTurnOf(const TImageData& linked);
 
+// A point whose coordinates are sums of 32-bit values.
+struct WidePoint {
+    int64_t X = 0;
+    int64_t Y = 0;
+    bool operator==(const WidePoint&) const = default;
+};
+
 // Centre of `frame` (reference-window coordinates) in picture coordinates, for the reference
 // window `window`.
-TPoint FrameCentreInPicture(const TBoundRect& window, const TBoundRect& frame);
+WidePoint FrameCentreInPicture(const TBoundRect& window, const TBoundRect& frame);
 
 // Where the frame registered with centre `own` lies now: its registered offset from the linked
 // frame's centre `linkedCentre`, turned, from where the linked slot was last found
-// (intDt[16], intDt[17]).
-TPoint PredictedCentre(const TImageData& linked, TPoint linkedCentre, TPoint own,
+// (intDt[16], intDt[17]). Throws KensaError when the centre has no 32-bit value.
+TPoint PredictedCentre(const TImageData& linked, WidePoint linkedCentre, WidePoint own,
                        const TLinkTurn& turn);
 
 // Moves `window` (its W and H kept) so that its centre lies on `centre`, inside a picture of
-// width x height where possible.
+// width x height where possible. Throws KensaError, leaving `window` as it was, when a corner
+// has no 32-bit value (possible only for a window of absurd size).
 void CentreWindowOn(TBoundRect& window, TPoint centre, int32_t width, int32_t height);
 
 }  // namespace kensa

@@ -1,6 +1,7 @@
 // Verification correlation of a candidate and the geometry of its outline.
 #include <cmath>
 
+#include "imaging/CheckedRange.h"
 #include "imaging/ImageProcess.h"
 #include "imaging/PolarTables.h"
 #include "imaging/SearchGeometry.h"
@@ -32,9 +33,12 @@ struct TTurn {
 
 // Bilinear sample of imgGray at (u, v); 0 outside the admissible area.
 long double GraySample(long double u, long double v) {
+    // Trunc(u) lies in 1..318 exactly when u lies in [1, 319); tested before the conversion,
+    // which a point far off the raster would overflow.
+    if (!(u >= kSampleFirst && u < kSampleLastX + 1 && v >= kSampleFirst && v < kSampleLastY + 1))
+        return 0;
     const int32_t iu = static_cast<int32_t>(u);
     const int32_t iv = static_cast<int32_t>(v);
-    if (iu < kSampleFirst || iu > kSampleLastX || iv < kSampleFirst || iv > kSampleLastY) return 0;
     const long double fu = u - iu;
     const long double fv = v - iv;
     const long double left = (1 - fv) * imgGray(iu, iv) + fv * imgGray(iu, iv + 1);
@@ -47,17 +51,19 @@ long double GraySample(long double u, long double v) {
 double TImageProcess::fncCorrelation(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t cx,
                                      int32_t cy, double theta) {
     const TImgPrcData& slot = *PrcData[CurNum];
-    const int64_t samples = int64_t{X2 - X1 + 1} * (Y2 - Y1 + 1);
+    if (X2 < X1 || Y2 < Y1) return 0;
+    const int64_t samples = (int64_t{X2} - X1 + 1) * (int64_t{Y2} - Y1 + 1);
     // A rectangle with more samples than the template can hold has no template to pair with.
-    if (X2 < X1 || Y2 < Y1 || samples > kPositionCount) return 0;
+    if (samples > kPositionCount) return 0;
 
     const TTurn turn(theta, cx, cy);
     int32_t n = 0;
     double sumTI = 0;
     double sumI = 0;
     double sumII = 0;
-    for (int32_t Y = Y1; Y <= Y2; ++Y) {
-        for (int32_t X = X1; X <= X2; ++X) {
+    // 64-bit counters: a rectangle may end at the largest 32-bit value.
+    for (int64_t Y = Y1; Y <= Y2; ++Y) {
+        for (int64_t X = X1; X <= X2; ++X) {
             const long double I = GraySample(turn.X(X, Y), turn.Y(X, Y));
             sumTI = sumTI + slot.tmSrc[n] * I;
             sumI = sumI + I;
@@ -81,26 +87,33 @@ TPoint VerificationCentre(const TCandidatePair& pq) {
     return {(pq.Q.X - pq.P.X) / 2 + pq.P.X, (pq.Q.Y - pq.P.Y) / 2 + pq.P.Y};
 }
 
+// The frame's W and H come from the slot record and may be anything: the rectangles are worked
+// out in 64 bits, and W and H are kept as given rather than recomputed from the corners.
 TBoundRect VerificationRect(TPoint centre, int32_t W, int32_t H) {
-    const int32_t x1 = centre.X - (W - 1) / 2;
-    const int32_t y1 = centre.Y - (H - 1) / 2;
-    return TBoundRect::FromCorners(x1, y1, x1 + W - 1, y1 + H - 1);
+    const int64_t x1 = centre.X - (int64_t{W} - 1) / 2;
+    const int64_t y1 = centre.Y - (int64_t{H} - 1) / 2;
+    return {FitInt32(x1, "verification: the rectangle's left column"),
+            FitInt32(y1, "verification: the rectangle's top row"),
+            FitInt32(x1 + W - 1, "verification: the rectangle's right column"),
+            FitInt32(y1 + H - 1, "verification: the rectangle's bottom row"), W, H};
 }
 
 TPoint OutlineCentre(const TCandidatePair& pq) {
-    const long double mx = pq.P.X + (pq.Q.X - pq.P.X) / 2.0L;
-    const long double my = pq.P.Y + (pq.Q.Y - pq.P.Y) / 2.0L;
-    return {RoundHalfUp(mx), RoundHalfUp(my)};
+    const long double mx = pq.P.X + (static_cast<long double>(pq.Q.X) - pq.P.X) / 2.0L;
+    const long double my = pq.P.Y + (static_cast<long double>(pq.Q.Y) - pq.P.Y) / 2.0L;
+    return {RoundHalfUpChecked(mx, "the outline centre x"),
+            RoundHalfUpChecked(my, "the outline centre y")};
 }
 
 std::array<TPoint, 4> OutlineCorners(TPoint centre, int32_t W, int32_t H, double theta) {
-    const int32_t x1 = centre.X - W / 2;
-    const int32_t y1 = centre.Y - H / 2;
-    const int32_t x2 = x1 + W - 1;
-    const int32_t y2 = y1 + H - 1;
+    const int64_t x1 = centre.X - int64_t{W} / 2;
+    const int64_t y1 = centre.Y - int64_t{H} / 2;
+    const int64_t x2 = x1 + W - 1;
+    const int64_t y2 = y1 + H - 1;
     const TTurn turn(theta, centre.X, centre.Y);
-    auto turned = [&turn](int32_t x, int32_t y) {
-        return TPoint{RoundHalfUp(turn.X(x, y)), RoundHalfUp(turn.Y(x, y))};
+    auto turned = [&turn](int64_t x, int64_t y) {
+        return TPoint{RoundHalfUpChecked(turn.X(x, y), "an outline corner x"),
+                      RoundHalfUpChecked(turn.Y(x, y), "an outline corner y")};
     };
     return {turned(x1, y1), turned(x2, y1), turned(x2, y2), turned(x1, y2)};
 }
