@@ -1,0 +1,37 @@
+#pragma once
+// Sub-pixel position and fine angle of a pattern after an OK inspection. Reads the slot and the
+// gray raster the inspection left and changes nothing: the verdict and every result of the
+// inspection stay as they are.
+#include <string>
+
+#include "imaging/ImageData.h"
+
+namespace kensa {
+
+struct RefinedPose {
+    bool valid = false;
+    // Where the centre of the registered inspection frame lies, in picture coordinates (the
+    // point that intDt[16], intDt[17] give rounded).
+    double x = 0;
+    double y = 0;
+    // Clockwise turn on the screen in degrees, in the range the result line uses for the
+    // frame: 0 ... 360 for a wide or square frame, -180 ... 180 for a tall one.
+    double tiltDeg = 0;
+    // Normalised correlation of the template with the picture at this pose, the picture sampled
+    // by cubic convolution; when that does not reach the verified correlation, the pose is the
+    // verified candidate's and this its verified correlation, intDt[7] / 100000. So it is never
+    // below intDt[7] / 100000.
+    double correlation = 0;
+};
+
+// Refines the pose of the last inspection of `slot` (its record must say OK) on `gray`, the
+// working raster's gray levels that inspection left (imgGray). `window` is the reference
+// window the inspection used (the record's rctSize), which places the working raster in the
+// picture. Returns valid = false, with the rest zero, when there is nothing to refine;
+// PoseRefinementObstacle says why.
+RefinedPose RefinePose(const TImgAry& gray, const TImgPrcData& slot, const TBoundRect& window);
+
+// Why `slot` cannot be refined, or an empty text when it can.
+std::string PoseRefinementObstacle(const TImgPrcData& slot);
+
+}  // namespace kensa
