@@ -26,12 +26,13 @@ void Bitmap24::SetSize(int width, int height, TTriple fill) {
         int64_t{RowStride(width)} * height > kMaxBytes)
         throw KensaError("bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
                          " pixels is too large");
+    // New memory starts zero, which is black.
     std::vector<uint8_t> data(static_cast<size_t>(RowStride(width)) * static_cast<size_t>(height));
     data_.swap(data);
     width_ = width;
     height_ = height;
     stride_ = RowStride(width);
-    Fill(fill);
+    if (fill != kBlack) Fill(fill);
 }
 
 PTripleArray Bitmap24::ScanLine(int y) {

@@ -13,6 +13,9 @@ namespace kensa {
 
 namespace {
 
+// Memory kept for a file may be this many times larger than the file.
+constexpr size_t kLargestSpareFactor = 4;
+
 [[noreturn]] void Fail(const std::string& fileName, const std::string& reason) {
     throw PictureError(fileName, reason);
 }
@@ -102,10 +105,15 @@ void ReadAll(const std::string& fileName, int descriptor, FileBytes& bytes) {
 
 }  // namespace
 
-FileBytes::FileBytes(size_t size)
-    : data_(std::make_unique_for_overwrite<uint8_t[]>(size)), size_(size) {}
+void FileBytes::Resize(size_t size) {
+    if (size > capacity_ || size < capacity_ / kLargestSpareFactor) {
+        data_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+        capacity_ = size;
+    }
+    size_ = size;
+}
 
-FileBytes ReadPictureFile(const std::string& fileName, uint64_t largestSize) {
+void ReadPictureFile(const std::string& fileName, uint64_t largestSize, FileBytes& into) {
     struct stat status {};
     if (::stat(fileName.c_str(), &status) != 0) Fail(fileName, WhyUnreachable(fileName, errno));
     CheckRegular(fileName, status);
@@ -115,9 +123,8 @@ FileBytes ReadPictureFile(const std::string& fileName, uint64_t largestSize) {
         Fail(fileName, "the file cannot be examined: " + SystemMessage(errno));
     CheckRegular(fileName, status);
     CheckSize(fileName, status, largestSize);
-    FileBytes bytes(static_cast<size_t>(status.st_size));
-    ReadAll(fileName, file.Descriptor(), bytes);
-    return bytes;
+    into.Resize(static_cast<size_t>(status.st_size));
+    ReadAll(fileName, file.Descriptor(), into);
 }
 
 }  // namespace kensa

@@ -11,7 +11,6 @@
 #include <limits>
 #include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "bitmap/Errors.h"
@@ -100,17 +99,18 @@ bool HasHeaderlessSuffix(const std::string& fileName) {
     return std::equal(suffix.begin(), suffix.end(), fileName.end() - suffix.size(), sameLetter);
 }
 
-Bitmap24 PackRows(const QImage& rgb) {
-    Bitmap24 picture(rgb.width(), rgb.height());
+// Fills `into`, which takes the picture's size, with the picture's rows.
+void PackRows(const QImage& rgb, Bitmap24& into) {
+    if (into.Width() != rgb.width() || into.Height() != rgb.height())
+        into.SetSize(rgb.width(), rgb.height());
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* source = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        PTripleArray row = picture.ScanLine(y);
+        PTripleArray row = into.ScanLine(y);
         for (int x = 0; x < rgb.width(); ++x)
             row[x] = TTriple{static_cast<uint8_t>(qBlue(source[x])),
                              static_cast<uint8_t>(qGreen(source[x])),
                              static_cast<uint8_t>(qRed(source[x]))};
     }
-    return picture;
 }
 
 // A picture the decoder warned about is refused with its warning, the most precise reason.
@@ -142,8 +142,7 @@ void DecodeWithQt(const std::string& fileName, std::span<const uint8_t> bytes,
     // Alpha is dropped, not blended: a bitmap's colours stand as they are stored.
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull()) Fail(fileName, "the picture could not be converted to 24 bits per pixel");
-    Bitmap24 picture = PackRows(rgb);
-    std::swap(into, picture);
+    PackRows(rgb, into);
 }
 
 // Qt's bitmap decoder fills in what a damaged file lacks (missing rows, stray run-length codes,
@@ -157,12 +156,10 @@ void ReadBmp(const std::string& fileName, std::span<const uint8_t> file, Bitmap2
         Fail(fileName, defect.what());
     }
     const BmpHeader& valid = *header;
-    if (!DecodesBmpItself(valid)) return DecodeWithQt(fileName, file, "bmp", into);
-    try {
+    if (DecodesBmpItself(valid))
         DecodeBmp(valid, file, into);
-    } catch (const KensaError& tooLarge) {
-        Fail(fileName, tooLarge.what());
-    }
+    else
+        DecodeWithQt(fileName, file, "bmp", into);
 }
 
 // Refusals of a headerless bitmap say that byte counts include the header it was given.
@@ -177,10 +174,8 @@ void ReadHeaderlessBmp(const std::string& fileName, std::span<const uint8_t> hea
     }
 }
 
-}  // namespace
-
-void QtPictureReader::ReadPicture(const std::string& fileName, Bitmap24& into) {
-    const FileBytes file = ReadPictureFile(fileName, LargestFileSize());
+void ReadFile(const std::string& fileName, FileBytes& file, Bitmap24& into) {
+    ReadPictureFile(fileName, LargestFileSize(), file);
     const std::span<const uint8_t> bytes = file.Bytes();
     if (IsBmp(bytes))
         ReadBmp(fileName, bytes, into);
@@ -188,6 +183,19 @@ void QtPictureReader::ReadPicture(const std::string& fileName, Bitmap24& into) {
         ReadHeaderlessBmp(fileName, bytes, into);
     else
         DecodeWithQt(fileName, bytes, QByteArray(), into);
+}
+
+}  // namespace
+
+// A picture too large for a bitmap (KensaError) is a picture that cannot be read.
+void QtPictureReader::ReadPicture(const std::string& fileName, Bitmap24& into) {
+    try {
+        ReadFile(fileName, file_, into);
+    } catch (const PictureError&) {
+        throw;
+    } catch (const KensaError& e) {
+        Fail(fileName, e.what());
+    }
 }
 
 }  // namespace kensa

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "imaging/ImageProcess.h"
+#include "platform/PictureFile.h"
 
 namespace kensa {
 
@@ -14,6 +15,9 @@ public:
     // pixel. A file name ending in ".dib" holds a bitmap without its file header. Throws
     // PictureError naming the file and the reason; `into` is unchanged then.
     void ReadPicture(const std::string& fileName, Bitmap24& into) override;
+
+private:
+    FileBytes file_;  // the last file's bytes; its memory serves the next file
 };
 
 }  // namespace kensa
