@@ -1,0 +1,181 @@
+// Fuzz target: the engine's barcode read (BarCodeDecode) of slots whose records hold any
+// values: regions, windows, links, scan lines, gray conversion, smoothing, separability and
+// expected texts, on a small picture with bars painted into it; and the engine's other barcode
+// operations (fncEffect2, fncThreshold, prcImageSet) with any arguments.
+//
+// Every input starts from the same state: fresh slots, no decoder, cleared rasters.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "FuzzInput.h"
+#include "barcode/BarCodeDecode39U.h"
+#include "bitmap/Errors.h"
+#include "imaging/ImageData.h"
+#include "imaging/ImageProcess.h"
+
+namespace {
+
+using namespace kensa;
+using fuzz::FuzzInput;
+
+constexpr int kHistogramLevels = 256;
+constexpr int32_t kMaxPictureWidth = 480;
+constexpr int32_t kMaxPictureHeight = 360;
+constexpr size_t kMaxExpectedText = 20;
+constexpr std::string_view kSymbolCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
+
+void Require(bool property) {
+    if (!property) std::abort();
+}
+
+// The engine with a way to forget its decoder, so that no input depends on an earlier one.
+class Engine : public TImageProcess {
+public:
+    void ForgetDecoder() { deCode39_.reset(); }
+};
+
+Engine& TheEngine() {
+    static Engine* engine = new Engine;  // kept to the end: its work buffers are module data
+    return *engine;
+}
+
+void ResetState(Engine& engine, int32_t slots) {
+    engine.ForgetDecoder();
+    PrcDataCount = slots;
+    ResetSlots();
+    RefRects = {};
+    for (auto& text : LineText) text.clear();
+    for (TImgAry* raster : {&imgGray, &imgSmooth, &imgGradX, &imgGradY})
+        std::fill(std::begin(raster->v), std::end(raster->v), 0);
+    bmpWork.SetSize(kWorkWidth, kWorkHeight, kWhite);
+}
+
+// A picture of the input's size: a light or dark background and vertical or horizontal bars
+// given as run lengths from an offset.
+void PaintPicture(FuzzInput& in) {
+    const int32_t width = in.InRange(1, kMaxPictureWidth);
+    const int32_t height = in.InRange(1, kMaxPictureHeight);
+    bmpSource.SetSize(width, height, in.Flag() ? kWhite : kBlack);
+    const bool vertical = in.Flag();
+    int32_t at = in.InRange(0, 255);
+    const int32_t from = in.InRange(0, 255);
+    const int32_t to = from + in.InRange(0, 255);
+    const size_t runs = in.Byte();
+    bool dark = true;
+    for (size_t i = 0; i < runs; ++i) {
+        const int32_t run = 1 + in.Byte() % 12;
+        const TTriple colour = dark ? TTriple{20, 20, 20} : TTriple{230, 230, 230};
+        for (int32_t a = at; a < at + run; ++a)
+            for (int32_t b = from; b <= to; ++b)
+                vertical ? bmpSource.SetPixel(a, b, colour) : bmpSource.SetPixel(b, a, colour);
+        at += run;
+        dark = !dark;
+    }
+}
+
+bool FitsInt32(int64_t v) {
+    return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
+// Mostly a rectangle whose W and H agree with its corners, the corners mostly inside
+// width x height; otherwise six values of any kind.
+TBoundRect AnyRect(FuzzInput& in, int32_t width, int32_t height) {
+    if (in.Flag()) {
+        const int32_t x1 = in.Field(0, width - 1);
+        const int32_t y1 = in.Field(0, height - 1);
+        const int32_t x2 = in.Field(std::min(x1, width - 1), width - 1);
+        const int32_t y2 = in.Field(std::min(y1, height - 1), height - 1);
+        const int64_t w = int64_t{x2} - x1 + 1;
+        const int64_t h = int64_t{y2} - y1 + 1;
+        if (FitsInt32(w) && FitsInt32(h))
+            return {x1, y1, x2, y2, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    }
+    return {in.Int32(), in.Int32(), in.Int32(), in.Int32(), in.Int32(), in.Int32()};
+}
+
+std::string ExpectedText(FuzzInput& in) {
+    std::string text = in.Text(kMaxExpectedText);
+    if (in.Flag())
+        for (char& c : text)
+            c = kSymbolCharacters[static_cast<uint8_t>(c) % kSymbolCharacters.size()];
+    return text;
+}
+
+void FillRecord(FuzzInput& in, int slot) {
+    TImageData& r = PrcData[slot]->rcdIdat;
+    r.Process = in.Flag() ? kProcessBarcode : in.Field(0, 20);
+    r.rctSize = in.Flag() ? TBoundRect::FromCorners(0, 0, kWorkWidth - 1, kWorkHeight - 1)
+                          : AnyRect(in, bmpSource.Width(), bmpSource.Height());
+    r.rctResave = AnyRect(in, kWorkWidth, kWorkHeight);
+    r.Tray = in.Field(-1, 6);
+    r.Gray = in.Field(-1, 3);
+    r.Soft = in.Field(-1, 4);
+    r.Ppar = in.Field(-1, 101);
+    r.Revision = in.Field(-1, 6);
+    if (in.Flag()) r.No = in.Field(-1, 6);
+    r.strBarCode = ExpectedText(in);
+    r.intDt[6] = in.Field(-628319, 628319);
+    r.intDt[16] = in.Field(-50, kMaxPictureWidth + 50);
+    r.intDt[17] = in.Field(-50, kMaxPictureHeight + 50);
+}
+
+void ReadBarcodes(Engine& engine, FuzzInput& in) {
+    for (int slot = 0; slot < PrcDataCount; ++slot) {
+        FillRecord(in, slot);
+        try {
+            engine.TemplateCreate(slot);  // a barcode slot: the decoder and RefRects
+        } catch (const KensaError&) {
+            // A pattern slot needs a picture reader; there is none here.
+        }
+        if (in.Flag()) RefRects[slot] = AnyRect(in, bmpSource.Width(), bmpSource.Height());
+    }
+    const int reads = 1 + in.Byte() % 3;
+    for (int i = 0; i < reads; ++i) {
+        const int32_t slot = in.Field(-1, kMaxSlots);
+        try {
+            const int32_t result = engine.BarCodeDecode(slot);
+            Require(result >= 0 && result <= 2);
+            if (result != 0) Require(PrcData[slot]->rcdIdat.Jude == result);
+        } catch (const KensaError&) {
+            // Refused settings.
+        }
+    }
+}
+
+void OtherOperations(Engine& engine, FuzzInput& in) {
+    const TPoint a{in.Field(0, TImgAry::kColumns), in.Field(0, TImgAry::kRows)};
+    const TPoint b{in.Field(0, TImgAry::kColumns), in.Field(0, TImgAry::kRows)};
+    try {
+        engine.fncEffect2(a, b, in.Field(-1, 101), &imgSmooth, &imgGradX);
+    } catch (const KensaError&) {
+    }
+    std::array<int32_t, kHistogramLevels> hist{};
+    const int32_t levels = in.InRange(0, kHistogramLevels);
+    for (int32_t j = 0; j < levels && !in.Empty(); ++j) hist[j] = in.Field(0, 1000);
+    double sep = 0;
+    const int32_t t = TImageProcess::fncThreshold(hist.data(), levels, sep);
+    Require(t >= 0 && t <= std::max(levels - 2, 0));
+    try {
+        engine.prcImageSet(a, b, &imgGradX);
+    } catch (const KensaError&) {
+        // No slot selected.
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in(data, size);
+    Engine& engine = TheEngine();
+    ResetState(engine, in.InRange(0, kMaxSlots));
+    PaintPicture(in);
+    SrcWidth = in.Flag() ? in.Field(0, kMaxPictureWidth) : bmpSource.Width();
+    SrcHeight = in.Flag() ? in.Field(0, kMaxPictureHeight) : bmpSource.Height();
+    ReadBarcodes(engine, in);
+    OtherOperations(engine, in);
+    return 0;
+}

@@ -1,0 +1,247 @@
+// Fuzz target: registration and inspection as the window runs them (the operator rules of
+// imaging/OperatorLogic.h: first picture, reference window drag, frame drag, registration,
+// inspection with the quality text, DataInit), on pictures drawn from the input, with the slot
+// record's settings sometimes changed to any values between the steps, as a caller may.
+//
+// Runs are kept short: small pictures, and usually a search rectangle much smaller than the
+// window's.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "FuzzInput.h"
+#include "bitmap/Bitmap24.h"
+#include "bitmap/Errors.h"
+#include "imaging/ImageData.h"
+#include "imaging/ImageProcess.h"
+#include "imaging/OperatorLogic.h"
+#include "imaging/PolarTables.h"
+
+namespace {
+
+using namespace kensa;
+using fuzz::FuzzInput;
+
+constexpr int32_t kMinPictureSide = 8;
+constexpr int32_t kMaxPictureWidth = 400;
+constexpr int32_t kMaxPictureHeight = 300;
+constexpr int kMaxShapes = 12;
+constexpr int32_t kMaxShift = 6;
+constexpr int32_t kMaxSearchSide = 90;
+constexpr uint8_t kFullSearchShare = 24;  // of 256: keep the window's whole search rectangle
+constexpr size_t kMaxQualityText = 8;
+const std::string kReferenceName = "reference";
+// What the registration button sets.
+constexpr int32_t kRegisteredMode = 3;
+constexpr int32_t kRegistrationNoise = 42;
+
+void Require(bool property) {
+    if (!property) std::abort();
+}
+
+// The engine reads the registered picture again by name: from memory here.
+class MemoryPictures : public PictureReader {
+public:
+    Bitmap24 reference;
+    void ReadPicture(const std::string& fileName, Bitmap24& into) override {
+        if (fileName != kReferenceName) throw PictureError(fileName, "no such picture");
+        into = reference;
+    }
+};
+
+struct Session {
+    MemoryPictures pictures;
+    std::unique_ptr<TImageProcess> engine;
+};
+
+Session& TheSession() {
+    static Session* session = [] {
+        auto* s = new Session;  // kept to the end: the engine's buffers are module data
+        FillPolarTables();
+        s->engine = StartUpSession();
+        s->engine->SetPictureReader(&s->pictures);
+        return s;
+    }();
+    return *session;
+}
+
+// The state right after start-up, whatever the last input left.
+void ResetSession() {
+    PrcDataCount = 2;
+    ResetSlots();
+    RefRects = {};
+    rctView = {};
+    ScaleX = ScaleY = 0;
+    SrcWidth = SrcHeight = 0;
+    SizeClass = 0;
+    RegFileName.clear();
+    bmpWork.SetSize(kWorkWidth, kWorkHeight, kWhite);
+}
+
+uint8_t Level(FuzzInput& in) { return in.Byte(); }
+
+// A gray ramp with filled rectangles and discs of input levels.
+Bitmap24 DrawPicture(FuzzInput& in) {
+    const int32_t width = in.InRange(kMinPictureSide, kMaxPictureWidth);
+    const int32_t height = in.InRange(kMinPictureSide, kMaxPictureHeight);
+    Bitmap24 picture(width, height);
+    const int32_t ramp = in.InRange(0, 7);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const auto v = static_cast<uint8_t>((x + y) * ramp / 2);
+            picture.SetPixel(x, y, TTriple{v, v, v});
+        }
+    const int shapes = in.Byte() % (kMaxShapes + 1);
+    for (int i = 0; i < shapes; ++i) {
+        const int32_t cx = in.InRange(0, width - 1);
+        const int32_t cy = in.InRange(0, height - 1);
+        const int32_t rx = in.InRange(1, 40);
+        const int32_t ry = in.InRange(1, 40);
+        const bool disc = in.Flag();
+        const TTriple colour{Level(in), Level(in), Level(in)};
+        for (int32_t y = std::max(cy - ry, 0); y <= std::min(cy + ry, height - 1); ++y)
+            for (int32_t x = std::max(cx - rx, 0); x <= std::min(cx + rx, width - 1); ++x) {
+                const int64_t dx = x - cx, dy = y - cy;
+                if (!disc || dx * dx * ry * ry + dy * dy * rx * rx <= int64_t{rx} * rx * ry * ry)
+                    picture.SetPixel(x, y, colour);
+            }
+    }
+    return picture;
+}
+
+// The first picture moved by a few pixels, with some pixels changed.
+Bitmap24 MovedPicture(FuzzInput& in, const Bitmap24& first) {
+    const int32_t dx = in.InRange(-kMaxShift, kMaxShift);
+    const int32_t dy = in.InRange(-kMaxShift, kMaxShift);
+    Bitmap24 moved(first.Width(), first.Height());
+    moved.CopyRect(0, 0, first, dx, dy, first.Width(), first.Height());
+    const int changes = in.Byte();
+    for (int i = 0; i < changes; ++i) {
+        const uint8_t v = Level(in);
+        moved.SetPixel(in.InRange(0, first.Width() - 1), in.InRange(0, first.Height() - 1),
+                       TTriple{v, v, v});
+    }
+    return moved;
+}
+
+TImageData& Working() { return WorkingSlot()->rcdIdat; }
+
+// The preparation settings, which the window leaves at 0 and a caller may set.
+void ChangePreparation(FuzzInput& in, TImageData& r) {
+    r.Gray = in.Field(-1, 3);
+    r.Soft = in.Field(-1, 4);
+    r.Emboth = in.Field(-1, 400);
+}
+
+// After registration: any values where a caller could put them.
+void ChangeRecord(FuzzInput& in, TImageData& r) {
+    ChangePreparation(in, r);
+    r.Noise = in.Field(-1, 100);
+    if (in.Flag()) {
+        r.Revision = in.Field(-1, 3);
+        TImageData& linked = PrcData[in.InRange(0, PrcDataCount - 1)]->rcdIdat;
+        linked.intDt[6] = in.Field(-628319, 628319);
+        linked.intDt[16] = in.Field(-100, kMaxPictureWidth + 100);
+        linked.intDt[17] = in.Field(-100, kMaxPictureHeight + 100);
+    }
+    if (in.Flag()) {
+        r.rctResave.W = in.Field(0, kWorkWidth);
+        r.rctResave.H = in.Field(0, kWorkHeight);
+    }
+    if (in.Flag()) r.tmCus = in.Field(-1, 2);
+    if (in.Flag()) r.tmNo = in.Field(-1, 5);
+    if (in.Flag()) RefRects[PrcDataCount - 1].X1 = in.Field(-10, kMaxPictureWidth);
+}
+
+// Usually a small search rectangle, so that an inspection stays short.
+void ChooseSearchRectangle(FuzzInput& in, TImageData& r) {
+    if (in.Byte() < kFullSearchShare) return;
+    const int32_t x1 = in.InRange(0, kWorkWidth - 1);
+    const int32_t y1 = in.InRange(0, kWorkHeight - 1);
+    const int32_t x2 = std::min(x1 + in.InRange(0, kMaxSearchSide), kWorkWidth - 1);
+    const int32_t y2 = std::min(y1 + in.InRange(0, kMaxSearchSide), kWorkHeight - 1);
+    r.rctSearch = TBoundRect::FromCorners(x1, y1, x2, y2);
+}
+
+// Registration of the working slot, undone as the window undoes it when it fails.
+bool Register(TImageProcess& engine) {
+    TImageData& r = Working();
+    const int32_t mode = r.Mode;
+    const int32_t noise = r.Noise;
+    try {
+        RegisterWorkingSlot(engine, kReferenceName);
+        return true;
+    } catch (const KensaError&) {
+        r.Mode = mode;
+        r.Noise = noise;
+        return false;
+    }
+}
+
+void Inspect(TImageProcess& engine, const std::string& quality) {
+    try {
+        const InspectionRun run = RunInspection(engine, quality);
+        Require(run.code >= -1 && run.code <= 2);
+        if (run.code > 0) Require(Working().Jude == run.code);
+        if (run.code == 1)
+            Require(!ComputeInspectionResult(Working(), run.t0, run.t1).line.empty());
+    } catch (const KensaError&) {
+        // Settings the engine refuses.
+    }
+    engine.DataInit();
+}
+
+// The overview slot 0 with the working slot's frame: registration and inspection on the whole
+// picture reduced in size.
+void InspectOverview(TImageProcess& engine, const std::string& quality) {
+    TImageData& overview = PrcData[0]->rcdIdat;
+    overview = Working();
+    overview.No = 0;
+    overview.Mode = kRegisteredMode;
+    overview.Noise = kRegistrationNoise;
+    SetThresholds(overview, ParseQuality(quality));
+    try {
+        engine.TemplateCreate(0);
+        const int32_t code = engine.ImagingProcessing(0);
+        Require(code >= 0 && code <= 2);
+    } catch (const KensaError&) {
+    }
+    engine.DataInit();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in(data, size);
+    Session& session = TheSession();
+    TImageProcess& engine = *session.engine;
+    ResetSession();
+    engine.SetThreadCount(1 + in.Byte() % 2);
+
+    session.pictures.reference = DrawPicture(in);
+    bmpSource = session.pictures.reference;
+    PlaceFirstPicture([] { ResetSlots(); });
+    MoveViewWindow(in.InRange(-kViewWidth, kViewWidth), in.InRange(-kViewHeight, kViewHeight));
+    CommitViewWindow();
+    const TPoint press{in.InRange(0, kViewWidth - 1), in.InRange(0, kViewHeight - 1)};
+    const TPoint release{in.InRange(-20, kViewWidth + 20), in.InRange(-20, kViewHeight + 20)};
+    SetInspectFrame(press, LimitFramePoint(press, release));
+    if (in.Flag()) ChangePreparation(in, Working());
+
+    const bool overview = in.Flag();
+    RegFileName = kReferenceName;
+    if (!overview && !Register(engine)) return 0;
+    ChooseSearchRectangle(in, Working());
+    if (in.Flag()) ChangeRecord(in, Working());
+
+    bmpSource = MovedPicture(in, session.pictures.reference);
+    const std::string quality =
+        in.Flag() ? in.Text(kMaxQualityText) : std::to_string(in.Field(0, 100));
+    if (overview)
+        InspectOverview(engine, quality);
+    else
+        Inspect(engine, quality);
+    return 0;
+}
