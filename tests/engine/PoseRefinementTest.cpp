@@ -200,25 +200,27 @@ struct Errors {
         centre.push_back(c);
         tilt.push_back(t);
     }
+    void Print(const char* what) const {
+        std::printf("  %-26s %3zu pictures: centre median %.4f px, 95%% %.4f px, largest %.4f px; "
+                    "tilt median %.4f deg, 95%% %.4f deg, largest %.4f deg\n",
+                    what, centre.size(), Percentile(centre, 0.5), Percentile(centre, 0.95), Percentile(centre, 1),
+                    Percentile(tilt, 0.5), Percentile(tilt, 0.95), Percentile(tilt, 1));
+    }
     // Prints the figures and checks them against the limits.
     void Check(const char* what) const {
         ASSERT_FALSE(centre.empty()) << what;
-        const double cMedian = Percentile(centre, 0.5), cP95 = Percentile(centre, 0.95);
-        const double tMedian = Percentile(tilt, 0.5), tP95 = Percentile(tilt, 0.95);
-        std::printf("  %-22s %3zu pictures: centre median %.4f px, 95%% %.4f px, largest %.4f px; "
-                    "tilt median %.4f deg, 95%% %.4f deg, largest %.4f deg\n",
-                    what, centre.size(), cMedian, cP95, Percentile(centre, 1), tMedian, tP95, Percentile(tilt, 1));
-        EXPECT_LE(cMedian, kMedianLimit) << what;
-        EXPECT_LE(cP95, kP95Limit) << what;
-        EXPECT_LE(tMedian, kMedianLimit) << what;
-        EXPECT_LE(tP95, kP95Limit) << what;
+        Print(what);
+        EXPECT_LE(Percentile(centre, 0.5), kMedianLimit) << what;
+        EXPECT_LE(Percentile(centre, 0.95), kP95Limit) << what;
+        EXPECT_LE(Percentile(tilt, 0.5), kMedianLimit) << what;
+        EXPECT_LE(Percentile(tilt, 0.95), kP95Limit) << what;
     }
 };
 
 TEST_F(PoseRefinement, MovedAndTurnedPhotographsAreLocatedToHundredthsOfAPixel) {
     constexpr int kMotionsPerFrame = 3;
     constexpr double kSearchTolerance = 2.0;  // the search's own result: pixels and degrees
-    Errors all, slight, anywhere;
+    Errors all, slight, anywhere, search;
     int pictures = 0;
     int notFound = 0;  // NG, or OK somewhere else than the pattern: nothing to refine
     int k = 0;
@@ -234,8 +236,8 @@ TEST_F(PoseRefinement, MovedAndTurnedPhotographsAreLocatedToHundredthsOfAPixel) 
                 const double tilt = ExpectedTilt(m.degrees, frame.arrangement);
                 const TImageData before = Working();
                 const double shownTilt = static_cast<double>(ComputeInspectionResult(before, 0, 0).tiltDeg);
-                if (code != 1 || std::hypot(before.intDt[16] - ex, before.intDt[17] - ey) > kSearchTolerance ||
-                    AngleGap(shownTilt, tilt) > kSearchTolerance) {
+                const double searchCentreError = std::hypot(before.intDt[16] - ex, before.intDt[17] - ey);
+                if (code != 1 || searchCentreError > kSearchTolerance || AngleGap(shownTilt, tilt) > kSearchTolerance) {
                     ++notFound;
                     std::printf("  not found by the search: %s, %s, %.2f degrees\n", photo.name.c_str(), frame.name,
                                 m.degrees);
@@ -252,6 +254,7 @@ TEST_F(PoseRefinement, MovedAndTurnedPhotographsAreLocatedToHundredthsOfAPixel) 
                 const double centreError = std::hypot(pose.x - ex, pose.y - ey);
                 const double tiltError = AngleGap(pose.tiltDeg, tilt);
                 all.Add(centreError, tiltError);
+                search.Add(searchCentreError, AngleGap(shownTilt, tilt));
                 (TurnsSlightly(k) ? slight : anywhere).Add(centreError, tiltError);
                 engine.DataInit();
             }
@@ -259,6 +262,7 @@ TEST_F(PoseRefinement, MovedAndTurnedPhotographsAreLocatedToHundredthsOfAPixel) 
     }
     std::printf("refined pose, %d pictures, %d not found by the search:\n", pictures, notFound);
     ASSERT_GE(all.centre.size(), 100u);
+    search.Print("the search alone (intDt)");
     all.Check("all");
     slight.Check("turned under a degree");
     anywhere.Check("turned anywhere");
