@@ -198,19 +198,45 @@ void BuildAnnulusSets() {
     }
 }
 
+// ---- Polar tables ------------------------------------------------------------------------
+
+constexpr int kRowsPerChunk = 8;
+
+// Code that ran before the fill (in the toolkit or the C library) may have left the upper
+// halves of the AVX registers in use. The fill's SSE arithmetic and the arc tangent then run
+// with a false dependency on them, several times slower, until something clears them; one
+// VZEROUPPER per thread does, on processors that have AVX.
+#if defined(__x86_64__) || defined(__i386__)
+bool HasAvx() { return __builtin_cpu_supports("avx"); }
+__attribute__((target("avx"))) void ClearUpperVectorHalves() { __builtin_ia32_vzeroupper(); }
+#else
+bool HasAvx() { return false; }
+void ClearUpperVectorHalves() {}
+#endif
+
+void FillPolarRow(int gx) {
+    int32_t* angles = AngleTbl[gx + kGradientLimit];
+    int32_t* lengths = DistTbl[gx + kGradientLimit];
+    for (int gy = -kGradientLimit; gy <= kGradientLimit; ++gy) {
+        const int32_t squared = gx * gx + gy * gy;
+        angles[gy + kGradientLimit] = ToAngleUnits(DirectionOf(gx, gy));
+        lengths[gy + kGradientLimit] = RoundHalfUp(std::sqrt(static_cast<long double>(squared)));
+    }
+}
+
 }  // namespace
 
-// Each entry depends only on its own (gx, gy), so the fill follows the storage order: all gy of
-// one gx are contiguous.
+// Each entry depends only on its own (gx, gy), so the fill follows the storage order (all gy of
+// one gx are contiguous) and the rows of gx can be filled in any order, on any thread.
 void FillPolarTables() {
     FullTurn = kFullTurnUnits;
-    for (int gx = -kGradientLimit; gx <= kGradientLimit; ++gx) {
-        for (int gy = -kGradientLimit; gy <= kGradientLimit; ++gy) {
-            const int32_t squared = gx * gx + gy * gy;
-            AngleTbl[gx + kGradientLimit][gy + kGradientLimit] = ToAngleUnits(DirectionOf(gx, gy));
-            DistTbl[gx + kGradientLimit][gy + kGradientLimit] =
-                RoundHalfUp(std::sqrt(static_cast<long double>(squared)));
-        }
+    const bool cleanUpperHalves = HasAvx();
+    // Rows are handed out in small chunks so that a core busy with other work holds up little.
+#pragma omp parallel
+    {
+        if (cleanUpperHalves) ClearUpperVectorHalves();
+#pragma omp for schedule(dynamic, kRowsPerChunk)
+        for (int gx = -kGradientLimit; gx <= kGradientLimit; ++gx) FillPolarRow(gx);
     }
 }
 
