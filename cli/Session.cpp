@@ -1,5 +1,7 @@
 #include "cli/Session.h"
 
+#include <future>
+
 #include "bitmap/Errors.h"
 #include "cli/Arguments.h"
 #include "imaging/OperatorLogic.h"
@@ -28,11 +30,16 @@ void CheckWindowInside(TPoint topLeft, const Bitmap24& picture) {
 }  // namespace
 
 Session::Session(const SessionOptions& options) {
-    Bitmap24 picture;
-    reader_.ReadPicture(options.reference, picture);
+    // The two longest steps of the start-up overlap: the picture is decoded on a thread of its
+    // own while this one fills the tables (on all cores). A failed read is reported once both
+    // are done.
+    std::future<Bitmap24> reading = std::async(std::launch::async, [&] {
+        return reader_.ReadReference(options.reference);
+    });
+    FillPolarTables();
+    Bitmap24 picture = reading.get();
     CheckWindowInside(options.window, picture);
 
-    FillPolarTables();
     engine_ = StartUpSession();
     engine_->SetPictureReader(&reader_);
     engine_->SetThreadCount(options.threads);

@@ -9,17 +9,17 @@
 #include "cli/Arguments.h"
 #include "imaging/ImageData.h"
 #include "imaging/ImageProcess.h"
-#include "platform/QtPictureReader.h"
+#include "cli/ReferenceReader.h"
 
 namespace kensa::cli {
 
 class Session {
 public:
-    // Reads the reference picture and checks the reference window against it before the
-    // engine is started (which takes a while), then starts the engine with the options' thread
-    // count, loads the reference as a first picture and puts the working slot's reference
-    // window at the options' window (picture pixels). Throws PictureError when the reference
-    // cannot be read and UsageError when the 320 x 240 window would leave it.
+    // Reads the reference picture while the polar tables are filled, and checks the reference
+    // window against it before the engine is started; then starts the engine with the options'
+    // thread count, loads the reference as a first picture and puts the working slot's
+    // reference window at the options' window (picture pixels). Throws PictureError when the
+    // reference cannot be read and UsageError when the 320 x 240 window would leave it.
     explicit Session(const SessionOptions& options);
     // Reads a further picture into bmpSource. Returns why it cannot be checked, if it cannot.
     std::optional<std::string> LoadPicture(const std::string& fileName);
@@ -30,7 +30,7 @@ public:
 private:
     void PlaceReferenceWindow(TPoint topLeft);
 
-    QtPictureReader reader_;
+    ReferenceReader reader_;
     std::unique_ptr<TImageProcess> engine_;
 };
 
