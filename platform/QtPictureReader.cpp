@@ -18,6 +18,7 @@
 #include "platform/BmpDecode.h"
 #include "platform/BmpHeader.h"
 #include "platform/DecoderWarnings.h"
+#include "platform/PictureEnds.h"
 #include "platform/PictureFile.h"
 
 namespace kensa {
@@ -122,7 +123,8 @@ void PackRows(const QImage& rgb, Bitmap24& into) {
 }
 
 // Decodes with Qt's reader from memory, so that Qt never opens the path itself. A decoder that
-// fails or warns refuses the picture: its pixels may be made up.
+// fails or warns refuses the picture, and so does a file that ends early for a decoder that
+// would say nothing: its pixels may be made up.
 void DecodeWithQt(const std::string& fileName, std::span<const uint8_t> bytes,
                   const QByteArray& format, Bitmap24& into) {
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
@@ -133,6 +135,8 @@ void DecodeWithQt(const std::string& fileName, std::span<const uint8_t> bytes,
     QImageReader reader(&buffer, format);
     const DecoderWarnings warnings;
     if (!reader.canRead()) RefuseDecoded(fileName, warnings, ReasonFor(reader.error()));
+    if (const std::optional<std::string> cut = WhyCutShort(reader.format().toStdString(), bytes))
+        Fail(fileName, *cut);
     const QSize size = reader.size();
     if (size.isValid()) CheckAllocationLimit(fileName, size.width(), size.height());
     QImage image;

@@ -18,6 +18,7 @@ namespace kensa {
 namespace {
 
 using testing_files::BmpFile;
+using testing_files::GifFile;
 using testing_files::ReadBytes;
 using testing_files::ScratchFolder;
 using testing_files::WriteBytes;
@@ -150,6 +151,30 @@ std::string HeaderlessPattern() {
     return std::string(file.begin() + 14, file.end());
 }
 
+// A 40 x 30 GIF whose pixel k takes palette entry k % 256.
+std::vector<uint8_t> CountingGif() {
+    std::vector<uint32_t> palette;
+    for (uint32_t k = 0; k < 256; ++k) palette.push_back(k << 16 | (255 - k) << 8 | (k * 7 % 256));
+    std::vector<uint8_t> indices;
+    for (int k = 0; k < 40 * 30; ++k) indices.push_back(static_cast<uint8_t>(k));
+    return GifFile(40, 30, palette, indices);
+}
+
+TEST(PictureReader, GifIsReadWhole) {
+    ScratchFolder folder;
+    WriteBytes(folder.File("counting.gif"), CountingGif());
+    const Bitmap24 bitmap = Read(folder.File("counting.gif"));
+    ASSERT_EQ(bitmap.Width(), 40);
+    ASSERT_EQ(bitmap.Height(), 30);
+    for (int k : {0, 1, 255, 256, 40 * 30 - 1}) {
+        const auto entry = static_cast<uint8_t>(k);
+        EXPECT_EQ(bitmap.Pixel(k % 40, k / 40),
+                  (TTriple{static_cast<uint8_t>(entry * 7 % 256), static_cast<uint8_t>(255 - entry),
+                           entry}))
+            << k;
+    }
+}
+
 TEST(PictureReader, HeaderlessBitmapIsCheckedAndRead) {
     ScratchFolder folder;
     const std::string headerless = HeaderlessPattern();
@@ -249,6 +274,14 @@ INSTANTIATE_TEST_SUITE_P(
             "memory limit"},
         ErrorCase{"cutjpeg.jpg", CutShort("JPEG"), "cut short: Corrupt JPEG data: premature end"},
         ErrorCase{"cutpng.png", CutShort("PNG"), "damaged"},
+        ErrorCase{"cutgif.gif",
+                  [](const std::string& f) {
+                      std::vector<uint8_t> bytes = CountingGif();
+                      bytes.resize(bytes.size() / 2);
+                      WriteBytes(f, bytes);
+                  },
+                  "the GIF file is cut short"},
+        ErrorCase{"cutxbm.xbm", CutShort("XBM"), "the XBM file is cut short"},
         ErrorCase{"cutheaderless.dib",
                   [](const std::string& f) {
                       const std::string headerless = HeaderlessPattern();

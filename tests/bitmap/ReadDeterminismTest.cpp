@@ -22,6 +22,7 @@ extern char** environ;
 namespace kensa {
 namespace {
 
+using testing_files::GifFile;
 using testing_files::kBmpRle4;
 using testing_files::kBmpRle8;
 using testing_files::PaletteBmpFile;
@@ -77,6 +78,7 @@ std::vector<std::string> CraftedFiles(const ScratchFolder& folder) {
         {"skipping4.bmp", SkippingRunLengths(kBmpRle4)},
         {"cut.jpg", CutShort("JPEG")},
         {"cut.png", CutShort("PNG")},
+        {"plain.gif", GifFile(64, 4, {0x102030, 0x405060}, std::vector<uint8_t>(256, 1))},
     };
     std::vector<std::string> names;
     for (const auto& [name, bytes] : files) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -86,6 +87,64 @@ std::vector<uint8_t> PaletteBmpFile(int32_t width, int32_t height, uint16_t bitC
     PutU32(out, 0);  // important colours
     for (uint32_t colour : palette) PutU32(out, colour);  // blue, green, red, 0 in the file
     out.insert(out.end(), pixelData.begin(), pixelData.end());
+    return out;
+}
+
+namespace {
+
+// LZW codes of 9 bits for 8-bit pixels: every pixel as its own code, with a clear code before the
+// decoder's table would grow into 10-bit codes.
+std::vector<uint8_t> GifImageData(const std::vector<uint8_t>& indices) {
+    constexpr uint32_t kClear = 256;
+    constexpr uint32_t kEnd = 257;
+    constexpr int kCodeBits = 9;
+    constexpr int kPixelsPerClear = (1 << kCodeBits) - (kEnd + 1) - 1;
+    std::vector<uint32_t> codes = {kClear};
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (i > 0 && i % kPixelsPerClear == 0) codes.push_back(kClear);
+        codes.push_back(indices[i]);
+    }
+    codes.push_back(kEnd);
+    std::vector<uint8_t> packed;
+    uint32_t bits = 0;
+    int count = 0;
+    for (const uint32_t code : codes) {
+        bits |= code << count;
+        for (count += kCodeBits; count >= 8; count -= 8, bits >>= 8)
+            packed.push_back(static_cast<uint8_t>(bits));
+    }
+    if (count > 0) packed.push_back(static_cast<uint8_t>(bits));
+    return packed;
+}
+
+}  // namespace
+
+std::vector<uint8_t> GifFile(uint16_t width, uint16_t height, const std::vector<uint32_t>& palette,
+                             const std::vector<uint8_t>& indices) {
+    constexpr uint8_t kGlobalPalette256 = 0xF7;  // palette present, 8 bits of colour, 256 entries
+    constexpr size_t kLargestSubBlock = 255;
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    PutU16(out, width);
+    PutU16(out, height);
+    out.insert(out.end(), {kGlobalPalette256, 0, 0});
+    for (size_t i = 0; i < 256; ++i) {
+        const uint32_t colour = i < palette.size() ? palette[i] : 0;
+        out.insert(out.end(), {static_cast<uint8_t>(colour >> 16),
+                               static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour)});
+    }
+    out.push_back(',');  // image descriptor: place, size, no local palette
+    PutU16(out, 0);
+    PutU16(out, 0);
+    PutU16(out, width);
+    PutU16(out, height);
+    out.insert(out.end(), {0, 8});  // packed fields; LZW code size
+    const std::vector<uint8_t> data = GifImageData(indices);
+    for (size_t at = 0; at < data.size(); at += kLargestSubBlock) {
+        const size_t length = std::min(kLargestSubBlock, data.size() - at);
+        out.push_back(static_cast<uint8_t>(length));
+        out.insert(out.end(), data.begin() + at, data.begin() + at + length);
+    }
+    out.insert(out.end(), {0, ';'});  // end of the image data; trailer
     return out;
 }
 

@@ -39,4 +39,9 @@ std::vector<uint8_t> PaletteBmpFile(int32_t width, int32_t height, uint16_t bitC
                                     uint32_t compression, const std::vector<uint32_t>& palette,
                                     const std::vector<uint8_t>& pixelData);
 
+// A GIF file: one image with a 256-colour global palette (colours 0xRRGGBB) and `indices`, one
+// per pixel, rows from the top.
+std::vector<uint8_t> GifFile(uint16_t width, uint16_t height, const std::vector<uint32_t>& palette,
+                             const std::vector<uint8_t>& indices);
+
 }  // namespace kensa::testing_files
