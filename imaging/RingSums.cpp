@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "imaging/Parallel.h"
+#include "imaging/RingKernels.h"
 #include "imaging/PolarTables.h"
 #include "imaging/SearchGeometry.h"
 
@@ -86,38 +87,6 @@ void RingSums::Prepare(int32_t sizeClass, const TImgPrcData& slot) {
     exactInDouble_ = largestSum < kExactInDouble;
 }
 
-namespace {
-
-// Energy and the two dot products of one set's cells: integer products and sums, exact in 64
-// bits whatever their order, so the vector units may take them in any grouping.
-__attribute__((target_clones("avx2", "default")))
-RingSetSums SumCellProducts(const int32_t* cells, const int32_t* first, const int32_t* second) {
-    int64_t energy = 0, dot0 = 0, dot1 = 0;
-    for (int c = 0; c < kSetCells; ++c) {
-        const int64_t v = cells[c];
-        energy += v * v;
-        dot0 += v * first[c];
-        dot1 += v * second[c];
-    }
-    return {energy, {dot0, dot1}};
-}
-
-
-__attribute__((target_clones("avx2", "default")))
-RingSetSums SumCellProductsInDouble(const int32_t* cells, const double* first, const double* second) {
-    double energy = 0, dot0 = 0, dot1 = 0;
-#pragma omp simd reduction(+ : energy, dot0, dot1)
-    for (int c = 0; c < kSetCells; ++c) {
-        const double v = cells[c];
-        energy += v * v;
-        dot0 += v * first[c];
-        dot1 += v * second[c];
-    }
-    return {static_cast<int64_t>(energy), {static_cast<int64_t>(dot0), static_cast<int64_t>(dot1)}};
-}
-
-}  // namespace
-
 RingSetSums RingSums::SumProducts(const int32_t* cells, int k) const {
     if (exactInDouble_)
         return SumCellProductsInDouble(cells, templateDoubles_[0][k].data(), templateDoubles_[1][k].data());
@@ -151,42 +120,10 @@ RingSetSums RingSums::Compute(int32_t x, int32_t y, int k) const {
     return SumProducts(cells, k);
 }
 
-namespace {
-
-using RunCells = int32_t[kWindowRun][kSetCells];
-
-// The votes of one ring set for kWindowRun neighbouring windows. Point by point, the lanes
-// take the same ring point in each window, so they read neighbouring pixels and vote into
-// separate histograms.
-__attribute__((target_clones("avx2", "default")))
-void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, int32_t fullTurn,
-             RunCells& cells) {
-    for (int ring = 0; ring < kRingsPerSet; ++ring) {
-        const int32_t ringBase = ring * kDirectionBins;
-        for (int32_t e = ringStart[ring]; e < ringStart[ring + 1]; ++e) {
-            const uint32_t* pixels = window + points[e].offset;
-            const int32_t angle = points[e].angle;
-            uint32_t cell[kWindowRun];
-            int32_t length[kWindowRun];
-#pragma omp simd
-            for (int lane = 0; lane < kWindowRun; ++lane) {
-                const uint32_t polar = pixels[lane];
-                const int32_t m = static_cast<int32_t>(polar & kPolarDirectionMask) - angle;
-                const int32_t wrapped = m + (fullTurn & (m >> 31));
-                cell[lane] = static_cast<uint32_t>(ringBase + DirectionBinInDouble(wrapped));
-                length[lane] = static_cast<int32_t>(polar >> kPolarDirectionBits);
-            }
-            for (int lane = 0; lane < kWindowRun; ++lane) cells[lane][cell[lane]] += length[lane];
-        }
-    }
-}
-
-}  // namespace
-
 void RingSums::ComputeRun(int32_t x, int32_t y, int k, RingSetSums* out) const {
     const SetStencil& stencil = stencils_[k];
     alignas(32) RunCells cells = {};
-    VoteRun(GradientPolar + y * kWorkWidth + x, stencil.points.data(), stencil.ringStart.data(), FullTurn, cells);
+    VoteRun(GradientPolar + y * kWorkWidth + x, stencil.points.data(), stencil.ringStart.data(), cells);
     for (int lane = 0; lane < kWindowRun; ++lane)
         out[lane] = SumProducts(cells[lane], k);
 }

@@ -6,25 +6,14 @@
 #include <vector>
 
 #include "imaging/ImageData.h"
+#include "imaging/RingKernels.h"
 
 namespace kensa {
 
-constexpr int kRingsPerSet = 5;
-constexpr int kSetCells = kDirectionBins * kRingsPerSet;  // one ring set's histogram
 
 // Fills GradientPolar from imgGradX and imgGradY through the polar tables. A component
 // outside the tables gives length 0: such a pixel votes nothing.
 void BuildGradientPolar(int32_t threads);
-
-// A ring point laid over GradientPolar for windows of one size class.
-struct RingPoint {
-    int32_t offset;  // from the window's top-left pixel in GradientPolar
-    int32_t angle;   // polar angle of the ring point
-};
-
-// Windows whose set sums are worked out together: neighbours in one row, whose ring points
-// read neighbouring pixels.
-constexpr int kWindowRun = 8;
 
 class RingSums {
 public:

@@ -1,0 +1,35 @@
+#pragma once
+// The inner loops of the ring sums. Each is compiled for any x86-64 and again for processors
+// with AVX2, and the second form is taken when the processor has it; both work out the same
+// integers. The choice is made in plain code rather than by the loader, so the sanitizers see
+// every call.
+#include <cstdint>
+
+#include "imaging/ImageData.h"
+
+namespace kensa {
+
+constexpr int kRingsPerSet = 5;
+constexpr int kSetCells = kDirectionBins * kRingsPerSet;  // one ring set's histogram: [ring][bin]
+
+// A ring point laid over GradientPolar for windows of one size class.
+struct RingPoint {
+    int32_t offset;  // from the window's top-left pixel in GradientPolar
+    int32_t angle;   // polar angle of the ring point
+};
+
+// Windows whose set sums are worked out together: neighbours in one row, whose ring points
+// read neighbouring pixels.
+constexpr int kWindowRun = 8;
+using RunCells = int32_t[kWindowRun][kSetCells];
+
+// Adds the votes of one ring set of the kWindowRun windows whose top-left pixel is at
+// `window` and to its right: ring i has points[ringStart[i] .. ringStart[i + 1]).
+void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, RunCells& cells);
+
+// Energy of a set's cells and their dot products with two templates, in 64-bit integers.
+RingSetSums SumCellProducts(const int32_t* cells, const int32_t* first, const int32_t* second);
+// The same in double precision: exact only while no partial sum can reach 2^53.
+RingSetSums SumCellProductsInDouble(const int32_t* cells, const double* first, const double* second);
+
+}  // namespace kensa
