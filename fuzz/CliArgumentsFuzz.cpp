@@ -4,7 +4,10 @@
 //
 // File names are kept inside a scratch folder holding a few pictures made at start-up
 // (ref.bmp 320 x 240, big.bmp 400 x 300, other.png 320 x 240, junk.bmp not a picture): a name
-// is looked up there, with any '/' replaced by '_', so that no input reaches other files.
+// is looked up there, with any '/' replaced by '_', so that no input reaches other files. The
+// pictures an inspect command checks are never found, so that each run stops after the
+// registration: a whole-window search takes seconds under the sanitizers, and the engine
+// target fuzzes the inspection itself.
 #include <QImage>
 
 #include <algorithm>
@@ -31,6 +34,7 @@ using namespace kensa::cli;
 
 constexpr size_t kMaxPicturesRun = 2;
 constexpr int kExitFileError = 1;
+const std::string kAbsentPrefix = "absent-";
 
 void Require(bool property) {
     if (!property) std::abort();
@@ -68,9 +72,10 @@ std::string InScratch(std::string name) {
     return (ScratchFolder() / name).string();
 }
 
-void KeepInScratch(SessionOptions& options) {
+void KeepInScratch(SessionOptions& options, bool readPictures) {
     options.reference = InScratch(options.reference);
-    for (std::string& picture : options.pictures) picture = InScratch(picture);
+    for (std::string& picture : options.pictures)
+        picture = InScratch(readPictures ? picture : kAbsentPrefix + picture);
 }
 
 std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
@@ -87,8 +92,8 @@ std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
 
 // As kensa-cli's main runs a parsed command: its exit status.
 template <typename Options, typename Run>
-int RunCommand(Options options, Run run) {
-    KeepInScratch(options);
+int RunCommand(Options options, Run run, bool readPictures) {
+    KeepInScratch(options, readPictures);
     std::ostringstream out;
     int status = 0;
     try {
@@ -122,9 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (const auto* inspect = std::get_if<InspectOptions>(&command)) {
-        if (inspect->pictures.size() <= kMaxPicturesRun) RunCommand(*inspect, RunInspect);
+        if (inspect->pictures.size() <= kMaxPicturesRun) RunCommand(*inspect, RunInspect, false);
     } else if (const auto* barcode = std::get_if<BarcodeOptions>(&command)) {
-        if (barcode->pictures.size() <= kMaxPicturesRun) RunCommand(*barcode, RunBarcode);
+        if (barcode->pictures.size() <= kMaxPicturesRun) RunCommand(*barcode, RunBarcode, true);
     }
     return 0;
 }
