@@ -23,11 +23,11 @@ constexpr IntRange kSoftRange{0, 3};
 constexpr IntRange kSeparabilityRange{0, 100};
 constexpr IntRange kThreadsRange{1, 256};
 
-const std::set<std::string> kInspectOptions{"--reference",     "--window",  "--frame",
-                                            "--frame-corners", "--quality", "--threads"};
-const std::set<std::string> kBarcodeOptions{"--reference", "--window", "--region",
-                                            "--expect",    "--lines",  "--gray",
-                                            "--soft",      "--separability", "--threads"};
+const std::set<std::string> kInspectOptions{"--reference", "--window",  "--frame", "--frame-corners",
+                                            "--quality",   "--threads"};
+const std::set<std::string> kBarcodeOptions{"--reference", "--window", "--region", "--expect",
+                                            "--lines",     "--gray",   "--soft",   "--separability",
+                                            "--threads"};
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
@@ -121,10 +121,6 @@ void ReadSession(const OptionValues& values, SessionOptions& options) {
 
 bool InsideWindow(TPoint p) { return p.X >= 0 && p.X < kWorkWidth && p.Y >= 0 && p.Y < kWorkHeight; }
 
-std::string PointText(TPoint p) {
-    return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
-}
-
 // --frame: a mouse drag, its release point limited later as the window limits it.
 void ReadFrameDrag(const std::string& text, InspectOptions& options) {
     const auto frame = ParseIntegerList("--frame", text, 4, "PX,PY,RX,RY");
@@ -152,10 +148,12 @@ void ReadFrame(const OptionValues& values, InspectOptions& options) {
     const auto corners = values.find("--frame-corners");
     if (drag != values.end() && corners != values.end())
         throw UsageError("--frame and --frame-corners cannot both be given");
-    if (corners != values.end()) return ReadFrameCorners(corners->second, options);
-    if (drag == values.end())
+    if (corners != values.end())
+        ReadFrameCorners(corners->second, options);
+    else if (drag != values.end())
+        ReadFrameDrag(drag->second, options);
+    else
         throw UsageError("--frame is required (or --frame-corners, for a frame of any size)");
-    ReadFrameDrag(drag->second, options);
 }
 
 InspectOptions ReadInspect(const OptionValues& values, std::vector<std::string> pictures) {
@@ -200,6 +198,10 @@ BarcodeOptions ReadBarcode(const OptionValues& values, std::vector<std::string> 
 }
 
 }  // namespace
+
+std::string PointText(TPoint p) {
+    return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
+}
 
 Command ParseArguments(const std::vector<std::string>& args) {
     for (const auto& arg : args) {

@@ -53,4 +53,7 @@ using Command = std::variant<HelpRequest, InspectOptions, BarcodeOptions>;
 // args excludes the program name. Throws UsageError.
 Command ParseArguments(const std::vector<std::string>& args);
 
+// "(x, y)", as messages name a point.
+std::string PointText(TPoint p);
+
 }  // namespace kensa::cli

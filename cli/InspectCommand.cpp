@@ -14,10 +14,6 @@ namespace {
 constexpr int32_t kFound = 1;
 constexpr int32_t kNotFound = 2;
 
-std::string PointText(TPoint p) {
-    return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
-}
-
 // The frame drag as the window applies it (or the corners as given); refuses a frame that does
 // not fit.
 void DrawFrame(const InspectOptions& options) {
