@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kDotBitBase = 8;
 constexpr int32_t kMemoRejected = 1;    // imgMatch: evaluated and rejected
-constexpr int32_t kAnnulusCentre = 100; // annulus offsets are stored relative to (100, 100)
 constexpr int32_t kPositionsPerChunk = 256;
 
 bool InsideTables(int32_t gx, int32_t gy) {
@@ -151,25 +150,20 @@ TImageProcess::TRingSimilarity TImageProcess::SecondStageAt(int32_t qx, int32_t 
 
 double TImageProcess::fncRingMatch(int32_t a, int32_t b, int32_t c) {
     const int32_t s = SizeClass;
-    const int32_t half = TmpHalf[s];
-    const TBoundRect& search = pCurIdat->rctSearch;
-    const int32_t lastX = search.X2 - TmpSize[s];
-    const int32_t lastY = search.Y2 - TmpSize[s];
     const double accept = pCurIdat->Compare[0];
     const int32_t row = pCurIdat->tmCus;
     double result = 0;
     for (int32_t f = SetBegin(AnnSetEnd, s); f < AnnSetEnd[s]; ++f) {
-        const int32_t qx = a - half + AnnPtX[f] - kAnnulusCentre;
-        const int32_t qy = b - half + AnnPtY[f] - kAnnulusCentre;
-        if (qx < search.X1 || qx > lastX || qy < search.Y1 || qy > lastY) continue;
-        int32_t& memo = imgMatch(qx, qy);
+        const TPoint q = AnnulusWindow(a, b, f, s);
+        if (!InsideSearch(pCurIdat->rctSearch, s, q)) continue;
+        int32_t& memo = imgMatch(q.X, q.Y);
         if (memo == kMemoRejected) continue;
-        const double w = memo != 0 ? static_cast<double>(memo / kScoreScale) : SecondStageAt(qx, qy).w;
+        const double w = memo != 0 ? static_cast<double>(memo / kScoreScale) : SecondStageAt(q.X, q.Y).w;
         if (w >= accept) {
             if (w > result) {
                 result = w;
-                CandTbl[3][c] = qx;
-                CandTbl[4][c] = qy;
+                CandTbl[3][c] = q.X;
+                CandTbl[4][c] = q.Y;
                 CandTbl[5][c] = ScoreOf(w);
                 CandTbl[6][c] = AnnPtAng[row][f];
             }

@@ -22,7 +22,6 @@ constexpr int32_t kJudgeFound = 1;
 constexpr int32_t kJudgeNotFound = 2;
 constexpr int32_t kSkipMark = 1;
 constexpr int kCandFields = 8;
-constexpr int32_t kAnnulusCentre = 100;   // annulus offsets are stored relative to (100, 100)
 
 bool IsArrangement(int32_t tmCus) { return tmCus == 0 || tmCus == 1; }
 
@@ -146,8 +145,6 @@ void TImageProcess::EvaluateAnnulusPositions() {
     const TImageData& R = *pCurIdat;
     const int32_t s = SizeClass;
     const int32_t h = TmpHalf[s];
-    const int32_t lastX = R.rctSearch.X2 - TmpSize[s];
-    const int32_t lastY = R.rctSearch.Y2 - TmpSize[s];
     annulusPositions_.clear();
     for (int32_t j = 0; j < TopN; ++j) {
         const int32_t n = TopCand[j];
@@ -155,11 +152,10 @@ void TImageProcess::EvaluateAnnulusPositions() {
         const int32_t a = CandTbl[0][n - 1] + h;
         const int32_t b = CandTbl[1][n - 1] + h;
         for (int32_t f = SetBegin(AnnSetEnd, s); f < AnnSetEnd[s]; ++f) {
-            const int32_t qx = a - h + AnnPtX[f] - kAnnulusCentre;
-            const int32_t qy = b - h + AnnPtY[f] - kAnnulusCentre;
-            if (qx < R.rctSearch.X1 || qx > lastX || qy < R.rctSearch.Y1 || qy > lastY) continue;
-            const int32_t p = PositionIndex(qx, qy);
-            if (SecondStageReady[p] || imgMatch(qx, qy) != 0) continue;
+            const TPoint q = AnnulusWindow(a, b, f, s);
+            if (!InsideSearch(R.rctSearch, s, q)) continue;
+            const int32_t p = PositionIndex(q.X, q.Y);
+            if (SecondStageReady[p] || imgMatch(q.X, q.Y) != 0) continue;
             SecondStageReady[p] = 1;  // its outcome is in place before anyone reads it
             annulusPositions_.push_back(p);
         }

@@ -7,6 +7,7 @@
 #include "bitmap/Geometry.h"
 #include "imaging/EngineUnits.h"
 #include "imaging/ImageData.h"
+#include "imaging/PolarTables.h"
 
 namespace kensa {
 
@@ -26,6 +27,17 @@ inline int32_t DirectionBinInDouble(int32_t m) { return static_cast<int32_t>(sta
 // A pixel of the 320 x 240 working raster.
 inline bool InsideRaster(int32_t x, int32_t y) {
     return x >= 0 && y >= 0 && x < kWorkWidth && y < kWorkHeight;
+}
+
+// The second-square window that annulus point f of class s puts around the first-square
+// centre (a, b): its top-left pixel. The annulus offsets are stored relative to (100, 100).
+constexpr int32_t kAnnulusCentre = 100;
+inline TPoint AnnulusWindow(int32_t a, int32_t b, int32_t f, int32_t s) {
+    return {a - TmpHalf[s] + AnnPtX[f] - kAnnulusCentre, b - TmpHalf[s] + AnnPtY[f] - kAnnulusCentre};
+}
+// A window of class s with top-left q lies in the search rectangle (all four bounds inclusive).
+inline bool InsideSearch(const TBoundRect& search, int32_t s, TPoint q) {
+    return q.X >= search.X1 && q.X <= search.X2 - TmpSize[s] && q.Y >= search.Y1 && q.Y <= search.Y2 - TmpSize[s];
 }
 
 // Size classes that index the size tables.
