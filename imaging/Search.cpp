@@ -1,6 +1,7 @@
 // The inspection: placing the reference window, the two search stages over the ring
 // descriptors, verification by correlation and the judgement.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -181,18 +182,31 @@ void TImageProcess::prcSecondStage() {
     BestN = best.Count();
 }
 
+// The correlations of the listed candidates are independent of one another and worked out on
+// all threads; the winner is then chosen in list order.
 bool TImageProcess::prcVerify() {
     const TImageData& R = *pCurIdat;
     const int32_t h = TmpHalf[SizeClass];
+    std::array<TPoint, kBestListSize> centres;
+    std::array<TBoundRect, kBestListSize> rects;
+    std::array<double, kBestListSize> correlations{};
+    for (int32_t j = 0; j < BestN; ++j) {
+        centres[j] = VerificationCentre(CandidatePair(BestCand[j] - 1, h));
+        rects[j] = VerificationRect(centres[j], R.rctResave.W, R.rctResave.H);
+    }
+    ParallelFor(BestN, Threads(), 1, [&](int32_t j) {
+        const TBoundRect& rect = rects[j];
+        correlations[j] = fncCorrelation(rect.X1, rect.Y1, rect.X2, rect.Y2, centres[j].X, centres[j].Y,
+                                         RotationOf(BestCand[j] - 1));
+    });
+
     int32_t best = 0;
     int32_t bestSum = 0;
     int32_t found = 0;
     BestC = 0;
     for (int32_t j = 0; j < BestN; ++j) {
         const int32_t c = BestCand[j] - 1;
-        const TPoint centre = VerificationCentre(CandidatePair(c, h));
-        const TBoundRect rect = VerificationRect(centre, R.rctResave.W, R.rctResave.H);
-        const double v = fncCorrelation(rect.X1, rect.Y1, rect.X2, rect.Y2, centre.X, centre.Y, RotationOf(c));
+        const double v = correlations[j];
         if (v < R.Compare[2]) continue;
         const int32_t vs = ScoreOf(v);
         CandTbl[7][c] = vs;
