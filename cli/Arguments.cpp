@@ -23,8 +23,8 @@ constexpr IntRange kSoftRange{0, 3};
 constexpr IntRange kSeparabilityRange{0, 100};
 constexpr IntRange kThreadsRange{1, 256};
 
-const std::set<std::string> kInspectOptions{"--reference", "--window",  "--frame", "--frame-corners",
-                                            "--quality",   "--threads"};
+const std::set<std::string> kInspectOptions{"--reference", "--window",  "--frame",
+                                            "--quality",   "--threads", "--frame-corners"};
 const std::set<std::string> kBarcodeOptions{"--reference", "--window", "--region", "--expect",
                                             "--lines",     "--gray",   "--soft",   "--separability",
                                             "--threads"};

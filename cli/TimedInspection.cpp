@@ -9,7 +9,7 @@ namespace kensa::cli {
 
 namespace {
 constexpr int32_t kRegisteredMode = 3;
-constexpr int64_t kMicrosecondsPerSecond = 1'000'000;
+constexpr long long kMicrosecondsPerSecond = 1'000'000;
 }  // namespace
 
 TimedInspection RunTimedInspection(TImageProcess& engine, const std::string& qualityText) {
@@ -26,10 +26,10 @@ TimedInspection RunTimedInspection(TImageProcess& engine, const std::string& qua
 }
 
 std::string SecondsText(std::chrono::microseconds duration) {
-    const int64_t us = duration.count();
+    const auto us = static_cast<long long>(duration.count());
     char text[32];
-    std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(us / kMicrosecondsPerSecond),
-                  static_cast<long long>(us % kMicrosecondsPerSecond));
+    std::snprintf(text, sizeof text, "%lld.%06lld", us / kMicrosecondsPerSecond,
+                  us % kMicrosecondsPerSecond);
     return text;
 }
 

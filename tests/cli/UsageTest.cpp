@@ -13,8 +13,8 @@ TEST_F(Usage, HelpExplainsEveryOption) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.err.empty());
     for (const char* option : {"inspect", "barcode", "--reference", "--window", "--frame",
-                               "--frame-corners", "--quality", "--region", "--expect", "--lines", "--gray", "--soft",
-                               "--separability", "--threads", "Exit status"})
+                               "--frame-corners", "--quality", "--region", "--expect", "--lines",
+                               "--gray", "--soft", "--separability", "--threads", "Exit status"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
