@@ -32,6 +32,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
 
 #include "imaging/EngineUnits.h"
@@ -394,6 +395,13 @@ std::string PoseRefinementObstacle(const TImgPrcData& slot) {
                std::to_string(r.rctResave.H) + " (the frame was drawn again after registration)";
     if (!(slot.tmST2 > 0)) return "pose refinement: the template is uniform, so no correlation is defined";
     return {};
+}
+
+std::string DecimalText(double value, int digits) {
+    std::string s(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", digits, value)), '\0');
+    std::snprintf(s.data(), s.size() + 1, "%.*f", digits, value);
+    const bool roundsToZero = s.find_first_not_of("-0.") == std::string::npos;
+    return roundsToZero && s.front() == '-' ? s.substr(1) : s;
 }
 
 RefinedPose RefinePose(const TImgAry& gray, const TImgPrcData& slot, const TBoundRect& window) {

@@ -34,4 +34,8 @@ RefinedPose RefinePose(const TImgAry& gray, const TImgPrcData& slot, const TBoun
 // Why `slot` cannot be refined, or an empty text when it can.
 std::string PoseRefinementObstacle(const TImgPrcData& slot);
 
+// `value` with `digits` decimals as printf's "%.*f" writes it, but without a minus sign when it
+// rounds to zero: the form in which the window and kensa-cli show the refined pose.
+std::string DecimalText(double value, int digits);
+
 }  // namespace kensa

@@ -321,5 +321,19 @@ TEST_F(PoseRefinement, SlotsThatCannotBeRefinedAreRefusedWithTheReason) {
     }
 }
 
+// ---- Text ----------------------------------------------------------------------------------
+
+TEST(DecimalText, RoundsLikePrintfWithoutANegativeZero) {
+    struct Case {
+        double value;
+        int digits;
+        const char* text;
+    };
+    const Case cases[] = {{163.2384, 3, "163.238"}, {-0.0004, 3, "0.000"}, {-0.0006, 3, "-0.001"},
+                          {359.9996, 3, "360.000"}, {-179.5, 3, "-179.500"}, {0.987964, 5, "0.98796"},
+                          {-0.0, 3, "0.000"},       {2.0, 0, "2"}};
+    for (const Case& t : cases) EXPECT_EQ(DecimalText(t.value, t.digits), t.text) << t.value;
+}
+
 }  // namespace
 }  // namespace kensa::test
