@@ -51,7 +51,10 @@ inspect: registers the pattern inside an inspection frame and searches it in eve
   seconds, to the microsecond), "outline" (the found frame's four corners [x, y] in window
   pixels, top-left, top-right, bottom-right, bottom-left), "centre" ([x, y] of the found
   pattern in picture pixels) - all null unless the result is "OK"; "intDt" (the engine's 18
-  raw result values).
+  raw result values). After an "OK" only, at the end: "centre_refined" ([x, y] of the centre
+  in picture pixels to the thousandth), "tilt_refined_deg" (the tilt to the thousandth of a
+  degree) and "correlation_refined" (the correlation at that pose, never below the
+  judgement's), from a sub-pixel refinement of the found pose.
 
 barcode: reads a Code 39 label at a fixed place and compares it with the expected text.
   --region X1,Y1,X2,Y2 The label's region in window pixels, corners inclusive; it must keep

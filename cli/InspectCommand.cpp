@@ -6,6 +6,7 @@
 #include "cli/Session.h"
 #include "cli/TimedInspection.h"
 #include "imaging/OperatorLogic.h"
+#include "imaging/PoseRefinement.h"
 
 namespace kensa::cli {
 
@@ -13,6 +14,10 @@ namespace {
 
 constexpr int32_t kFound = 1;
 constexpr int32_t kNotFound = 2;
+// Decimals of the refined pose: thousandths of a pixel and of a degree; the correlation on the
+// engine's scale of 1 / 100000.
+constexpr int kPoseDecimals = 3;
+constexpr int kCorrelationDecimals = 5;
 
 // The frame drag as the window applies it (or the corners as given); refuses a frame that does
 // not fit.
@@ -47,6 +52,19 @@ void AddValues(JsonLine& line, const TImageData& record, const TimedInspection& 
     line.Points("outline", dt.subspan(8, 8)).Integers("centre", dt.subspan(16, 2));
 }
 
+// The sub-pixel pose after an OK result, at the end of the line so that every other field
+// keeps its place; nothing when there is nothing to refine.
+void AddRefinedPose(JsonLine& line, const TimedInspection& run) {
+    if (run.code != kFound) return;
+    const TImgPrcData& slot = *WorkingSlot();
+    const RefinedPose pose = RefinePose(imgGray, slot, slot.rcdIdat.rctSize);
+    if (!pose.valid) return;
+    const std::string centre[] = {DecimalText(pose.x, kPoseDecimals), DecimalText(pose.y, kPoseDecimals)};
+    line.Numbers("centre_refined", centre);
+    line.Number("tilt_refined_deg", DecimalText(pose.tiltDeg, kPoseDecimals));
+    line.Number("correlation_refined", DecimalText(pose.correlation, kCorrelationDecimals));
+}
+
 std::string InspectOne(Session& session, const std::string& file, const std::string& quality,
                        bool& failed) {
     JsonLine line;
@@ -60,6 +78,7 @@ std::string InspectOne(Session& session, const std::string& file, const std::str
     line.String("result", ResultName(run.code));
     AddValues(line, record, run);
     line.Integers("intDt", record.intDt);
+    AddRefinedPose(line, run);
     session.Engine().DataInit();
     return line.Text();
 }

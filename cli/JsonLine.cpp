@@ -106,6 +106,15 @@ JsonLine& JsonLine::Integers(std::string_view key, std::span<const int32_t> valu
     return Raw(key, list + "]");
 }
 
+JsonLine& JsonLine::Numbers(std::string_view key, std::span<const std::string> numbers) {
+    std::string list = "[";
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0) list += ", ";
+        list += numbers[i];
+    }
+    return Raw(key, list + "]");
+}
+
 JsonLine& JsonLine::Strings(std::string_view key, std::span<const std::string> values) {
     std::string list = "[";
     for (size_t i = 0; i < values.size(); ++i) {

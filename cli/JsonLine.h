@@ -19,6 +19,8 @@ public:
     JsonLine& Number(std::string_view key, std::string_view number);
     JsonLine& Null(std::string_view key);
     JsonLine& Integers(std::string_view key, std::span<const int32_t> values);
+    // A list of numbers, each already a JSON number.
+    JsonLine& Numbers(std::string_view key, std::span<const std::string> numbers);
     JsonLine& Strings(std::string_view key, std::span<const std::string> values);
     // A list of [x, y] pairs taken from consecutive values.
     JsonLine& Points(std::string_view key, std::span<const int32_t> xy);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <regex>
 
 #include "CliRunner.h"
@@ -46,6 +49,11 @@ TEST_F(InspectCommand, ReferenceItselfIsAPerfectMatch) {
     EXPECT_TRUE(std::regex_match(JsonField(line, "takt_s"), std::regex(R"([0-9]+\.[0-9]{6})")))
         << JsonField(line, "takt_s");
     EXPECT_EQ(JsonField(line, "intDt").front(), '[');
+    // The refined pose, at the end of the line.
+    EXPECT_EQ(JsonField(line, "centre_refined"), "[180.000, 130.000]");
+    EXPECT_EQ(JsonField(line, "tilt_refined_deg"), "0.000");
+    EXPECT_EQ(JsonField(line, "correlation_refined"), "1.00000");
+    EXPECT_LT(line.find("\"intDt\""), line.find("\"centre_refined\""));
 }
 
 TEST_F(InspectCommand, ShiftedPictureMovesTheCentre) {
@@ -55,6 +63,48 @@ TEST_F(InspectCommand, ShiftedPictureMovesTheCentre) {
     ASSERT_EQ(run.lines.size(), 2u);
     EXPECT_EQ(JsonField(run.lines[1], "result"), "\"OK\"");
     EXPECT_EQ(JsonField(run.lines[1], "centre"), "[176, 133]");
+    EXPECT_EQ(JsonField(run.lines[1], "centre_refined"), "[176.000, 133.000]");
+}
+
+// `image` moved by (dx, dy) pixels: each pixel is the bilinear mix of the four around the point
+// it came from, black beyond the edges.
+QImage MovedByFraction(const QImage& image, double dx, double dy) {
+    QImage out(image.size(), QImage::Format_RGB888);
+    auto at = [&image](int x, int y) { return image.valid(x, y) ? image.pixel(x, y) : qRgb(0, 0, 0); };
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const double u = x - dx, v = y - dy;
+            const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+            const double fu = u - x0, fv = v - y0;
+            auto mix = [&](int (*channel)(QRgb)) {
+                const double top = (1 - fu) * channel(at(x0, y0)) + fu * channel(at(x0 + 1, y0));
+                const double bottom = (1 - fu) * channel(at(x0, y0 + 1)) + fu * channel(at(x0 + 1, y0 + 1));
+                return static_cast<int>(std::lround((1 - fv) * top + fv * bottom));
+            };
+            out.setPixel(x, y, qRgb(mix(qRed), mix(qGreen), mix(qBlue)));
+        }
+    }
+    return out;
+}
+
+// A move by fractions of a pixel: the whole-pixel centre is off by up to half a pixel, the
+// refined one by hundredths.
+TEST_F(InspectCommand, FractionalMoveIsLocatedBetweenPixels) {
+    constexpr double kDx = 2.4, kDy = -1.7, kTolerance = 0.1;
+    const std::string moved =
+        Save(MovedByFraction(AstronautCut(kCutX, kCutY, kWidth, kHeight), kDx, kDy), "m.bmp");
+    const CliOutput run = RunCli(Inspect({moved}), dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 1u);
+    ASSERT_EQ(JsonField(run.lines[0], "result"), "\"OK\"");
+    double x = 0, y = 0, tilt = 0, correlation = 0;
+    ASSERT_EQ(std::sscanf(JsonField(run.lines[0], "centre_refined").c_str(), "[%lf, %lf]", &x, &y), 2);
+    ASSERT_EQ(std::sscanf(JsonField(run.lines[0], "tilt_refined_deg").c_str(), "%lf", &tilt), 1);
+    ASSERT_EQ(std::sscanf(JsonField(run.lines[0], "correlation_refined").c_str(), "%lf", &correlation), 1);
+    EXPECT_NEAR(x, 180 + kDx, kTolerance);
+    EXPECT_NEAR(y, 130 + kDy, kTolerance);
+    EXPECT_LE(std::min(tilt, 360 - tilt), kTolerance) << tilt;
+    EXPECT_GE(correlation * 100, std::stod(JsonField(run.lines[0], "judgement")));
 }
 
 TEST_F(InspectCommand, BatchGoesOnPastPicturesThatCannotBeChecked) {
@@ -80,6 +130,8 @@ TEST_F(InspectCommand, UnrelatedPictureIsNotGood) {
     EXPECT_NE(JsonField(run.lines[0], "result"), "\"OK\"");
     for (const char* field : {"judgement", "quality", "tilt_deg", "takt_s", "outline", "centre"})
         EXPECT_EQ(JsonField(run.lines[0], field), "null") << field;
+    for (const char* field : {"centre_refined", "tilt_refined_deg", "correlation_refined"})
+        EXPECT_EQ(JsonField(run.lines[0], field), "") << field << " only follows an OK";
 }
 
 TEST_F(InspectCommand, UnreadableReferenceIsAFileError) {

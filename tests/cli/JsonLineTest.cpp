@@ -25,6 +25,7 @@ TEST(JsonString, KeepsUtf8AndReplacesBrokenBytes) {
 TEST(JsonLine, WritesFieldsInOrder) {
     const int32_t xy[] = {1, 2, 3, 4};
     const std::string texts[] = {"A", ""};
+    const std::string numbers[] = {"1.500", "-0.250"};
     const std::string line = cli::JsonLine()
                                  .String("file", "p.bmp")
                                  .Integer("n", -5)
@@ -33,9 +34,11 @@ TEST(JsonLine, WritesFieldsInOrder) {
                                  .Points("outline", xy)
                                  .Integers("centre", std::span(xy, 2))
                                  .Strings("lines", texts)
+                                 .Numbers("pose", numbers)
                                  .Text();
     EXPECT_EQ(line, R"({"file": "p.bmp", "n": -5, "t": -3.0, "q": null, )"
-                    R"("outline": [[1, 2], [3, 4]], "centre": [1, 2], "lines": ["A", ""]})");
+                    R"("outline": [[1, 2], [3, 4]], "centre": [1, 2], "lines": ["A", ""], )"
+                    R"("pose": [1.500, -0.250]})");
 }
 
 }  // namespace

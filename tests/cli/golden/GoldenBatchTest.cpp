@@ -52,6 +52,14 @@ std::string MaskTakt(const std::string& text) {
     return std::regex_replace(text, kTakt, R"("takt_s": T)");
 }
 
+// The refined pose that OK lines end with came after the golden lines were recorded; every
+// field before it must be as recorded.
+std::string DropRefinedPose(const std::string& text) {
+    static const std::regex kRefined(R"(, "centre_refined": \[[^\]]*\], "tilt_refined_deg": [^,]*, )"
+                                     R"("correlation_refined": [^}]*\})");
+    return std::regex_replace(text, kRefined, "}");
+}
+
 bool HasErrorLine(const std::string& text) { return text.find("\"error\": ") != std::string::npos; }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -76,7 +84,7 @@ TEST_P(GoldenBatch, PrintsTheGoldenLines) {
     const CliOutput output = RunCli(args, dir, kBatch);
     EXPECT_EQ(output.exitCode, HasErrorLine(golden) ? 1 : 0) << output.err;
     const std::vector<std::string> expected = Lines(MaskTakt(golden));
-    const std::vector<std::string> actual = Lines(MaskTakt(output.out));
+    const std::vector<std::string> actual = Lines(MaskTakt(DropRefinedPose(output.out)));
     ASSERT_EQ(actual.size(), expected.size()) << output.out;
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
     EXPECT_EQ(output.out.back(), '\n');
@@ -87,6 +95,13 @@ TEST(GoldenBatchMask, HidesOnlyTheTaktValue) {
     EXPECT_EQ(MaskTakt(R"({"takt_s": 0.281234, "outline": [1]})"), R"({"takt_s": T, "outline": [1]})");
     EXPECT_EQ(MaskTakt(R"({"takt_s": null})"), R"({"takt_s": null})");
     EXPECT_EQ(MaskTakt(R"({"tilt_deg": 0.28})"), R"({"tilt_deg": 0.28})");
+}
+
+TEST(GoldenBatchMask, DropsOnlyTheRefinedPoseAtTheEnd) {
+    EXPECT_EQ(DropRefinedPose(R"({"intDt": [1, 2], "centre_refined": [1.500, -2.000], )"
+                              R"("tilt_refined_deg": 359.875, "correlation_refined": 0.98765})"),
+              R"({"intDt": [1, 2]})");
+    EXPECT_EQ(DropRefinedPose(R"({"centre": [1, 2], "intDt": [3]})"), R"({"centre": [1, 2], "intDt": [3]})");
 }
 
 std::string CaseName(const ::testing::TestParamInfo<GoldenCase>& info) {
