@@ -30,7 +30,8 @@ struct FrameDrag {
     TPoint release;
 };
 // Size class 1 wide (81 x 41), size class 2 wide (121 x 53) and size class 2 tall (53 x 121).
-constexpr FrameDrag kFrames[] = {{{100, 80}, {180, 120}}, {{100, 100}, {220, 150}}, {{140, 60}, {190, 180}}};
+constexpr FrameDrag kFrames[] = {
+    {{100, 80}, {180, 120}}, {{100, 100}, {220, 150}}, {{140, 60}, {190, 180}}};
 
 // bmpSource turned clockwise about its middle and moved, bilinear, edges repeated.
 Bitmap24 TurnedAndMoved(const Bitmap24& src) {
@@ -49,11 +50,13 @@ Bitmap24 TurnedAndMoved(const Bitmap24& src) {
             const double fu = u - x0, fv = v - y0;
             auto mix = [&](auto channel) {
                 const double top = (1 - fu) * channel(at(x0, y0)) + fu * channel(at(x0 + 1, y0));
-                const double bottom = (1 - fu) * channel(at(x0, y0 + 1)) + fu * channel(at(x0 + 1, y0 + 1));
+                const double bottom =
+                    (1 - fu) * channel(at(x0, y0 + 1)) + fu * channel(at(x0 + 1, y0 + 1));
                 return static_cast<uint8_t>(std::lround((1 - fv) * top + fv * bottom));
             };
-            out.SetPixel(x, y, {mix([](TTriple p) { return p.B; }), mix([](TTriple p) { return p.G; }),
-                                mix([](TTriple p) { return p.R; })});
+            out.SetPixel(x, y,
+                         {mix([](TTriple p) { return p.B; }), mix([](TTriple p) { return p.G; }),
+                          mix([](TTriple p) { return p.R; })});
         }
     }
     return out;

@@ -79,7 +79,7 @@ struct FrameShape {
     int32_t H;
     int32_t anchorX;  // (W - 1) div 2
     int32_t anchorY;
-    double rim;       // distance from the anchor to the farthest frame pixel
+    double rim;  // distance from the anchor to the farthest frame pixel
 };
 
 FrameShape ShapeOf(const TBoundRect& frame) {
@@ -198,7 +198,8 @@ StepSums Accumulate(const TImgAry& G, const TImgPrcData& slot, const FrameShape&
         for (int32_t i = 0; i < f.W; i += stride) {
             const double ox = i - f.anchorX;
             const double u = p.x + c * ox + s * oy, v = p.y - s * ox + c * oy;
-            const Sample q = kind == Interpolation::Cubic ? CubicSample(G, u, v) : BilinearSample(G, u, v);
+            const Sample q =
+                kind == Interpolation::Cubic ? CubicSample(G, u, v) : BilinearSample(G, u, v);
             // d(u, v)/dθ = (-s·ox + c·oy, -c·ox - s·oy)
             const double gTheta = q.dx * (-s * ox + c * oy) + q.dy * (-c * ox - s * oy);
             const double J[kUnknowns] = {q.dx, q.dy, gTheta, q.value, 1.0};
@@ -228,8 +229,8 @@ double CorrelationOf(const StepSums& s) {
 }
 
 // Solves A d = g by Gaussian elimination with partial pivoting; false when A is singular.
-bool SolveNormal(std::array<std::array<double, kUnknowns>, kUnknowns> A, std::array<double, kUnknowns> g,
-                 std::array<double, kUnknowns>& d) {
+bool SolveNormal(std::array<std::array<double, kUnknowns>, kUnknowns> A,
+                 std::array<double, kUnknowns> g, std::array<double, kUnknowns>& d) {
     for (int k = 0; k < kUnknowns; ++k) {
         int pivot = k;
         for (int r = k + 1; r < kUnknowns; ++r)
@@ -322,11 +323,12 @@ struct Scored {
     double correlation;  // kUndefined when no pose could be scored
 };
 
-StepSums AccumulateFor(const Stage& stage, const TImgAry& G, const TImgPrcData& slot, const FrameShape& f,
-                       const Pose& p) {
+StepSums AccumulateFor(const Stage& stage, const TImgAry& G, const TImgPrcData& slot,
+                       const FrameShape& f, const Pose& p) {
     const int32_t stride = stage.lattice == Lattice::Coarse ? CoarseStride(f) : FineStride(f);
-    return stage.interpolation == Interpolation::Cubic ? Accumulate<Interpolation::Cubic>(G, slot, f, p, stride)
-                                                       : Accumulate<Interpolation::Bilinear>(G, slot, f, p, stride);
+    return stage.interpolation == Interpolation::Cubic
+               ? Accumulate<Interpolation::Cubic>(G, slot, f, p, stride)
+               : Accumulate<Interpolation::Bilinear>(G, slot, f, p, stride);
 }
 
 // Gauss-Newton steps from `from`, never further than kMaxDriftPx from `start`; returns the
@@ -350,7 +352,8 @@ Scored Iterate(const Stage& stage, const TImgAry& G, const TImgPrcData& slot, co
             dTheta *= shrink;
         }
         const Pose next{p.x + dx, p.y + dy, p.theta + dTheta};
-        if (Reach(f, next.x - start.x, next.y - start.y, next.theta - start.theta) > kMaxDriftPx) break;
+        if (Reach(f, next.x - start.x, next.y - start.y, next.theta - start.theta) > kMaxDriftPx)
+            break;
         p = next;
     }
     return best;
@@ -373,27 +376,32 @@ double TiltOf(double theta, int32_t arrangement) {
     return deg + 0.0;  // no negative zero
 }
 
+// The corners are checked first, so that the sizes are compared without overflow.
 bool FrameInsideRaster(const TBoundRect& r) {
-    return r.W > 0 && r.H > 0 && r.X2 - r.X1 + 1 == r.W && r.Y2 - r.Y1 + 1 == r.H && r.X1 >= 0 && r.Y1 >= 0 &&
-           r.X2 < kWorkWidth && r.Y2 < kWorkHeight;
+    return r.X1 >= 0 && r.Y1 >= 0 && r.X2 < kWorkWidth && r.Y2 < kWorkHeight && r.X1 <= r.X2 &&
+           r.Y1 <= r.Y2 && r.X2 - r.X1 + 1 == r.W && r.Y2 - r.Y1 + 1 == r.H;
 }
 
 }  // namespace
 
 std::string PoseRefinementObstacle(const TImgPrcData& slot) {
     const TImageData& r = slot.rcdIdat;
-    if (r.Jude != kJudgeFound) return "pose refinement: the last inspection of the slot did not find the pattern";
+    if (r.Jude != kJudgeFound)
+        return "pose refinement: the last inspection of the slot did not find the pattern";
     if (r.tmNo < 1 || r.tmNo > kLargestSizeClass)
         return "pose refinement: size class " + std::to_string(r.tmNo) + " is not one of 1 to 4";
     if (r.tmCus != 0 && r.tmCus != 1)
-        return "pose refinement: arrangement " + std::to_string(r.tmCus) + " is neither 0 (wide) nor 1 (tall)";
+        return "pose refinement: arrangement " + std::to_string(r.tmCus) +
+               " is neither 0 (wide) nor 1 (tall)";
     if (!FrameInsideRaster(r.rctResave))
-        return "pose refinement: the inspection frame is not a rectangle inside the 320 x 240 working raster";
+        return "pose refinement: the inspection frame is not a rectangle inside the 320 x 240 "
+               "working raster";
     if (int64_t{r.rctResave.W} * r.rctResave.H != slot.tmSrcC)
         return "pose refinement: the template holds " + std::to_string(slot.tmSrcC) +
                " pixels but the inspection frame has " + std::to_string(r.rctResave.W) + " x " +
                std::to_string(r.rctResave.H) + " (the frame was drawn again after registration)";
-    if (!(slot.tmST2 > 0)) return "pose refinement: the template is uniform, so no correlation is defined";
+    if (!(slot.tmST2 > 0))
+        return "pose refinement: the template is uniform, so no correlation is defined";
     return {};
 }
 

@@ -66,7 +66,8 @@ Bitmap24 MovedLanczos(const Bitmap24& src, const Motion& m) {
             double b = 0, g = 0, r = 0;
             for (int j = 0; j < kLanczosTaps; ++j) {
                 for (int i = 0; i < kLanczosTaps; ++i) {
-                    const TTriple p = src.Pixel(Mirror(x0 + i, src.Width()), Mirror(y0 + j, src.Height()));
+                    const TTriple p =
+                        src.Pixel(Mirror(x0 + i, src.Width()), Mirror(y0 + j, src.Height()));
                     const double w = wx[i] * wy[j];
                     b += w * p.B;
                     g += w * p.G;
@@ -103,7 +104,8 @@ const std::vector<Photo>& Photos() {
                                 {"brick", LoadPhoto("brick320x240.bmp")}};
         for (const char* name : {"coffee", "chelsea", "rocket", "grass", "gravel"})
             list.push_back({name, RefinePhoto(std::string(name) + ".png")});
-        list.push_back({"camera in 640 x 480", MirrorExtend(LoadPhoto("camera384.bmp"), 640, 480, 128, 48), 80, 60});
+        list.push_back({"camera in 640 x 480",
+                        MirrorExtend(LoadPhoto("camera384.bmp"), 640, 480, 128, 48), 80, 60});
         return list;
     }();
     return photos;
@@ -201,10 +203,12 @@ struct Errors {
         tilt.push_back(t);
     }
     void Print(const char* what) const {
-        std::printf("  %-26s %3zu pictures: centre median %.4f px, 95%% %.4f px, largest %.4f px; "
-                    "tilt median %.4f deg, 95%% %.4f deg, largest %.4f deg\n",
-                    what, centre.size(), Percentile(centre, 0.5), Percentile(centre, 0.95), Percentile(centre, 1),
-                    Percentile(tilt, 0.5), Percentile(tilt, 0.95), Percentile(tilt, 1));
+        std::printf(
+            "  %-26s %3zu pictures: centre median %.4f px, 95%% %.4f px, largest %.4f px; "
+            "tilt median %.4f deg, 95%% %.4f deg, largest %.4f deg\n",
+            what, centre.size(), Percentile(centre, 0.5), Percentile(centre, 0.95),
+            Percentile(centre, 1), Percentile(tilt, 0.5), Percentile(tilt, 0.95),
+            Percentile(tilt, 1));
     }
     // Prints the figures and checks them against the limits.
     void Check(const char* what) const {
@@ -235,22 +239,27 @@ TEST_F(PoseRefinement, MovedAndTurnedPhotographsAreLocatedToHundredthsOfAPixel) 
                 m.Apply(c.X, c.Y, ex, ey);
                 const double tilt = ExpectedTilt(m.degrees, frame.arrangement);
                 const TImageData before = Working();
-                const double shownTilt = static_cast<double>(ComputeInspectionResult(before, 0, 0).tiltDeg);
-                const double searchCentreError = std::hypot(before.intDt[16] - ex, before.intDt[17] - ey);
-                if (code != 1 || searchCentreError > kSearchTolerance || AngleGap(shownTilt, tilt) > kSearchTolerance) {
+                const double shownTilt =
+                    static_cast<double>(ComputeInspectionResult(before, 0, 0).tiltDeg);
+                const double searchCentreError =
+                    std::hypot(before.intDt[16] - ex, before.intDt[17] - ey);
+                if (code != 1 || searchCentreError > kSearchTolerance ||
+                    AngleGap(shownTilt, tilt) > kSearchTolerance) {
                     ++notFound;
-                    std::printf("  not found by the search: %s, %s, %.2f degrees\n", photo.name.c_str(), frame.name,
-                                m.degrees);
+                    std::printf("  not found by the search: %s, %s, %.2f degrees\n",
+                                photo.name.c_str(), frame.name, m.degrees);
                     engine.DataInit();
                     continue;
                 }
                 const RefinedPose pose = Refine();
-                const std::string where = photo.name + ", " + frame.name + ", " + std::to_string(m.degrees) + " degrees";
+                const std::string where =
+                    photo.name + ", " + frame.name + ", " + std::to_string(m.degrees) + " degrees";
                 ASSERT_TRUE(pose.valid) << where;
                 EXPECT_EQ(Working().Jude, before.Jude) << where;
                 EXPECT_EQ(Working().intDt, before.intDt) << where;
                 EXPECT_GE(pose.correlation, before.intDt[7] / 100000.0) << where;
-                EXPECT_TRUE(InTiltRange(pose.tiltDeg, frame.arrangement)) << where << ": " << pose.tiltDeg;
+                EXPECT_TRUE(InTiltRange(pose.tiltDeg, frame.arrangement))
+                    << where << ": " << pose.tiltDeg;
                 const double centreError = std::hypot(pose.x - ex, pose.y - ey);
                 const double tiltError = AngleGap(pose.tiltDeg, tilt);
                 all.Add(centreError, tiltError);
@@ -302,10 +311,13 @@ TEST_F(PoseRefinement, SlotsThatCannotBeRefinedAreRefusedWithTheReason) {
         {"size class 0", [](TImgPrcData& s) { s.rcdIdat.tmNo = 0; }, "size class 0"},
         {"size class 5", [](TImgPrcData& s) { s.rcdIdat.tmNo = 5; }, "size class 5"},
         {"arrangement 2", [](TImgPrcData& s) { s.rcdIdat.tmCus = 2; }, "arrangement 2"},
-        {"frame past the raster", [](TImgPrcData& s) { s.rcdIdat.rctResave = TBoundRect::FromCorners(250, 10, 330, 50); },
+        {"frame past the raster",
+         [](TImgPrcData& s) { s.rcdIdat.rctResave = TBoundRect::FromCorners(250, 10, 330, 50); },
          "inside the 320 x 240"},
-        {"frame without pixels", [](TImgPrcData& s) { s.rcdIdat.rctResave = {}; }, "inside the 320 x 240"},
-        {"frame drawn again", [](TImgPrcData& s) { s.rcdIdat.rctResave = TBoundRect::FromCorners(100, 100, 120, 110); },
+        {"frame without pixels", [](TImgPrcData& s) { s.rcdIdat.rctResave = {}; },
+         "inside the 320 x 240"},
+        {"frame drawn again",
+         [](TImgPrcData& s) { s.rcdIdat.rctResave = TBoundRect::FromCorners(100, 100, 120, 110); },
          "drawn again after registration"},
         {"uniform template", [](TImgPrcData& s) { s.tmST2 = 0; }, "uniform"},
     };
@@ -329,8 +341,9 @@ TEST(DecimalText, RoundsLikePrintfWithoutANegativeZero) {
         int digits;
         const char* text;
     };
-    const Case cases[] = {{163.2384, 3, "163.238"}, {-0.0004, 3, "0.000"}, {-0.0006, 3, "-0.001"},
-                          {359.9996, 3, "360.000"}, {-179.5, 3, "-179.500"}, {0.987964, 5, "0.98796"},
+    const Case cases[] = {{163.2384, 3, "163.238"}, {-0.0004, 3, "0.000"},
+                          {-0.0006, 3, "-0.001"},   {359.9996, 3, "360.000"},
+                          {-179.5, 3, "-179.500"},  {0.987964, 5, "0.98796"},
                           {-0.0, 3, "0.000"},       {2.0, 0, "2"}};
     for (const Case& t : cases) EXPECT_EQ(DecimalText(t.value, t.digits), t.text) << t.value;
 }
