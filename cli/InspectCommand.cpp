@@ -59,7 +59,8 @@ void AddRefinedPose(JsonLine& line, const TimedInspection& run) {
     const TImgPrcData& slot = *WorkingSlot();
     const RefinedPose pose = RefinePose(imgGray, slot, slot.rcdIdat.rctSize);
     if (!pose.valid) return;
-    const std::string centre[] = {DecimalText(pose.x, kPoseDecimals), DecimalText(pose.y, kPoseDecimals)};
+    const std::string centre[] = {DecimalText(pose.x, kPoseDecimals),
+                                  DecimalText(pose.y, kPoseDecimals)};
     line.Numbers("centre_refined", centre);
     line.Number("tilt_refined_deg", DecimalText(pose.tiltDeg, kPoseDecimals));
     line.Number("correlation_refined", DecimalText(pose.correlation, kCorrelationDecimals));

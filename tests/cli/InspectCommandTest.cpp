@@ -70,7 +70,9 @@ TEST_F(InspectCommand, ShiftedPictureMovesTheCentre) {
 // it came from, black beyond the edges.
 QImage MovedByFraction(const QImage& image, double dx, double dy) {
     QImage out(image.size(), QImage::Format_RGB888);
-    auto at = [&image](int x, int y) { return image.valid(x, y) ? image.pixel(x, y) : qRgb(0, 0, 0); };
+    auto at = [&image](int x, int y) {
+        return image.valid(x, y) ? image.pixel(x, y) : qRgb(0, 0, 0);
+    };
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const double u = x - dx, v = y - dy;
@@ -78,7 +80,8 @@ QImage MovedByFraction(const QImage& image, double dx, double dy) {
             const double fu = u - x0, fv = v - y0;
             auto mix = [&](int (*channel)(QRgb)) {
                 const double top = (1 - fu) * channel(at(x0, y0)) + fu * channel(at(x0 + 1, y0));
-                const double bottom = (1 - fu) * channel(at(x0, y0 + 1)) + fu * channel(at(x0 + 1, y0 + 1));
+                const double bottom =
+                    (1 - fu) * channel(at(x0, y0 + 1)) + fu * channel(at(x0 + 1, y0 + 1));
                 return static_cast<int>(std::lround((1 - fv) * top + fv * bottom));
             };
             out.setPixel(x, y, qRgb(mix(qRed), mix(qGreen), mix(qBlue)));
@@ -96,15 +99,16 @@ TEST_F(InspectCommand, FractionalMoveIsLocatedBetweenPixels) {
     const CliOutput run = RunCli(Inspect({moved}), dir);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.lines.size(), 1u);
-    ASSERT_EQ(JsonField(run.lines[0], "result"), "\"OK\"");
+    const std::string& line = run.lines[0];
+    ASSERT_EQ(JsonField(line, "result"), "\"OK\"");
     double x = 0, y = 0, tilt = 0, correlation = 0;
-    ASSERT_EQ(std::sscanf(JsonField(run.lines[0], "centre_refined").c_str(), "[%lf, %lf]", &x, &y), 2);
-    ASSERT_EQ(std::sscanf(JsonField(run.lines[0], "tilt_refined_deg").c_str(), "%lf", &tilt), 1);
-    ASSERT_EQ(std::sscanf(JsonField(run.lines[0], "correlation_refined").c_str(), "%lf", &correlation), 1);
+    ASSERT_EQ(std::sscanf(JsonField(line, "centre_refined").c_str(), "[%lf, %lf]", &x, &y), 2);
+    ASSERT_EQ(std::sscanf(JsonField(line, "tilt_refined_deg").c_str(), "%lf", &tilt), 1);
+    ASSERT_EQ(std::sscanf(JsonField(line, "correlation_refined").c_str(), "%lf", &correlation), 1);
     EXPECT_NEAR(x, 180 + kDx, kTolerance);
     EXPECT_NEAR(y, 130 + kDy, kTolerance);
     EXPECT_LE(std::min(tilt, 360 - tilt), kTolerance) << tilt;
-    EXPECT_GE(correlation * 100, std::stod(JsonField(run.lines[0], "judgement")));
+    EXPECT_GE(correlation * 100, std::stod(JsonField(line, "judgement")));
 }
 
 TEST_F(InspectCommand, BatchGoesOnPastPicturesThatCannotBeChecked) {

@@ -55,8 +55,8 @@ std::string MaskTakt(const std::string& text) {
 // The refined pose that OK lines end with came after the golden lines were recorded; every
 // field before it must be as recorded.
 std::string DropRefinedPose(const std::string& text) {
-    static const std::regex kRefined(R"(, "centre_refined": \[[^\]]*\], "tilt_refined_deg": [^,]*, )"
-                                     R"("correlation_refined": [^}]*\})");
+    static const std::regex kRefined(R"(, "centre_refined": \[[^\]]*\], "tilt_refined_deg": )"
+                                     R"([^,]*, "correlation_refined": [^}]*\})");
     return std::regex_replace(text, kRefined, "}");
 }
 
@@ -101,7 +101,8 @@ TEST(GoldenBatchMask, DropsOnlyTheRefinedPoseAtTheEnd) {
     EXPECT_EQ(DropRefinedPose(R"({"intDt": [1, 2], "centre_refined": [1.500, -2.000], )"
                               R"("tilt_refined_deg": 359.875, "correlation_refined": 0.98765})"),
               R"({"intDt": [1, 2]})");
-    EXPECT_EQ(DropRefinedPose(R"({"centre": [1, 2], "intDt": [3]})"), R"({"centre": [1, 2], "intDt": [3]})");
+    const std::string withoutPose = R"({"centre": [1, 2], "intDt": [3]})";
+    EXPECT_EQ(DropRefinedPose(withoutPose), withoutPose);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<GoldenCase>& info) {
