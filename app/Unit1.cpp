@@ -15,6 +15,7 @@
 #include "bitmap/BitmapUtils.h"
 #include "imaging/OperatorLogic.h"
 #include "imaging/PolarTables.h"
+#include "imaging/PoseRefinement.h"
 #include "platform/BitmapImage.h"
 #include "platform/QtMessagePump.h"
 
@@ -109,6 +110,26 @@ QFont BannerFont() {
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(16);
     return font;
+}
+
+// The sub-pixel pose after an OK inspection, for the banner's tooltip: thousandths of a pixel
+// and a degree, the correlation on the engine's scale. Empty when there is nothing to refine.
+const QString kRefinedPoseTip = QStringLiteral("精密位置 X: %1  Y: %2   傾き(度): %3   相関値: %4");
+constexpr int kPoseDecimals = 3;
+constexpr int kCorrelationDecimals = 5;
+
+QString DecimalQText(double value, int digits) {
+    return QString::fromStdString(kensa::DecimalText(value, digits));
+}
+
+QString RefinedPoseText(const kensa::TImgPrcData* slot) {
+    if (!slot) return {};
+    const kensa::RefinedPose pose = kensa::RefinePose(kensa::imgGray, *slot, slot->rcdIdat.rctSize);
+    if (!pose.valid) return {};
+    return kRefinedPoseTip.arg(DecimalQText(pose.x, kPoseDecimals),
+                               DecimalQText(pose.y, kPoseDecimals),
+                               DecimalQText(pose.tiltDeg, kPoseDecimals),
+                               DecimalQText(pose.correlation, kCorrelationDecimals));
 }
 
 }  // namespace
@@ -503,6 +524,7 @@ void TForm1::ShowInspectionResult(int32_t code, uint32_t t0, uint32_t t1) {
         const kensa::InspectionResult result = kensa::ComputeInspectionResult(record, t0, t1);
         kensa::DrawClosedOutline(Image2->Picture(), FoundOutline(record), kRed);
         SetBanner(kBannerOkPrefix + QString::fromStdString(result.line), kLime);
+        Label1->setToolTip(RefinedPoseText(kensa::WorkingSlot()));
     } else if (code == kResultNotFound) {
         SetBanner(kBannerNg, kRed);
     } else {
@@ -550,6 +572,7 @@ void TForm1::SetBanner(const QString& text, const QColor& colour) {
     palette.setColor(QPalette::WindowText, colour);
     Label1->setPalette(palette);
     Label1->setText(text);
+    Label1->setToolTip({});
 }
 
 void TForm1::ShowMessage(const QString& text) {

@@ -203,6 +203,27 @@ private:
         return match.captured(1).toDouble();
     }
 
+    // The judgement value that the OK banner shows.
+    int BannerJudgement() {
+        static const QRegularExpression judgement(QStringLiteral("判定値: ([0-9]+)"));
+        const QRegularExpressionMatch match = judgement.match(Label("Label1")->text());
+        if (!match.hasMatch())
+            qFatal("no judgement in the banner: %s", qPrintable(Label("Label1")->text()));
+        return match.captured(1).toInt();
+    }
+
+    // The refined pose the OK banner's tooltip shows: x, y, tilt, correlation.
+    QList<double> TooltipPose() {
+        static const QRegularExpression pose(QStringLiteral(
+            "^精密位置 X: (-?[0-9]+\\.[0-9]{3})  Y: (-?[0-9]+\\.[0-9]{3})   "
+            "傾き\\(度\\): (-?[0-9]+\\.[0-9]{3})   相関値: ([0-9]\\.[0-9]{5})$"));
+        const QRegularExpressionMatch match = pose.match(Label("Label1")->toolTip());
+        if (!match.hasMatch())
+            qFatal("no refined pose in the tooltip: %s", qPrintable(Label("Label1")->toolTip()));
+        return {match.captured(1).toDouble(), match.captured(2).toDouble(),
+                match.captured(3).toDouble(), match.captured(4).toDouble()};
+    }
+
 private slots:
     void initTestCase() {
         gradient640 = pictures.Write(TestPictures::Gradient(640, 480), QStringLiteral("g640.bmp"));
@@ -569,6 +590,14 @@ private slots:
         QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(0, 255, 0));
         // The engine finds the turn in steps of about 1.4 degrees at this frame size.
         QVERIFY2(qAbs(BannerTilt() - 4.0) <= 1.5, qPrintable(Label("Label1")->text()));
+        // The tooltip refines it: the frame centre's pixel (340, 260) covers (340.5, 260.5) in
+        // the painter's coordinates, which the turn and move take to (346.464, 264.534), the
+        // pixel (345.964, 264.034). Qt's smooth transform is not exact to the last hundredth.
+        const QList<double> pose = TooltipPose();
+        QVERIFY2(qAbs(pose[0] - 345.964) <= 0.1, qPrintable(Label("Label1")->toolTip()));
+        QVERIFY2(qAbs(pose[1] - 264.034) <= 0.1, qPrintable(Label("Label1")->toolTip()));
+        QVERIFY2(qAbs(pose[2] - 4.0) <= 0.1, qPrintable(Label("Label1")->toolTip()));
+        QVERIFY(pose[3] * 100 >= BannerJudgement());
         QVERIFY(Contains(View("Image2")->Picture(), kRedPixel));
         VerifyButtonsAfterInspection();
         SaveGrab(QStringLiteral("screenshot-ok.png"));
@@ -594,6 +623,20 @@ private slots:
                  qPrintable(Label("Label1")->text()));
         const double tilt = BannerTilt();
         QVERIFY2(qMin(qAbs(tilt), qAbs(360.0 - tilt)) <= 1.5, qPrintable(Label("Label1")->text()));
+    }
+
+    // The banner's tooltip holds the refined pose after an OK only: on the registered picture
+    // the frame centre itself, untilted; after an NG nothing.
+    void refinedPoseTooltipFollowsTheVerdict() {
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        QVERIFY(Label("Label1")->toolTip().isEmpty());
+        Click("Button3");
+        QCOMPARE(Label("Label1")->toolTip(),
+                 QStringLiteral("精密位置 X: 140.000  Y: 100.000   傾き(度): 0.000   相関値: 1.00000"));
+        Load(otherScene);
+        Click("Button3");
+        QCOMPARE(Label("Label1")->text(), QStringLiteral("NG"));
+        QVERIFY(Label("Label1")->toolTip().isEmpty());
     }
 
     void patternNotFoundShowsNg() {
