@@ -80,7 +80,8 @@ for t in "${targets[@]}"; do
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
   # Slow inputs are noted in the log but are no fault.
   found=$(find "$build/fuzz-artifacts/$t" -type f ! -name 'slow-unit-*' | wc -l)
-  if grep -qE '^==[0-9]+==ERROR|runtime error:|deadly signal|Test unit written' "$log" || [ "$found" -gt 0 ]; then
+  if grep -qE '^==[0-9]+==ERROR|runtime error:|deadly signal|written to .*/(crash|leak|timeout|oom)-' "$log" ||
+    [ "$found" -gt 0 ]; then
     echo "$t: $runs runs, FAULT FOUND: see $log and $build/fuzz-artifacts/$t/"
     status=1
   else
