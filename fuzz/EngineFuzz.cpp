@@ -3,8 +3,9 @@
 // inspection with the quality text, DataInit), on pictures drawn from the input, with the slot
 // record's settings sometimes changed to any values between the steps, as a caller may.
 //
-// Runs are kept short: small pictures, and usually a search rectangle much smaller than the
-// window's.
+// Runs are kept short: small pictures, and a search rectangle of at most kMaxSearchSide pixels
+// a side instead of the window's whole raster (a whole-raster search takes several seconds
+// under the sanitizers).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +31,6 @@ constexpr int32_t kMaxPictureHeight = 300;
 constexpr int kMaxShapes = 12;
 constexpr int32_t kMaxShift = 6;
 constexpr int32_t kMaxSearchSide = 90;
-constexpr uint8_t kFullSearchShare = 24;  // of 256: keep the window's whole search rectangle
 constexpr size_t kMaxQualityText = 8;
 const std::string kReferenceName = "reference";
 // What the registration button sets.
@@ -155,9 +155,8 @@ void ChangeRecord(FuzzInput& in, TImageData& r) {
     if (in.Flag()) RefRects[PrcDataCount - 1].X1 = in.Field(-10, kMaxPictureWidth);
 }
 
-// Usually a small search rectangle, so that an inspection stays short.
+// A small search rectangle anywhere in the raster, so that an inspection stays short.
 void ChooseSearchRectangle(FuzzInput& in, TImageData& r) {
-    if (in.Byte() < kFullSearchShare) return;
     const int32_t x1 = in.InRange(0, kWorkWidth - 1);
     const int32_t y1 = in.InRange(0, kWorkHeight - 1);
     const int32_t x2 = std::min(x1 + in.InRange(0, kMaxSearchSide), kWorkWidth - 1);
@@ -195,7 +194,7 @@ void Inspect(TImageProcess& engine, const std::string& quality) {
 
 // The overview slot 0 with the working slot's frame: registration and inspection on the whole
 // picture reduced in size.
-void InspectOverview(TImageProcess& engine, const std::string& quality) {
+void InspectOverview(TImageProcess& engine, FuzzInput& in, const std::string& quality) {
     TImageData& overview = PrcData[0]->rcdIdat;
     overview = Working();
     overview.No = 0;
@@ -203,7 +202,8 @@ void InspectOverview(TImageProcess& engine, const std::string& quality) {
     overview.Noise = kRegistrationNoise;
     SetThresholds(overview, ParseQuality(quality));
     try {
-        engine.TemplateCreate(0);
+        engine.TemplateCreate(0);  // sets the search rectangle over the whole reduced picture
+        ChooseSearchRectangle(in, overview);
         const int32_t code = engine.ImagingProcessing(0);
         Require(code >= 0 && code <= 2);
     } catch (const KensaError&) {
@@ -233,14 +233,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool overview = in.Flag();
     RegFileName = kReferenceName;
     if (!overview && !Register(engine)) return 0;
-    ChooseSearchRectangle(in, Working());
+    if (!overview) ChooseSearchRectangle(in, Working());
     if (in.Flag()) ChangeRecord(in, Working());
 
     bmpSource = MovedPicture(in, session.pictures.reference);
     const std::string quality =
         in.Flag() ? in.Text(kMaxQualityText) : std::to_string(in.Field(0, 100));
     if (overview)
-        InspectOverview(engine, quality);
+        InspectOverview(engine, in, quality);
     else
         Inspect(engine, quality);
     return 0;

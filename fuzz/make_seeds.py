@@ -188,11 +188,11 @@ def engine_seed(name, width, height, shapes, press, release, search, overview=Fa
     w.in_range(press[0], 0, 319).in_range(press[1], 0, 239)
     w.in_range(release[0], -20, 340).in_range(release[1], -20, 260)
     w.flag(False).flag(overview)
-    if search is None:
-        w.byte(0)
-    else:
-        x1, y1, dx, dy = search
-        w.byte(255).in_range(x1, 0, 319).in_range(y1, 0, 239).in_range(dx, 0, 90).in_range(dy, 0, 90)
+    x1, y1, dx, dy = search
+    search_bytes = Writer().in_range(x1, 0, 319).in_range(y1, 0, 239).in_range(dx, 0, 90)
+    search_bytes.in_range(dy, 0, 90)
+    if not overview:  # the overview slot's rectangle is chosen after its registration, last
+        w.data += search_bytes.data
     w.flag(change is not None)
     if change:
         gray, soft, emboth, noise, link = change
@@ -202,6 +202,8 @@ def engine_seed(name, width, height, shapes, press, release, search, overview=Fa
         w.flag(False).flag(False).flag(False).flag(False)
     w.in_range(shift[0], -6, 6).in_range(shift[1], -6, 6).byte(0)
     w.flag(False).field(50, 0, 100)
+    if overview:
+        w.data += search_bytes.data
     save("engine", name, w.data, folder)
 
 
@@ -212,7 +214,8 @@ def engine_seeds():
     # The search rectangles hold both template squares (first stage and annulus).
     engine_seed("wide-frame", 320, 240, shapes, (100, 60), (160, 100), (82, 50, 90, 60))
     engine_seed("tall-frame", 320, 240, shapes, (110, 50), (150, 120), (100, 34, 60, 90), shift=(-1, 2))
-    engine_seed("full-search", 320, 240, shapes[:6], (100, 60), (160, 100), None, shift=(0, 0))
+    engine_seed("search-at-the-edge", 320, 240, shapes[:6], (100, 60), (160, 100), (240, 160, 79, 79),
+                shift=(0, 0))
     engine_seed("overview", 400, 300, shapes, (100, 60), (160, 100), (10, 10, 90, 90), overview=True)
     engine_seed("linked-smoothed", 320, 240, shapes, (100, 60), (160, 100), (82, 50, 90, 60),
                 change=(1, 2, 20, 42, (1, 1, 3000, 130, 80)))
