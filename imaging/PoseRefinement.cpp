@@ -15,8 +15,8 @@
 //   bilinear sampling, as verification samples     0.070 / 0.030     0.006
 //   cubic convolution (this method)                0.038 / 0.010     0.004
 //   cubic B-spline, prefiltered                    0.037 / 0.009     0.004
-//   coordinate search with parabolic fits on the bilinear correlation: as bilinear
-//   Gauss-Newton, for four times the passes.
+//   coordinate search with parabolic fits on the bilinear correlation: about as bilinear
+//   Gauss-Newton, in two and a half times its time.
 // Bilinear sampling pulls the pose towards whole pixels; turned slightly, every sample lies at
 // nearly the same fraction between pixels, so that pull adds up instead of averaging out. What
 // remains with cubic sampling on the bilinear scenes is their own blur, which depends on the
@@ -24,8 +24,9 @@
 //
 // The result never scores below the verified candidate: when the refined pose's correlation
 // (cubic sampling) does not reach the verified one, the start is returned with the verified
-// value. All arithmetic is IEEE double in a fixed order, so the same input gives the same
-// output on every machine.
+// value. All arithmetic is IEEE double in a fixed order, one thread, no fused multiply-adds;
+// only sine and cosine come from the C library, as everywhere in the engine. So the same
+// input gives the same output in every build.
 #include "imaging/PoseRefinement.h"
 
 #include <algorithm>
