@@ -32,8 +32,9 @@ for t in "${targets[@]}"; do
   [ -n "${max_len[$t]:-}" ] || { echo "unknown target '$t' (known: ${all_targets[*]})" >&2; exit 2; }
 done
 
-# clang++ and its libFuzzer runtime, from Debian's packages.
-packages=(clang libclang-rt-14-dev)
+# clang++, its libFuzzer runtime and its OpenMP library (the search uses OpenMP), from Debian's
+# packages.
+packages=(clang libclang-rt-14-dev libomp-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
