@@ -1,4 +1,6 @@
-// The load the window does for a large first picture: read the file, shrink it for the view.
+// The load the window does for a large picture: read the file, shrink it for the view. As in the
+// window, one reader reads every picture into the same bitmap, so from the second picture of a
+// size on, no fresh memory is touched (a fresh 36 MB costs a page fault per page).
 #include <benchmark/benchmark.h>
 
 #include "BenchScene.h"
