@@ -1,7 +1,13 @@
 #include "app/KensaApplication.h"
 #include "app/Unit1.h"
+#include "imaging/PolarTables.h"
+#include "platform/HugePages.h"
 
 int main(int argc, char* argv[]) {
+    // Creating the window fills the polar tables; they are written in full, so huge pages save
+    // most of their page faults.
+    kensa::AdviseHugePages(kensa::AngleTbl, sizeof kensa::AngleTbl);
+    kensa::AdviseHugePages(kensa::DistTbl, sizeof kensa::DistTbl);
     KensaApplication application(argc, argv);
     TForm1 Form1;
     Form1.show();

@@ -6,6 +6,7 @@
 #include "cli/Arguments.h"
 #include "imaging/OperatorLogic.h"
 #include "imaging/PolarTables.h"
+#include "platform/HugePages.h"
 
 namespace kensa::cli {
 
@@ -36,6 +37,8 @@ Session::Session(const SessionOptions& options) {
     std::future<Bitmap24> reading = std::async(std::launch::async, [&] {
         return reader_.ReadReference(options.reference);
     });
+    AdviseHugePages(AngleTbl, sizeof AngleTbl);
+    AdviseHugePages(DistTbl, sizeof DistTbl);
     FillPolarTables();
     Bitmap24 picture = reading.get();
     CheckWindowInside(options.window, picture);
