@@ -9,8 +9,9 @@
 # BEFORE_SOURCE is a checkout of the earlier commit, BEFORE_BUILD its build directory with
 # cli/kensa-cli, libinspection_core.a and libkensa_platform.a built. Each run goes to that
 # kensa-cli. A run with an option it does not know yet (exit status 2, "unknown option") goes
-# to a kensa-cli made of this tree's cli/ sources and BEFORE's engine and picture reader, built
-# here; every other run is checked to give the same lines on both.
+# to a kensa-cli made of the cli/ sources of CLI_COMMIT (default d15ab81, which added
+# --frame-corners; later ones use engine parts that BEFORE lacks) on BEFORE's engine and
+# picture reader, built here; every other run is checked to give the same lines on both.
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
@@ -20,22 +21,23 @@ fi
 before_source=$(realpath "$1")
 before_build=$(realpath "$2")
 repo=$(realpath "$(dirname "$0")/..")
+cli_commit=${CLI_COMMIT:-d15ab81}
 batch=$repo/tests/data/batch
 before_cli=$before_build/cli/kensa-cli
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# This tree's command-line layer on BEFORE's engine: the headers of the engine come from
-# BEFORE_SOURCE, those of cli/ from here.
+# The command-line layer of CLI_COMMIT on BEFORE's engine: the headers of the engine come from
+# BEFORE_SOURCE, those of cli/ from CLI_COMMIT.
 build_mixed_cli() {
   mkdir -p "$tmp/include" "$tmp/obj"
-  ln -s "$repo/cli" "$tmp/include/cli"
+  git -C "$repo" archive "$cli_commit" cli | tar -x -C "$tmp/include"
   for dir in bitmap imaging barcode platform; do ln -s "$before_source/$dir" "$tmp/include/$dir"; done
   local flags=(-std=c++20 -O2 -DNDEBUG -ffp-contract=off -fPIC -I"$tmp/include")
   # shellcheck disable=SC2207
   flags+=($(pkg-config --cflags Qt6Gui))
-  for source in "$repo"/cli/*.cpp; do
+  for source in "$tmp"/include/cli/*.cpp; do
     g++ "${flags[@]}" -c "$source" -o "$tmp/obj/$(basename "$source" .cpp).o"
   done
   # shellcheck disable=SC2046
@@ -57,11 +59,11 @@ while read -r name args; do
   if [ "$status" -eq 2 ] && grep -q "unknown option" "$tmp/err"; then
     status=0
     "$tmp/kensa-cli" "$@" > "$tmp/out" 2> "$tmp/err" || status=$?
-    echo "$name: this tree's command line on the earlier engine (exit $status)"
+    echo "$name: the command line of $cli_commit on the earlier engine (exit $status)"
   else
     "$tmp/kensa-cli" "$@" > "$tmp/mixed" 2> /dev/null || true
     if ! cmp -s <(mask_takt < "$tmp/out") <(mask_takt < "$tmp/mixed"); then
-      echo "$name: the earlier kensa-cli and this tree's command line on its engine differ" >&2
+      echo "$name: the earlier kensa-cli and the command line of $cli_commit on its engine differ" >&2
       diff <(mask_takt < "$tmp/out") <(mask_takt < "$tmp/mixed") >&2 || true
       exit 1
     fi
