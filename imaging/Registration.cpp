@@ -48,6 +48,18 @@ void StoreTemplatePixels(TImgPrcData& slot) {
     slot.tmST2 = static_cast<double>(std::sqrt(spread));
 }
 
+// The template box may reach past the raster (its squares then vote only with their pixels on
+// it), but a corner this far out has no pixel on it and its window arithmetic would overflow.
+constexpr int32_t kTemplateBoxReach = 1 << 16;
+
+void RequireTemplateBoxInReach(const TBoundRect& box) {
+    auto inReach = [](int32_t v, int32_t size) { return v >= -kTemplateBoxReach && v <= size + kTemplateBoxReach; };
+    if (!inReach(box.X1, kWorkWidth) || !inReach(box.X2, kWorkWidth) || !inReach(box.Y1, kWorkHeight) ||
+        !inReach(box.Y2, kWorkHeight))
+        throw KensaError("registration: the template box " + RectText(box) +
+                         " lies too far outside the 320 x 240 working raster");
+}
+
 TBoundRect ZeroRect() { return TBoundRect{}; }
 
 }  // namespace
@@ -86,6 +98,7 @@ void TImageProcess::TemplateCreate(int32_t intNum) {
         DrawOverviewPicture(kBlack);
     }
     RequireFrameInsideRaster(R.rctResave);
+    RequireTemplateBoxInReach(R.rctProc);
     RefRects[intNum] = R.rctSize;
     prcPreprocess(R);
 

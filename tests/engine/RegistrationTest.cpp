@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <utility>
 
 #include "EngineTestSupport.h"
 #include "barcode/BarCodeDecode39U.h"
@@ -270,6 +272,21 @@ TEST_F(Registration, AnOverviewSlotOnANarrowPictureIsWithdrawn) {
     EXPECT_EQ(r.rctProc, TBoundRect{});
     EXPECT_EQ(r.rctResave, TBoundRect{});
     EXPECT_EQ(RefRects[0], TBoundRect::FromCorners(1, 2, 3, 4));
+}
+
+// A template box with a corner at either end of the integer range is refused before anything
+// changes; the window arithmetic of its squares would overflow.
+TEST_F(Registration, ATemplateBoxFarOffTheRasterIsRefusedUntouched) {
+    for (const auto& [x1, x2] : {std::pair{INT32_MIN + 5, 150}, {100, INT32_MAX - 5}}) {
+        UseCameraWindow();
+        SetWideFrame(Working(), 1, TBoundRect::FromCorners(110, 40, 190, 80));
+        Working().rctProc.X1 = x1;
+        Working().rctProc.X2 = x2;
+        const TImgPrcData before = WorkingTemplate();
+        EXPECT_THROW(engine.TemplateCreate(1), KensaError) << x1 << " " << x2;
+        EXPECT_EQ(WorkingTemplate().tmSum, before.tmSum);
+        EXPECT_EQ(WorkingTemplate().tmSrcC, before.tmSrcC);
+    }
 }
 
 }  // namespace
