@@ -35,15 +35,9 @@ done
 # clang++, its libFuzzer runtime and its OpenMP library (the search uses OpenMP), from Debian's
 # packages.
 packages=(clang libclang-rt-14-dev libomp-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=scripts/install-missing.sh
+source scripts/install-missing.sh  # from the repository root
+install_missing "${packages[@]}"
 
 build=${KENSA_FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${KENSA_FUZZ_JOBS:-1}

@@ -22,15 +22,9 @@ packages=(
   python3-skimage                     # public-domain photographs used by the tests
   xvfb xauth                          # a virtual display where there is no desktop
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=scripts/install-missing.sh
+source scripts/install-missing.sh  # from the repository root
+install_missing "${packages[@]}"
 
 build=${KENSA_BUILD_DIR:-build}
 # shellcheck disable=SC2086
