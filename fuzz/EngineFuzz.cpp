@@ -19,6 +19,7 @@
 #include "imaging/ImageProcess.h"
 #include "imaging/OperatorLogic.h"
 #include "imaging/PolarTables.h"
+#include "tests/support/SessionState.h"
 
 namespace {
 
@@ -69,13 +70,7 @@ Session& TheSession() {
 
 // The state right after start-up, whatever the last input left.
 void ResetSession() {
-    PrcDataCount = 2;
-    ResetSlots();
-    RefRects = {};
-    rctView = {};
-    ScaleX = ScaleY = 0;
-    SrcWidth = SrcHeight = 0;
-    SizeClass = 0;
+    test::ResetSessionState();
     RegFileName.clear();
     bmpWork.SetSize(kWorkWidth, kWorkHeight, kWhite);
 }

@@ -49,13 +49,12 @@ uint8_t ToByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v)
 // `src` after the motion, as SceneSupport's Moved but with Lanczos-3 instead of bilinear
 // interpolation: pixel (x, y) of the result is `src` at the point the motion takes to (x, y).
 Bitmap24 MovedLanczos(const Bitmap24& src, const Motion& m) {
-    const double a = m.degrees * kPi / 180;
-    const double c = std::cos(a), s = std::sin(a);
+    const MotionSource source(m);
     Bitmap24 out(src.Width(), src.Height());
     for (int y = 0; y < src.Height(); ++y) {
         for (int x = 0; x < src.Width(); ++x) {
-            const double qx = x - m.dx - m.cx, qy = y - m.dy - m.cy;
-            const double u = m.cx + c * qx + s * qy, v = m.cy - s * qx + c * qy;
+            double u, v;
+            source.Of(x, y, u, v);
             const int x0 = static_cast<int>(std::floor(u)) - kLanczosLobes + 1;
             const int y0 = static_cast<int>(std::floor(v)) - kLanczosLobes + 1;
             double wx[kLanczosTaps], wy[kLanczosTaps], sumX = 0, sumY = 0;

@@ -55,14 +55,23 @@ Bitmap24 MirrorExtend(const Bitmap24& src, int w, int h, int offX, int offY) {
     return out;
 }
 
+MotionSource::MotionSource(const Motion& m)
+    : m_(m), cos_(std::cos(m.degrees * kPi / 180)), sin_(std::sin(m.degrees * kPi / 180)) {}
+
+void MotionSource::Of(int x, int y, double& u, double& v) const {
+    const double qx = x - m_.dx - m_.cx, qy = y - m_.dy - m_.cy;
+    u = m_.cx + cos_ * qx + sin_ * qy;
+    v = m_.cy - sin_ * qx + cos_ * qy;
+}
+
 Bitmap24 Moved(const Bitmap24& src, const Motion& m) {
-    const double a = m.degrees * kPi / 180;
-    const double c = std::cos(a), s = std::sin(a);
+    const MotionSource source(m);
     Bitmap24 out(src.Width(), src.Height());
     for (int y = 0; y < src.Height(); ++y) {
         for (int x = 0; x < src.Width(); ++x) {
-            const double qx = x - m.dx - m.cx, qy = y - m.dy - m.cy;
-            out.SetPixel(x, y, Bilinear(src, m.cx + c * qx + s * qy, m.cy - s * qx + c * qy));
+            double u, v;
+            source.Of(x, y, u, v);
+            out.SetPixel(x, y, Bilinear(src, u, v));
         }
     }
     return out;

@@ -22,6 +22,19 @@ struct Motion {
     void Apply(double x, double y, double& outX, double& outY) const;
 };
 
+// The point a motion takes to a given pixel, for resampling a moved picture.
+class MotionSource {
+public:
+    explicit MotionSource(const Motion& m);
+    // The point of the unmoved picture that the motion takes to (x, y).
+    void Of(int x, int y, double& u, double& v) const;
+
+private:
+    Motion m_;
+    double cos_;
+    double sin_;
+};
+
 // `src` extended to w x h with itself at (offX, offY) and its mirror images around it.
 Bitmap24 MirrorExtend(const Bitmap24& src, int w, int h, int offX, int offY);
 // `src` after the motion, same size, bilinear; parts that come from outside `src` are mirrored.
