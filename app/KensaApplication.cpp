@@ -8,12 +8,12 @@ bool KensaApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        ReportError(error);
+        reportError(error);
         return false;
     }
 }
 
-void KensaApplication::ReportError(const std::exception& error) {
+void KensaApplication::reportError(const std::exception& error) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                     QString::fromUtf8(error.what()), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();

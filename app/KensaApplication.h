@@ -14,5 +14,5 @@ public:
 
     // Shows the error's text in a modal message box over the active window. Handlers that
     // catch an error themselves (to put their window back in order first) report it here.
-    static void ReportError(const std::exception& error);
+    static void reportError(const std::exception& error);
 };

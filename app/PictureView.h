@@ -14,8 +14,8 @@ public:
 
     explicit PictureView(QWidget* parent = nullptr);
 
-    kensa::Bitmap24& Picture() { return picture_; }
-    const kensa::Bitmap24& Picture() const { return picture_; }
+    kensa::Bitmap24& picture() { return picture_; }
+    const kensa::Bitmap24& picture() const { return picture_; }
 
     QSize sizeHint() const override { return {kWidth, kHeight}; }
 

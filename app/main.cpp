@@ -1,5 +1,5 @@
 #include "app/KensaApplication.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "imaging/PolarTables.h"
 #include "platform/HugePages.h"
 
@@ -9,7 +9,7 @@ int main(int argc, char* argv[]) {
     kensa::AdviseHugePages(kensa::AngleTbl, sizeof kensa::AngleTbl);
     kensa::AdviseHugePages(kensa::DistTbl, sizeof kensa::DistTbl);
     KensaApplication application(argc, argv);
-    TForm1 Form1;
-    Form1.show();
+    MainWindow window;
+    window.show();
     return application.exec();
 }

@@ -16,7 +16,7 @@
 #include "ModalAnswerer.h"
 #include "TestPictures.h"
 #include "app/PictureView.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "imaging/ImageData.h"
 
 using kensa::Bitmap24;
@@ -111,7 +111,7 @@ class WindowTest : public QObject {
 private:
     TestPictures pictures;
     QString gradient640, gradient1600, gradient320, gradient300, photo, photoTurned, otherScene;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     QStringList messages;  // message boxes answered during the last action
 
     template <class T>
@@ -177,8 +177,8 @@ private:
         QVERIFY(!Button("Button3")->isEnabled());
         QVERIFY(!Button("Button4")->isEnabled());
         QVERIFY(Button("Button5")->isEnabled());
-        QVERIFY(IsUniform(View("Image1")->Picture(), kensa::kWhite));
-        QVERIFY(IsUniform(View("Image2")->Picture(), kensa::kWhite));
+        QVERIFY(IsUniform(View("Image1")->picture(), kensa::kWhite));
+        QVERIFY(IsUniform(View("Image2")->picture(), kensa::kWhite));
         VerifyTwoFreshSlots();
     }
 
@@ -236,7 +236,7 @@ private slots:
     }
 
     void init() {
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<MainWindow>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         messages.clear();
@@ -322,16 +322,16 @@ private slots:
         QCOMPARE(Record().Mode, 0);
         QCOMPARE(Label("Label5")->text(), slotsReset ? kFileLabelEmpty : file);
         const Bitmap24 picture = TestPictures::ToBitmap(QImage(file));
-        QCOMPARE(View("Image2")->Picture(), Cut(picture, 0, 0));
-        QCOMPARE(View("Image1")->Picture().Pixel(view.X1, view.Y1), kYellowPixel);
-        QVERIFY(!IsUniform(View("Image1")->Picture(), kensa::kWhite));
+        QCOMPARE(View("Image2")->picture(), Cut(picture, 0, 0));
+        QCOMPARE(View("Image1")->picture().Pixel(view.X1, view.Y1), kYellowPixel);
+        QVERIFY(!IsUniform(View("Image1")->picture(), kensa::kWhite));
     }
 
     void pictureOf320x240IsShownUnresampledAndCannotMove() {
         Load(gradient320);
         const Bitmap24 picture = TestPictures::ToBitmap(QImage(gradient320));
         Bitmap24 inside(318, 238);
-        inside.CopyRect(0, 0, View("Image1")->Picture(), 1, 1, 318, 238);
+        inside.CopyRect(0, 0, View("Image1")->picture(), 1, 1, 318, 238);
         Bitmap24 expected(318, 238);
         expected.CopyRect(0, 0, picture, 1, 1, 318, 238);
         QCOMPARE(inside, expected);
@@ -349,8 +349,8 @@ private slots:
         QCOMPARE(kensa::RefRects[1], Record().rctSize);
         QCOMPARE(Label("Label6")->text(), QStringLiteral("基準枠 X:200  Y:74  W:320  H:240"));
         const Bitmap24 picture = TestPictures::ToBitmap(QImage(gradient640));
-        QCOMPARE(View("Image2")->Picture(), Cut(picture, 200, 74));
-        QCOMPARE(View("Image1")->Picture().Pixel(259, 156), kYellowPixel);
+        QCOMPARE(View("Image2")->picture(), Cut(picture, 200, 74));
+        QCOMPARE(View("Image1")->picture().Pixel(259, 156), kYellowPixel);
     }
 
     void dragStopsAtTheEdges_data() {
@@ -375,7 +375,7 @@ private slots:
         Drag(View("Image1"), QPoint(10, 10), QPoint(100, 100));
         QCOMPARE(kensa::rctView, TBoundRect{});
         QCOMPARE(Label("Label6")->text(), QStringLiteral("基準枠"));
-        QVERIFY(IsUniform(View("Image1")->Picture(), kensa::kWhite));
+        QVERIFY(IsUniform(View("Image1")->picture(), kensa::kWhite));
     }
 
     void secondPictureOfAnotherSizeIsRefused() {
@@ -385,9 +385,9 @@ private slots:
         QCOMPARE(Record().Mode, 3);
         QCOMPARE(kensa::SrcWidth, 640);
         QVERIFY(IsUniform(kensa::bmpSource, kensa::kBlack));
-        QVERIFY(IsUniform(View("Image2")->Picture(), kensa::kBlack));
+        QVERIFY(IsUniform(View("Image2")->picture(), kensa::kBlack));
         Bitmap24 inside(158, 118);
-        inside.CopyRect(0, 0, View("Image1")->Picture(), 1, 1, 158, 118);
+        inside.CopyRect(0, 0, View("Image1")->picture(), 1, 1, 158, 118);
         QVERIFY(IsUniform(inside, kensa::kBlack));
 
         // Nothing on display comes from a file now: registration has nothing to read.
@@ -399,27 +399,27 @@ private slots:
 
     void cancellingTheDialogChangesNothing() {
         Load(gradient640);
-        const Bitmap24 image1 = View("Image1")->Picture();
+        const Bitmap24 image1 = View("Image1")->picture();
         const TBoundRect size = Record().rctSize;
         Load(QString());
         QVERIFY(messages.isEmpty());
         QCOMPARE(Label("Label5")->text(), gradient640);
-        QCOMPARE(View("Image1")->Picture(), image1);
+        QCOMPARE(View("Image1")->picture(), image1);
         QCOMPARE(Record().rctSize, size);
         QCOMPARE(kensa::SrcWidth, 640);
     }
 
     void unreadableFileIsReportedAndChangesNothing() {
         Load(gradient640);
-        const Bitmap24 image1 = View("Image1")->Picture();
-        const Bitmap24 image2 = View("Image2")->Picture();
+        const Bitmap24 image1 = View("Image1")->picture();
+        const Bitmap24 image2 = View("Image2")->picture();
         const QString garbage = pictures.WriteGarbage(QStringLiteral("garbage.bmp"));
         Load(garbage);
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().contains(garbage), qPrintable(messages.first()));
         QCOMPARE(Label("Label5")->text(), gradient640);
-        QCOMPARE(View("Image1")->Picture(), image1);
-        QCOMPARE(View("Image2")->Picture(), image2);
+        QCOMPARE(View("Image1")->picture(), image1);
+        QCOMPARE(View("Image2")->picture(), image2);
         QCOMPARE(kensa::bmpSource.Width(), 640);
         QVERIFY(Button("Button1")->isEnabled());
     }
@@ -458,13 +458,13 @@ private slots:
         QVERIFY(Button("Button2")->isEnabled());
         const TBoundRect frame = Record().rctResave;
         if (mode == 0) {
-            QVERIFY(!Contains(View("Image2")->Picture(), kRedPixel));
+            QVERIFY(!Contains(View("Image2")->picture(), kRedPixel));
             // "検査" does nothing without a registration.
             Click("Button3");
             QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
         } else {
-            QCOMPARE(View("Image2")->Picture().Pixel(frame.X1, frame.Y1), kRedPixel);
-            QCOMPARE(View("Image2")->Picture().Pixel(frame.X2, frame.Y2), kRedPixel);
+            QCOMPARE(View("Image2")->picture().Pixel(frame.X1, frame.Y1), kRedPixel);
+            QCOMPARE(View("Image2")->picture().Pixel(frame.X2, frame.Y2), kRedPixel);
         }
     }
 
@@ -559,11 +559,11 @@ private slots:
         const int corners[8] = {100, 100, 180, 104, 176, 144, 96, 140};
         std::copy(std::begin(corners), std::end(corners), record.intDt.begin() + 8);
         const uint32_t t0 = 0xFFFFFF00u;  // the clock wraps during the search
-        form->ShowInspectionResult(code, t0, t0 + 453u);
+        form->showInspectionResult(code, t0, t0 + 453u);
         QCOMPARE(Label("Label1")->text(), text);
         QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), colour);
-        QCOMPARE(View("Image2")->Picture().Pixel(180, 104) == kRedPixel, code == 1);
-        QCOMPARE(Contains(View("Image2")->Picture(), kRedPixel), code == 1);
+        QCOMPARE(View("Image2")->picture().Pixel(180, 104) == kRedPixel, code == 1);
+        QCOMPARE(Contains(View("Image2")->picture(), kRedPixel), code == 1);
     }
 
     // ---- Inspection
@@ -598,7 +598,7 @@ private slots:
         QVERIFY2(qAbs(pose[1] - 264.034) <= 0.1, qPrintable(Label("Label1")->toolTip()));
         QVERIFY2(qAbs(pose[2] - 4.0) <= 0.1, qPrintable(Label("Label1")->toolTip()));
         QVERIFY(pose[3] * 100 >= BannerJudgement());
-        QVERIFY(Contains(View("Image2")->Picture(), kRedPixel));
+        QVERIFY(Contains(View("Image2")->picture(), kRedPixel));
         VerifyButtonsAfterInspection();
         SaveGrab(QStringLiteral("screenshot-ok.png"));
 
@@ -645,7 +645,7 @@ private slots:
         Click("Button3");
         QCOMPARE(Label("Label1")->text(), QStringLiteral("NG"));
         QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        QVERIFY(!Contains(View("Image2")->Picture(), kRedPixel));
+        QVERIFY(!Contains(View("Image2")->picture(), kRedPixel));
         VerifyButtonsAfterInspection();
         SaveGrab(QStringLiteral("screenshot-ng.png"));
 

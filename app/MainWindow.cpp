@@ -1,0 +1,582 @@
+#include "app/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "app/KensaApplication.h"
+#include "app/PictureView.h"
+#include "bitmap/BitmapUtils.h"
+#include "imaging/OperatorLogic.h"
+#include "imaging/PolarTables.h"
+#include "imaging/PoseRefinement.h"
+#include "platform/BitmapImage.h"
+#include "platform/QtMessagePump.h"
+
+using kensa::TBoundRect;
+
+namespace {
+
+constexpr int kClientWidth = 681;
+constexpr int kClientHeight = 410;
+constexpr int kTimerIntervalMs = 100;
+constexpr int kRegisteredMode = 3;
+constexpr int kResultFound = 1;
+constexpr int kResultNotFound = 2;
+using kensa::kViewHeight;
+using kensa::kViewWidth;
+
+const QColor kWhite(255, 255, 255);
+const QColor kYellow(255, 255, 0);
+const QColor kLime(0, 255, 0);
+const QColor kRed(255, 0, 0);
+const QColor kBannerBackground(0, 0, 0);
+
+const QString kBannerWaitingForFrame = QStringLiteral("検査枠設定待");
+const QString kBannerWaitingForInspection = QStringLiteral("検査待");
+const QString kBannerInspecting = QStringLiteral("判定中・・・");
+const QString kBannerOkPrefix = QStringLiteral("OK  ");
+const QString kBannerNg = QStringLiteral("NG");
+const QString kBannerNotJudged = QStringLiteral("判定なし");
+const QString kFileLabelEmpty = QStringLiteral("File : ");
+const QString kFrameLabelEmpty = QStringLiteral("枠位置 : ");
+const QString kSizeMismatch = QStringLiteral("画像のサイズが違います！！");
+const QString kNothingToRegister =
+    QStringLiteral("登録する画像がありません。先に画像を読み込んでください。");
+const QString kBitmapFilter = QStringLiteral("Bitmap files (*.bmp)");
+
+QPolygon Outline(const TBoundRect& r) {
+    return QPolygon(
+        {QPoint(r.X1, r.Y1), QPoint(r.X2, r.Y1), QPoint(r.X2, r.Y2), QPoint(r.X1, r.Y2)});
+}
+
+// The found pattern: corners top-left, top-right, bottom-right, bottom-left in intDt[8..15].
+QPolygon FoundOutline(const kensa::TImageData& record) {
+    constexpr int kFirstCorner = 8;
+    QPolygon corners;
+    for (int i = 0; i < 4; ++i)
+        corners << QPoint(record.intDt[kFirstCorner + 2 * i],
+                          record.intDt[kFirstCorner + 2 * i + 1]);
+    return corners;
+}
+
+// Widgets carry the object names they have always had; tests and tools find them by these.
+template <class T>
+T* Named(T* object, const char* name) {
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+// Labels other than the banner size themselves to their text.
+void SetLabelText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+// First an entry covering every picture type the reader knows, then bitmaps, then each type.
+QStringList PictureFilters() {
+    QStringList patterns;
+    QStringList perType;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        const QString suffix = QString::fromLatin1(format).toLower();
+        patterns << QStringLiteral("*.") + suffix;
+        if (suffix != QLatin1String("bmp"))
+            perType << suffix.toUpper() + QStringLiteral(" files (*.") + suffix + QLatin1Char(')');
+    }
+    return QStringList{QStringLiteral("All pictures (") + patterns.join(QLatin1Char(' ')) +
+                           QLatin1Char(')'),
+                       kBitmapFilter} +
+           perType;
+}
+
+QFont WindowFont() {
+    QFont font;
+    font.setFamilies(
+        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("IPAGothic")});
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont BannerFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
+                      QStringLiteral("IPAゴシック")});
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(16);
+    return font;
+}
+
+// The sub-pixel pose after an OK inspection, for the banner's tooltip: thousandths of a pixel
+// and a degree, the correlation on the engine's scale. Empty when there is nothing to refine.
+const QString kRefinedPoseTip = QStringLiteral("精密位置 X: %1  Y: %2   傾き(度): %3   相関値: %4");
+constexpr int kPoseDecimals = 3;
+constexpr int kCorrelationDecimals = 5;
+
+QString DecimalQText(double value, int digits) {
+    return QString::fromStdString(kensa::DecimalText(value, digits));
+}
+
+QString RefinedPoseText(const kensa::TImgPrcData* slot) {
+    if (!slot) return {};
+    const kensa::RefinedPose pose = kensa::RefinePose(kensa::imgGray, *slot, slot->rcdIdat.rctSize);
+    if (!pose.valid) return {};
+    return kRefinedPoseTip.arg(DecimalQText(pose.x, kPoseDecimals),
+                               DecimalQText(pose.y, kPoseDecimals),
+                               DecimalQText(pose.tiltDeg, kPoseDecimals),
+                               DecimalQText(pose.correlation, kCorrelationDecimals));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+    setFont(WindowFont());
+    resize(kClientWidth, kClientHeight);
+    createWidgets();
+    placeWidgets();
+    connectSignals();
+    fillLookupTables();
+}
+
+MainWindow::~MainWindow() { releaseAll(); }
+
+// ---- Layout --------------------------------------------------------------------------------
+
+void MainWindow::createWidgets() {
+    pictureView = Named(new PictureView(this), "Image1");
+    referenceView = Named(new PictureView(this), "Image2");
+    bannerLabel = Named(new QLabel(kBannerWaitingForFrame, this), "Label1");
+    frameLabel = Named(new QLabel(QStringLiteral("検査枠"), this), "Label2");
+    judgementLabel = Named(new QLabel(QStringLiteral("判定基準(1～100)"), this), "Label3");
+    qualityLabel = Named(new QLabel(QStringLiteral("検索品質(1～100)"), this), "Label4");
+    fileLabel = Named(new QLabel(QStringLiteral("File"), this), "Label5");
+    referenceWindowLabel = Named(new QLabel(QStringLiteral("基準枠"), this), "Label6");
+    loadButton = Named(new QPushButton(QStringLiteral("画像読込"), this), "Button1");
+    registerButton = Named(new QPushButton(QStringLiteral("枠位置登録"), this), "Button2");
+    inspectButton = Named(new QPushButton(QStringLiteral("検査"), this), "Button3");
+    resetButton = Named(new QPushButton(QStringLiteral("リセット"), this), "Button4");
+    judgementEdit = Named(new QLineEdit(QStringLiteral("50"), this), "Edit1");
+    qualityEdit = Named(new QLineEdit(QStringLiteral("50"), this), "Edit2");
+    quitButton = Named(new QPushButton(QStringLiteral("終了"), this), "Button5");
+    idleTimer = Named(new QTimer(this), "Timer1");
+    openPictureDialog = Named(new QFileDialog(this), "OpenPictureDialog1");
+
+    bannerLabel->setAlignment(Qt::AlignCenter);
+    bannerLabel->setAutoFillBackground(true);
+    bannerLabel->setFont(BannerFont());
+    QPalette banner = bannerLabel->palette();
+    banner.setColor(QPalette::Window, kBannerBackground);
+    banner.setColor(QPalette::WindowText, kWhite);
+    bannerLabel->setPalette(banner);
+
+    registerButton->setEnabled(false);
+    inspectButton->setEnabled(false);
+    resetButton->setEnabled(false);
+
+    idleTimer->setInterval(kTimerIntervalMs);
+
+    openPictureDialog->setOption(QFileDialog::DontUseNativeDialog);
+    openPictureDialog->setOption(QFileDialog::ReadOnly);
+    openPictureDialog->setFileMode(QFileDialog::ExistingFile);
+    openPictureDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    openPictureDialog->setNameFilters(PictureFilters());
+    openPictureDialog->selectNameFilter(kBitmapFilter);
+    openPictureDialog->setSizeGripEnabled(true);
+}
+
+void MainWindow::placeWidgets() {
+    pictureView->setGeometry(8, 98, kViewWidth, kViewHeight);
+    referenceView->setGeometry(344, 98, kViewWidth, kViewHeight);
+    bannerLabel->setGeometry(8, 25, 656, 51);
+    frameLabel->setGeometry(344, 82, 36, 13);
+    judgementLabel->setGeometry(445, 350, 92, 13);
+    qualityLabel->setGeometry(445, 377, 92, 13);
+    fileLabel->setGeometry(8, 6, 16, 13);
+    referenceWindowLabel->setGeometry(8, 82, 36, 13);
+    for (QLabel* label : {frameLabel, judgementLabel, qualityLabel, fileLabel, referenceWindowLabel}) label->adjustSize();
+    loadButton->setGeometry(165, 344, 75, 49);
+    registerButton->setGeometry(344, 344, 89, 49);
+    inspectButton->setGeometry(589, 344, 75, 50);
+    resetButton->setGeometry(256, 344, 72, 50);
+    judgementEdit->setGeometry(543, 346, 40, 21);
+    qualityEdit->setGeometry(542, 373, 41, 21);
+    quitButton->setGeometry(8, 344, 72, 48);
+
+    setTabOrder(loadButton, registerButton);
+    setTabOrder(registerButton, inspectButton);
+    setTabOrder(inspectButton, resetButton);
+    setTabOrder(resetButton, judgementEdit);
+    setTabOrder(judgementEdit, qualityEdit);
+    setTabOrder(qualityEdit, quitButton);
+}
+
+void MainWindow::connectSignals() {
+    connect(loadButton, &QPushButton::clicked, this, &MainWindow::onLoadClicked);
+    connect(registerButton, &QPushButton::clicked, this, &MainWindow::onRegisterClicked);
+    connect(inspectButton, &QPushButton::clicked, this, &MainWindow::onInspectClicked);
+    connect(resetButton, &QPushButton::clicked, this, &MainWindow::onResetClicked);
+    connect(quitButton, &QPushButton::clicked, this, &MainWindow::onQuitClicked);
+    connect(pictureView, &PictureView::pressed, this, &MainWindow::onPictureViewPressed);
+    connect(pictureView, &PictureView::moved, this, &MainWindow::onPictureViewMoved);
+    connect(pictureView, &PictureView::released, this, &MainWindow::onPictureViewReleased);
+    connect(referenceView, &PictureView::pressed, this, &MainWindow::onReferenceViewPressed);
+    connect(referenceView, &PictureView::moved, this, &MainWindow::onReferenceViewMoved);
+    connect(referenceView, &PictureView::released, this, &MainWindow::onReferenceViewReleased);
+    connect(idleTimer, &QTimer::timeout, this, &MainWindow::onIdleTimer);
+}
+
+// ---- Life of the window ---------------------------------------------------------------------
+
+void MainWindow::showEvent(QShowEvent* event) {
+    if (!shown) {
+        shown = true;
+        if (QScreen* desktop = screen())
+            move(desktop->availableGeometry().center() - rect().center());
+        startSession();
+    }
+    QWidget::showEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (inspecting) {
+        closeRequested = true;
+        event->ignore();
+        return;
+    }
+    endSession();
+    event->accept();
+}
+
+void MainWindow::fillLookupTables() { kensa::FillPolarTables(); }
+
+void MainWindow::startSession() {
+    pictureView->picture().SetSize(kViewWidth, kViewHeight, kensa::kWhite);
+    referenceView->picture() = pictureView->picture();
+    viewPicture = std::make_unique<kensa::Bitmap24>(kViewWidth, kViewHeight);
+    engine = kensa::StartUpSession();
+    engine->SetPictureReader(&pictureReader);
+    engine->SetMessagePump(kensa::MakeQtMessagePump());
+    kensa::rctView = TBoundRect{};
+    kensa::ScaleX = 0;
+    kensa::ScaleY = 0;
+    resetData();
+    idleTimer->start();
+}
+
+void MainWindow::endSession() {
+    idleTimer->stop();
+    releaseAll();
+}
+
+void MainWindow::releaseAll() {
+    for (auto& slot : kensa::PrcData) slot.reset();
+    kensa::pCurIdat = nullptr;
+    engine.reset();
+    kensa::bmpWork = kensa::Bitmap24();
+    kensa::bmpSource = kensa::Bitmap24();
+    viewPicture.reset();
+}
+
+void MainWindow::onIdleTimer() {}
+
+kensa::TImageData& MainWindow::workingRecord() { return kensa::WorkingSlot()->rcdIdat; }
+
+// ---- Reset and close ------------------------------------------------------------------------
+
+void MainWindow::resetData() {
+    kensa::ResetSlots();
+    setBanner(kBannerWaitingForFrame, kWhite);
+    SetLabelText(fileLabel, kFileLabelEmpty);
+    SetLabelText(frameLabel, kFrameLabelEmpty);
+    registerButton->setEnabled(false);
+    inspectButton->setEnabled(false);
+    resetButton->setEnabled(false);
+}
+
+void MainWindow::onResetClicked() {
+    resetData();
+    pictureView->picture().Fill(kensa::kWhite);
+    referenceView->picture().Fill(kensa::kWhite);
+    kensa::bmpSource.Fill(kensa::kBlack);
+    kensa::bmpWork.Fill(kensa::kWhite);
+    loadedFileName.clear();
+    pictureView->update();
+    referenceView->update();
+}
+
+void MainWindow::onQuitClicked() { close(); }
+
+// ---- Loading and the reference window -------------------------------------------------------
+
+void MainWindow::onLoadClicked() {
+    if (openPictureDialog->exec() != QDialog::Accepted) return;
+    const QStringList chosen = openPictureDialog->selectedFiles();
+    if (chosen.isEmpty()) return;
+    try {
+        if (workingRecord().Mode == 0)
+            loadFirstPicture(chosen.first());
+        else
+            loadNextPicture(chosen.first());
+    } catch (const std::exception& error) {
+        KensaApplication::reportError(error);
+    }
+}
+
+// Reads the file into bmpSource and names it in fileLabel. A file that cannot be read is reported
+// and changes nothing.
+bool MainWindow::readPicture(const QString& fileName) {
+    try {
+        pictureReader.ReadPicture(fileName.toStdString(), kensa::bmpSource);
+    } catch (const std::exception& error) {
+        KensaApplication::reportError(error);
+        return false;
+    }
+    SetLabelText(fileLabel, fileName);
+    return true;
+}
+
+void MainWindow::loadFirstPicture(const QString& fileName) {
+    if (!readPicture(fileName)) return;
+    loadedFileName = fileName.toStdString();
+    kensa::PlaceFirstPicture([this] { resetData(); });
+    makeViewPicture();
+    drawReferenceFrame();
+    showReferenceWindow();
+    pictureView->update();
+    referenceView->update();
+}
+
+void MainWindow::loadNextPicture(const QString& fileName) {
+    if (!readPicture(fileName)) return;
+    loadedFileName = fileName.toStdString();
+    if (kensa::bmpSource.Width() != kensa::SrcWidth ||
+        kensa::bmpSource.Height() != kensa::SrcHeight) {
+        showMessage(kSizeMismatch);
+        kensa::bmpSource.Fill(kensa::kBlack);
+        loadedFileName.clear();  // the blanked picture on display is no file's
+    }
+    makeViewPicture();
+    drawReferenceFrame();
+    showReferenceWindow();
+    pictureView->update();
+    referenceView->update();
+}
+
+// The whole picture at 320 x 240: a picture of exactly that size as it is, any other resampled.
+void MainWindow::makeViewPicture() {
+    if (kensa::SrcWidth == kViewWidth && kensa::SrcHeight == kViewHeight) {
+        // Copied into the view's own 320 x 240 so that a refused picture of another size
+        // cannot change the view's size.
+        viewPicture->CopyRect(0, 0, kensa::bmpSource, 0, 0, kViewWidth, kViewHeight);
+    } else {
+        viewPicture = kensa::ResampleBitmap(kensa::bmpSource, kViewWidth, kViewHeight);
+    }
+}
+
+void MainWindow::drawReferenceFrame() {
+    pictureView->picture() = *viewPicture;
+    kensa::DrawClosedOutline(pictureView->picture(), Outline(kensa::rctView), kYellow);
+}
+
+void MainWindow::showReferenceWindow() {
+    const TBoundRect& window = workingRecord().rctSize;
+    referenceView->picture().CopyRect(0, 0, kensa::bmpSource, window.X1, window.Y1, kViewWidth,
+                               kViewHeight);
+}
+
+void MainWindow::onPictureViewPressed(QPoint position, Qt::MouseButton button) {
+    movingReferenceWindow = false;
+    // Before the first picture there is no reference window to move.
+    const bool pictureLoaded = kensa::ScaleX > 0 && kensa::ScaleY > 0;
+    if (button != Qt::LeftButton || inspecting || !pictureLoaded) return;
+    dragX = position.x();
+    dragY = position.y();
+    movingReferenceWindow = true;
+}
+
+void MainWindow::onPictureViewMoved(QPoint position) {
+    if (!movingReferenceWindow || inspecting) return;
+    kensa::MoveViewWindow(position.x() - dragX, position.y() - dragY);
+    dragX = position.x();
+    dragY = position.y();
+    drawReferenceFrame();
+    pictureView->update();
+}
+
+void MainWindow::onPictureViewReleased(QPoint position, Qt::MouseButton) {
+    if (movingReferenceWindow && !inspecting) {
+        kensa::MoveViewWindow(position.x() - dragX, position.y() - dragY);
+        kensa::CommitViewWindow();
+        SetLabelText(referenceWindowLabel,
+                     QString::fromStdString(kensa::ReferenceWindowLabel(workingRecord().rctSize)));
+        drawReferenceFrame();
+        showReferenceWindow();
+        pictureView->update();
+        referenceView->update();
+    }
+    movingReferenceWindow = false;
+}
+
+// ---- The inspection frame -------------------------------------------------------------------
+
+void MainWindow::onReferenceViewPressed(QPoint position, Qt::MouseButton button) {
+    drawingFrame = false;
+    if (button != Qt::LeftButton || inspecting) return;
+    dragX = position.x();
+    dragY = position.y();
+    drawingFrame = true;
+    showReferenceWindow();
+    referenceView->update();
+}
+
+void MainWindow::onReferenceViewMoved(QPoint position) {
+    if (!drawingFrame || inspecting) return;
+    const kensa::TPoint corner =
+        kensa::LimitFramePoint({dragX, dragY}, {position.x(), position.y()});
+    workingRecord().rctResave = TBoundRect::FromCorners(dragX, dragY, corner.X, corner.Y);
+    showReferenceWindow();
+    drawInspectionFrame();
+    referenceView->update();
+}
+
+void MainWindow::onReferenceViewReleased(QPoint position, Qt::MouseButton) {
+    if (drawingFrame && !inspecting) {
+        setInspectionFrame(kensa::LimitFramePoint({dragX, dragY}, {position.x(), position.y()}));
+        SetLabelText(
+            frameLabel, QString::fromStdString(kensa::InspectionFrameLabel(workingRecord().rctResave)));
+        registerButton->setEnabled(true);
+        referenceView->update();
+    }
+    drawingFrame = false;
+}
+
+void MainWindow::setInspectionFrame(kensa::TPoint release) {
+    kensa::SetInspectFrame({dragX, dragY}, release);
+    showReferenceWindow();
+    drawInspectionFrame();
+}
+
+void MainWindow::drawInspectionFrame() {
+    kensa::DrawClosedOutline(referenceView->picture(), Outline(workingRecord().rctResave), kRed);
+}
+
+// ---- Registration ---------------------------------------------------------------------------
+
+void MainWindow::onRegisterClicked() {
+    // The engine reads the picture again from its file: the one on display.
+    if (loadedFileName.empty()) {
+        showMessage(kNothingToRegister);
+        return;
+    }
+    registerButton->setEnabled(false);
+    kensa::TImageData& record = workingRecord();
+    const int32_t modeBefore = record.Mode;
+    const int32_t noiseBefore = record.Noise;
+    try {
+        kensa::RegisterWorkingSlot(*engine, loadedFileName);
+    } catch (const std::exception& error) {
+        // Nothing was registered: the slot stays as it was, and the frame is still there
+        // for another try.
+        record.Mode = modeBefore;
+        record.Noise = noiseBefore;
+        registerButton->setEnabled(true);
+        KensaApplication::reportError(error);
+        return;
+    }
+    setBanner(kBannerWaitingForInspection, kWhite);
+    inspectButton->setEnabled(true);
+    resetButton->setEnabled(true);
+}
+
+// ---- Inspection -----------------------------------------------------------------------------
+
+void MainWindow::onInspectClicked() {
+    if (workingRecord().Mode < kRegisteredMode) return;
+    beginInspection();
+    setBanner(kBannerInspecting, kYellow);
+    showReferenceWindow();
+    referenceView->update();
+    kensa::InspectionRun run;
+    try {
+        run = kensa::RunInspection(*engine, qualityEdit->text().toStdString());
+    } catch (const std::exception& error) {
+        endInspection();
+        setBanner(kBannerWaitingForInspection, kWhite);
+        KensaApplication::reportError(error);
+        closeIfRequested();
+        return;
+    }
+    showInspectionResult(run.code, run.t0, run.t1);
+    endInspection();
+    closeIfRequested();
+}
+
+void MainWindow::showInspectionResult(int32_t code, uint32_t t0, uint32_t t1) {
+    if (code == kResultFound) {
+        const kensa::TImageData& record = workingRecord();
+        const kensa::InspectionResult result = kensa::ComputeInspectionResult(record, t0, t1);
+        kensa::DrawClosedOutline(referenceView->picture(), FoundOutline(record), kRed);
+        setBanner(kBannerOkPrefix + QString::fromStdString(result.line), kLime);
+        bannerLabel->setToolTip(RefinedPoseText(kensa::WorkingSlot()));
+    } else if (code == kResultNotFound) {
+        setBanner(kBannerNg, kRed);
+    } else {
+        setBanner(kBannerNotJudged, kWhite);
+    }
+    referenceView->update();
+}
+
+// Disables what the operator must not use while the engine runs; the engine lets events
+// through, so registration, the edit boxes and the drags are held off as well.
+void MainWindow::beginInspection() {
+    inspecting = true;
+    loadButton->setEnabled(false);
+    inspectButton->setEnabled(false);
+    resetButton->setEnabled(false);
+    quitButton->setEnabled(false);
+    registerWasEnabled = registerButton->isEnabled();
+    registerButton->setEnabled(false);
+    judgementEdit->setReadOnly(true);
+    qualityEdit->setReadOnly(true);
+}
+
+void MainWindow::endInspection() {
+    engine->DataInit();
+    loadButton->setEnabled(true);
+    inspectButton->setEnabled(true);
+    resetButton->setEnabled(true);
+    quitButton->setEnabled(true);
+    registerButton->setEnabled(registerWasEnabled);
+    judgementEdit->setReadOnly(false);
+    qualityEdit->setReadOnly(false);
+    inspecting = false;
+}
+
+void MainWindow::closeIfRequested() {
+    if (!closeRequested) return;
+    closeRequested = false;
+    close();
+}
+
+// ---- Small helpers --------------------------------------------------------------------------
+
+void MainWindow::setBanner(const QString& text, const QColor& colour) {
+    QPalette palette = bannerLabel->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    bannerLabel->setPalette(palette);
+    bannerLabel->setText(text);
+    bannerLabel->setToolTip({});
+}
+
+void MainWindow::showMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
+                    this);
+    box.exec();
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The main window: load a picture, place the reference window, draw the inspection frame,
+// register it and inspect further pictures.
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "bitmap/Bitmap24.h"
+#include "imaging/ImageData.h"
+#include "imaging/ImageProcess.h"
+#include "platform/QtPictureReader.h"
+
+class PictureView;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Creating the window builds the polar lookup tables (fillLookupTables).
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Shows the outcome of one inspection of the working slot: the banner and, for a found
+    // pattern (code 1), its outline on referenceView. t0 and t1 are the clock readings around the search.
+    void showInspectionResult(int32_t code, uint32_t t0, uint32_t t1);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void onLoadClicked();
+    void onRegisterClicked();
+    void onInspectClicked();
+    void onResetClicked();
+    void onQuitClicked();
+    void onPictureViewPressed(QPoint position, Qt::MouseButton button);
+    void onPictureViewMoved(QPoint position);
+    void onPictureViewReleased(QPoint position, Qt::MouseButton button);
+    void onReferenceViewPressed(QPoint position, Qt::MouseButton button);
+    void onReferenceViewMoved(QPoint position);
+    void onReferenceViewReleased(QPoint position, Qt::MouseButton button);
+    void onIdleTimer();
+
+private:
+    void fillLookupTables();
+    void startSession();
+    void endSession();
+    void resetData();
+    void loadFirstPicture(const QString& fileName);
+    void loadNextPicture(const QString& fileName);
+    void drawReferenceFrame();
+    void showReferenceWindow();
+    void setInspectionFrame(kensa::TPoint release);
+
+    void createWidgets();
+    void placeWidgets();
+    void connectSignals();
+
+    kensa::TImageData& workingRecord();
+    bool readPicture(const QString& fileName);
+    void makeViewPicture();
+    void drawInspectionFrame();
+    void setBanner(const QString& text, const QColor& colour);
+    void showMessage(const QString& text);
+    void beginInspection();
+    void endInspection();
+    void closeIfRequested();
+    void releaseAll();
+
+    // pictureView shows the whole picture with the reference window on it; referenceView the
+    // reference window itself, where the inspection frame is drawn.
+    QTimer* idleTimer = nullptr;
+    PictureView* pictureView = nullptr;
+    PictureView* referenceView = nullptr;
+    QPushButton* loadButton = nullptr;
+    QFileDialog* openPictureDialog = nullptr;
+    QPushButton* registerButton = nullptr;
+    QPushButton* inspectButton = nullptr;
+    QPushButton* resetButton = nullptr;
+    QLabel* bannerLabel = nullptr;
+    QLabel* frameLabel = nullptr;
+    QLabel* judgementLabel = nullptr;
+    QLabel* qualityLabel = nullptr;
+    QLineEdit* judgementEdit = nullptr;
+    QLineEdit* qualityEdit = nullptr;
+    QLabel* fileLabel = nullptr;
+    QPushButton* quitButton = nullptr;
+    QLabel* referenceWindowLabel = nullptr;
+
+    std::unique_ptr<kensa::TImageProcess> engine;
+    std::unique_ptr<kensa::Bitmap24> viewPicture;
+    kensa::QtPictureReader pictureReader;
+
+    int dragX = 0;
+    int dragY = 0;
+    bool movingReferenceWindow = false;
+    bool drawingFrame = false;
+
+    // The file of the picture on display; empty when no file holds what is shown.
+    std::string loadedFileName;
+
+    bool shown = false;
+    // While an inspection runs the engine lets events through: a close request waits for its
+    // end, and nothing the engine reads may be changed meanwhile.
+    bool inspecting = false;
+    bool closeRequested = false;
+    bool registerWasEnabled = false;
+};
