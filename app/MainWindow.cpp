@@ -13,22 +13,20 @@
 #include "app/KensaApplication.h"
 #include "app/PictureView.h"
 #include "bitmap/BitmapUtils.h"
+#include "bitmap/Errors.h"
 #include "imaging/OperatorLogic.h"
 #include "imaging/PolarTables.h"
 #include "imaging/PoseRefinement.h"
 #include "platform/BitmapImage.h"
 #include "platform/QtMessagePump.h"
 
-using kensa::TBoundRect;
+using kensa::BoundRect;
 
 namespace {
 
 constexpr int kClientWidth = 681;
 constexpr int kClientHeight = 410;
 constexpr int kTimerIntervalMs = 100;
-constexpr int kRegisteredMode = 3;
-constexpr int kResultFound = 1;
-constexpr int kResultNotFound = 2;
 using kensa::kViewHeight;
 using kensa::kViewWidth;
 
@@ -51,18 +49,14 @@ const QString kNothingToRegister =
     QStringLiteral("登録する画像がありません。先に画像を読み込んでください。");
 const QString kBitmapFilter = QStringLiteral("Bitmap files (*.bmp)");
 
-QPolygon Outline(const TBoundRect& r) {
+QPolygon Outline(const BoundRect& r) {
     return QPolygon(
         {QPoint(r.X1, r.Y1), QPoint(r.X2, r.Y1), QPoint(r.X2, r.Y2), QPoint(r.X1, r.Y2)});
 }
 
-// The found pattern: corners top-left, top-right, bottom-right, bottom-left in intDt[8..15].
-QPolygon FoundOutline(const kensa::TImageData& record) {
-    constexpr int kFirstCorner = 8;
+QPolygon FoundOutline(const kensa::InspectionReport& report) {
     QPolygon corners;
-    for (int i = 0; i < 4; ++i)
-        corners << QPoint(record.intDt[kFirstCorner + 2 * i],
-                          record.intDt[kFirstCorner + 2 * i + 1]);
+    for (const kensa::Point& corner : report.outline) corners << QPoint(corner.X, corner.Y);
     return corners;
 }
 
@@ -122,9 +116,8 @@ QString DecimalQText(double value, int digits) {
     return QString::fromStdString(kensa::DecimalText(value, digits));
 }
 
-QString RefinedPoseText(const kensa::TImgPrcData* slot) {
-    if (!slot) return {};
-    const kensa::RefinedPose pose = kensa::RefinePose(kensa::imgGray, *slot, slot->rcdIdat.rctSize);
+QString RefinedPoseText(const kensa::Inspector& inspector) {
+    const kensa::RefinedPose pose = inspector.RefineLastPose();
     if (!pose.valid) return {};
     return kRefinedPoseTip.arg(DecimalQText(pose.x, kPoseDecimals),
                                DecimalQText(pose.y, kPoseDecimals),
@@ -260,12 +253,9 @@ void MainWindow::startSession() {
     pictureView->picture().SetSize(kViewWidth, kViewHeight, kensa::kWhite);
     referenceView->picture() = pictureView->picture();
     viewPicture = std::make_unique<kensa::Bitmap24>(kViewWidth, kViewHeight);
-    engine = kensa::StartUpSession();
-    engine->SetPictureReader(&pictureReader);
-    engine->SetMessagePump(kensa::MakeQtMessagePump());
-    kensa::rctView = TBoundRect{};
-    kensa::ScaleX = 0;
-    kensa::ScaleY = 0;
+    inspector = std::make_unique<kensa::Inspector>();
+    inspector->SetPictureReader(&pictureReader);
+    inspector->SetMessagePump(kensa::MakeQtMessagePump());
     resetData();
     idleTimer->start();
 }
@@ -276,22 +266,22 @@ void MainWindow::endSession() {
 }
 
 void MainWindow::releaseAll() {
-    for (auto& slot : kensa::PrcData) slot.reset();
-    kensa::pCurIdat = nullptr;
-    engine.reset();
-    kensa::bmpWork = kensa::Bitmap24();
-    kensa::bmpSource = kensa::Bitmap24();
+    inspector.reset();
     viewPicture.reset();
 }
 
 void MainWindow::onIdleTimer() {}
 
-kensa::TImageData& MainWindow::workingRecord() { return kensa::WorkingSlot()->rcdIdat; }
+kensa::SlotRecord& MainWindow::workingRecord() { return inspector->WorkingRecord(); }
 
 // ---- Reset and close ------------------------------------------------------------------------
 
 void MainWindow::resetData() {
-    kensa::ResetSlots();
+    inspector->ResetSlots();
+    showFreshState();
+}
+
+void MainWindow::showFreshState() {
     setBanner(kBannerWaitingForFrame, kWhite);
     SetLabelText(fileLabel, kFileLabelEmpty);
     SetLabelText(frameLabel, kFrameLabelEmpty);
@@ -304,9 +294,7 @@ void MainWindow::onResetClicked() {
     resetData();
     pictureView->picture().Fill(kensa::kWhite);
     referenceView->picture().Fill(kensa::kWhite);
-    kensa::bmpSource.Fill(kensa::kBlack);
-    kensa::bmpWork.Fill(kensa::kWhite);
-    loadedFileName.clear();
+    inspector->Reset();
     pictureView->update();
     referenceView->update();
 }
@@ -320,21 +308,20 @@ void MainWindow::onLoadClicked() {
     const QStringList chosen = openPictureDialog->selectedFiles();
     if (chosen.isEmpty()) return;
     try {
-        if (workingRecord().Mode == 0)
-            loadFirstPicture(chosen.first());
-        else
-            loadNextPicture(chosen.first());
+        kensa::PictureLoad load;
+        if (!loadPicture(chosen.first(), load)) return;
+        if (load == kensa::PictureLoad::FirstAfterReset) showFreshState();
+        if (load == kensa::PictureLoad::SizeMismatch) showMessage(kSizeMismatch);
+        showLoadedPicture();
     } catch (const std::exception& error) {
         KensaApplication::reportError(error);
     }
 }
 
-// Reads the file into bmpSource and names it in fileLabel. A file that cannot be read is reported
-// and changes nothing.
-bool MainWindow::readPicture(const QString& fileName) {
+bool MainWindow::loadPicture(const QString& fileName, kensa::PictureLoad& load) {
     try {
-        pictureReader.ReadPicture(fileName.toStdString(), kensa::bmpSource);
-    } catch (const std::exception& error) {
+        load = inspector->LoadPicture(fileName.toStdString());
+    } catch (const kensa::PictureError& error) {
         KensaApplication::reportError(error);
         return false;
     }
@@ -342,26 +329,7 @@ bool MainWindow::readPicture(const QString& fileName) {
     return true;
 }
 
-void MainWindow::loadFirstPicture(const QString& fileName) {
-    if (!readPicture(fileName)) return;
-    loadedFileName = fileName.toStdString();
-    kensa::PlaceFirstPicture([this] { resetData(); });
-    makeViewPicture();
-    drawReferenceFrame();
-    showReferenceWindow();
-    pictureView->update();
-    referenceView->update();
-}
-
-void MainWindow::loadNextPicture(const QString& fileName) {
-    if (!readPicture(fileName)) return;
-    loadedFileName = fileName.toStdString();
-    if (kensa::bmpSource.Width() != kensa::SrcWidth ||
-        kensa::bmpSource.Height() != kensa::SrcHeight) {
-        showMessage(kSizeMismatch);
-        kensa::bmpSource.Fill(kensa::kBlack);
-        loadedFileName.clear();  // the blanked picture on display is no file's
-    }
+void MainWindow::showLoadedPicture() {
     makeViewPicture();
     drawReferenceFrame();
     showReferenceWindow();
@@ -371,30 +339,31 @@ void MainWindow::loadNextPicture(const QString& fileName) {
 
 // The whole picture at 320 x 240: a picture of exactly that size as it is, any other resampled.
 void MainWindow::makeViewPicture() {
-    if (kensa::SrcWidth == kViewWidth && kensa::SrcHeight == kViewHeight) {
+    const kensa::PictureState& picture = inspector->Picture();
+    if (picture.sourceWidth == kViewWidth && picture.sourceHeight == kViewHeight) {
         // Copied into the view's own 320 x 240 so that a refused picture of another size
         // cannot change the view's size.
-        viewPicture->CopyRect(0, 0, kensa::bmpSource, 0, 0, kViewWidth, kViewHeight);
+        viewPicture->CopyRect(0, 0, picture.source, 0, 0, kViewWidth, kViewHeight);
     } else {
-        viewPicture = kensa::ResampleBitmap(kensa::bmpSource, kViewWidth, kViewHeight);
+        viewPicture = kensa::ResampleBitmap(picture.source, kViewWidth, kViewHeight);
     }
 }
 
 void MainWindow::drawReferenceFrame() {
     pictureView->picture() = *viewPicture;
-    kensa::DrawClosedOutline(pictureView->picture(), Outline(kensa::rctView), kYellow);
+    kensa::DrawClosedOutline(pictureView->picture(), Outline(inspector->Picture().viewWindow), kYellow);
 }
 
 void MainWindow::showReferenceWindow() {
-    const TBoundRect& window = workingRecord().rctSize;
-    referenceView->picture().CopyRect(0, 0, kensa::bmpSource, window.X1, window.Y1, kViewWidth,
+    const BoundRect& window = workingRecord().referenceWindow;
+    referenceView->picture().CopyRect(0, 0, inspector->Picture().source, window.X1, window.Y1, kViewWidth,
                                kViewHeight);
 }
 
 void MainWindow::onPictureViewPressed(QPoint position, Qt::MouseButton button) {
     movingReferenceWindow = false;
     // Before the first picture there is no reference window to move.
-    const bool pictureLoaded = kensa::ScaleX > 0 && kensa::ScaleY > 0;
+    const bool pictureLoaded = inspector->Picture().Placed();
     if (button != Qt::LeftButton || inspecting || !pictureLoaded) return;
     dragX = position.x();
     dragY = position.y();
@@ -403,7 +372,7 @@ void MainWindow::onPictureViewPressed(QPoint position, Qt::MouseButton button) {
 
 void MainWindow::onPictureViewMoved(QPoint position) {
     if (!movingReferenceWindow || inspecting) return;
-    kensa::MoveViewWindow(position.x() - dragX, position.y() - dragY);
+    inspector->MoveViewWindow(position.x() - dragX, position.y() - dragY);
     dragX = position.x();
     dragY = position.y();
     drawReferenceFrame();
@@ -412,10 +381,10 @@ void MainWindow::onPictureViewMoved(QPoint position) {
 
 void MainWindow::onPictureViewReleased(QPoint position, Qt::MouseButton) {
     if (movingReferenceWindow && !inspecting) {
-        kensa::MoveViewWindow(position.x() - dragX, position.y() - dragY);
-        kensa::CommitViewWindow();
+        inspector->MoveViewWindow(position.x() - dragX, position.y() - dragY);
+        inspector->CommitViewWindow();
         SetLabelText(referenceWindowLabel,
-                     QString::fromStdString(kensa::ReferenceWindowLabel(workingRecord().rctSize)));
+                     QString::fromStdString(kensa::ReferenceWindowLabel(workingRecord().referenceWindow)));
         drawReferenceFrame();
         showReferenceWindow();
         pictureView->update();
@@ -438,9 +407,9 @@ void MainWindow::onReferenceViewPressed(QPoint position, Qt::MouseButton button)
 
 void MainWindow::onReferenceViewMoved(QPoint position) {
     if (!drawingFrame || inspecting) return;
-    const kensa::TPoint corner =
+    const kensa::Point corner =
         kensa::LimitFramePoint({dragX, dragY}, {position.x(), position.y()});
-    workingRecord().rctResave = TBoundRect::FromCorners(dragX, dragY, corner.X, corner.Y);
+    workingRecord().inspectionFrame = BoundRect::FromCorners(dragX, dragY, corner.X, corner.Y);
     showReferenceWindow();
     drawInspectionFrame();
     referenceView->update();
@@ -450,42 +419,37 @@ void MainWindow::onReferenceViewReleased(QPoint position, Qt::MouseButton) {
     if (drawingFrame && !inspecting) {
         setInspectionFrame(kensa::LimitFramePoint({dragX, dragY}, {position.x(), position.y()}));
         SetLabelText(
-            frameLabel, QString::fromStdString(kensa::InspectionFrameLabel(workingRecord().rctResave)));
+            frameLabel, QString::fromStdString(kensa::InspectionFrameLabel(workingRecord().inspectionFrame)));
         registerButton->setEnabled(true);
         referenceView->update();
     }
     drawingFrame = false;
 }
 
-void MainWindow::setInspectionFrame(kensa::TPoint release) {
-    kensa::SetInspectFrame({dragX, dragY}, release);
+void MainWindow::setInspectionFrame(kensa::Point release) {
+    inspector->SetInspectionFrame({dragX, dragY}, release, kensa::FrameCorner::AsGiven);
     showReferenceWindow();
     drawInspectionFrame();
 }
 
 void MainWindow::drawInspectionFrame() {
-    kensa::DrawClosedOutline(referenceView->picture(), Outline(workingRecord().rctResave), kRed);
+    kensa::DrawClosedOutline(referenceView->picture(), Outline(workingRecord().inspectionFrame), kRed);
 }
 
 // ---- Registration ---------------------------------------------------------------------------
 
 void MainWindow::onRegisterClicked() {
     // The engine reads the picture again from its file: the one on display.
-    if (loadedFileName.empty()) {
+    if (inspector->CurrentFile().empty()) {
         showMessage(kNothingToRegister);
         return;
     }
     registerButton->setEnabled(false);
-    kensa::TImageData& record = workingRecord();
-    const int32_t modeBefore = record.Mode;
-    const int32_t noiseBefore = record.Noise;
     try {
-        kensa::RegisterWorkingSlot(*engine, loadedFileName);
+        inspector->Register();
     } catch (const std::exception& error) {
         // Nothing was registered: the slot stays as it was, and the frame is still there
         // for another try.
-        record.Mode = modeBefore;
-        record.Noise = noiseBefore;
         registerButton->setEnabled(true);
         KensaApplication::reportError(error);
         return;
@@ -498,14 +462,14 @@ void MainWindow::onRegisterClicked() {
 // ---- Inspection -----------------------------------------------------------------------------
 
 void MainWindow::onInspectClicked() {
-    if (workingRecord().Mode < kRegisteredMode) return;
+    if (!inspector->Registered()) return;
     beginInspection();
     setBanner(kBannerInspecting, kYellow);
     showReferenceWindow();
     referenceView->update();
-    kensa::InspectionRun run;
+    kensa::InspectionReport report;
     try {
-        run = kensa::RunInspection(*engine, qualityEdit->text().toStdString());
+        report = inspector->Inspect(qualityEdit->text().toStdString());
     } catch (const std::exception& error) {
         endInspection();
         setBanner(kBannerWaitingForInspection, kWhite);
@@ -513,19 +477,18 @@ void MainWindow::onInspectClicked() {
         closeIfRequested();
         return;
     }
-    showInspectionResult(run.code, run.t0, run.t1);
+    showInspectionResult(report.code, report.clockBefore, report.clockAfter);
     endInspection();
     closeIfRequested();
 }
 
 void MainWindow::showInspectionResult(int32_t code, uint32_t t0, uint32_t t1) {
-    if (code == kResultFound) {
-        const kensa::TImageData& record = workingRecord();
-        const kensa::InspectionResult result = kensa::ComputeInspectionResult(record, t0, t1);
-        kensa::DrawClosedOutline(referenceView->picture(), FoundOutline(record), kRed);
-        setBanner(kBannerOkPrefix + QString::fromStdString(result.line), kLime);
-        bannerLabel->setToolTip(RefinedPoseText(kensa::WorkingSlot()));
-    } else if (code == kResultNotFound) {
+    const kensa::InspectionReport report = kensa::MakeInspectionReport(workingRecord(), code, t0, t1);
+    if (report.verdict == kensa::Verdict::Ok) {
+        kensa::DrawClosedOutline(referenceView->picture(), FoundOutline(report), kRed);
+        setBanner(kBannerOkPrefix + QString::fromStdString(report.line), kLime);
+        bannerLabel->setToolTip(RefinedPoseText(*inspector));
+    } else if (report.verdict == kensa::Verdict::Ng) {
         setBanner(kBannerNg, kRed);
     } else {
         setBanner(kBannerNotJudged, kWhite);
@@ -548,7 +511,6 @@ void MainWindow::beginInspection() {
 }
 
 void MainWindow::endInspection() {
-    engine->DataInit();
     loadButton->setEnabled(true);
     inspectButton->setEnabled(true);
     resetButton->setEnabled(true);

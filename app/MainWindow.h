@@ -7,8 +7,7 @@
 #include <string>
 
 #include "bitmap/Bitmap24.h"
-#include "imaging/ImageData.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/Inspector.h"
 #include "platform/QtPictureReader.h"
 
 class PictureView;
@@ -29,6 +28,9 @@ public:
     // Shows the outcome of one inspection of the working slot: the banner and, for a found
     // pattern (code 1), its outline on referenceView. t0 and t1 are the clock readings around the search.
     void showInspectionResult(int32_t code, uint32_t t0, uint32_t t1);
+
+    // The inspection station behind the window; null before the window is first shown.
+    kensa::Inspector* station() const { return inspector.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,18 +55,20 @@ private:
     void startSession();
     void endSession();
     void resetData();
-    void loadFirstPicture(const QString& fileName);
-    void loadNextPicture(const QString& fileName);
+    // The banner, labels and buttons as they are with fresh slots.
+    void showFreshState();
+    void showLoadedPicture();
     void drawReferenceFrame();
     void showReferenceWindow();
-    void setInspectionFrame(kensa::TPoint release);
+    void setInspectionFrame(kensa::Point release);
 
     void createWidgets();
     void placeWidgets();
     void connectSignals();
 
-    kensa::TImageData& workingRecord();
-    bool readPicture(const QString& fileName);
+    kensa::SlotRecord& workingRecord();
+    // Loads the picture and names it in fileLabel; false, with the error shown, when it cannot be read.
+    bool loadPicture(const QString& fileName, kensa::PictureLoad& load);
     void makeViewPicture();
     void drawInspectionFrame();
     void setBanner(const QString& text, const QColor& colour);
@@ -94,7 +98,7 @@ private:
     QPushButton* quitButton = nullptr;
     QLabel* referenceWindowLabel = nullptr;
 
-    std::unique_ptr<kensa::TImageProcess> engine;
+    std::unique_ptr<kensa::Inspector> inspector;
     std::unique_ptr<kensa::Bitmap24> viewPicture;
     kensa::QtPictureReader pictureReader;
 
@@ -102,9 +106,6 @@ private:
     int dragY = 0;
     bool movingReferenceWindow = false;
     bool drawingFrame = false;
-
-    // The file of the picture on display; empty when no file holds what is shown.
-    std::string loadedFileName;
 
     bool shown = false;
     // While an inspection runs the engine lets events through: a close request waits for its

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <stdlib.h>
 
-#include "imaging/ImageData.h"
+#include "imaging/EngineState.h"
 #include "imaging/OperatorLogic.h"
 #include "imaging/PolarTables.h"
 
@@ -81,13 +81,14 @@ EngineSession& StartEngine() {
         return s;
     }();
     session.engine->SetPictureReader(&session.reader);
-    session.reader.ReadPicture(SceneFile(), bmpSource);
-    PlaceFirstPicture(ResetSlots);
+    InspectionEngine& engine = *session.engine;
+    session.reader.ReadPicture(SceneFile(), engine.Picture().source);
+    PlaceFirstPicture(engine, [&engine] { engine.ResetSlots(); });
     return session;
 }
 
-void RegisterFrame(EngineSession& session, TPoint press, TPoint release) {
-    SetInspectFrame(press, release);
+void RegisterFrame(EngineSession& session, Point press, Point release) {
+    SetInspectFrame(*session.engine, press, release);
     RegisterWorkingSlot(*session.engine, SceneFile());
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bitmap/Geometry.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/InspectionEngine.h"
 #include "platform/QtPictureReader.h"
 
 namespace kensa::bench {
@@ -19,12 +19,12 @@ std::string LargePictureFile();
 // The engine after start-up, with SceneFile loaded as the first picture.
 struct EngineSession {
     QtPictureReader reader;
-    std::unique_ptr<TImageProcess> engine;
+    std::unique_ptr<InspectionEngine> engine;
 };
 EngineSession& StartEngine();
 
 // Draws the inspection frame from press to release and registers it on SceneFile. The frame
 // is taken as given: the window's drag limit would stop at size class 2.
-void RegisterFrame(EngineSession& session, TPoint press, TPoint release);
+void RegisterFrame(EngineSession& session, Point press, Point release);
 
 }  // namespace kensa::bench

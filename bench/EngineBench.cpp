@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "BenchScene.h"
-#include "imaging/ImageData.h"
+#include "imaging/EngineState.h"
 #include "imaging/OperatorLogic.h"
 
 namespace kensa::bench {
@@ -16,8 +16,8 @@ constexpr const char* kQuality = "50";
 constexpr int32_t kFound = 1;
 
 struct FrameDrag {
-    TPoint press;
-    TPoint release;
+    Point press;
+    Point release;
 };
 // Size class 1: an 81 x 41 frame; size class 2: the 121 x 53 frame the window's drag limit
 // gives; size classes 3 and 4: frames the engine accepts beyond that limit.
@@ -27,9 +27,9 @@ constexpr FrameDrag kFrames[] = {
 void BM_Registration(benchmark::State& state) {
     EngineSession& session = StartEngine();
     const FrameDrag& drag = kFrames[state.range(0)];
-    SetInspectFrame(drag.press, drag.release);
+    SetInspectFrame((*session.engine), drag.press, drag.release);
     for (auto _ : state) RegisterWorkingSlot(*session.engine, SceneFile());
-    state.counters["size_class"] = WorkingSlot()->rcdIdat.tmNo;
+    state.counters["size_class"] = (*session.engine).Slots().Working()->record.sizeClass;
 }
 BENCHMARK(BM_Registration)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
@@ -39,20 +39,20 @@ void BM_Inspection(benchmark::State& state) {
     session.engine->SetThreadCount(static_cast<int32_t>(state.range(1)));
     const FrameDrag& drag = kFrames[state.range(0)];
     RegisterFrame(session, drag.press, drag.release);
-    session.reader.ReadPicture(MovedSceneFile(), bmpSource);
-    TImageData& record = WorkingSlot()->rcdIdat;
+    session.reader.ReadPicture(MovedSceneFile(), (*session.engine).Picture().source);
+    SlotRecord& record = (*session.engine).Slots().Working()->record;
     SetThresholds(record, ParseQuality(kQuality));
     int32_t found = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const int32_t code = session.engine->ImagingProcessing(PrcDataCount - 1);
+        const int32_t code = session.engine->Inspect((*session.engine).Slots().count - 1);
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         found += code == kFound;
-        session.engine->DataInit();
+        session.engine->ClearInspectionState();
     }
     state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
-    state.counters["size_class"] = record.tmNo;
+    state.counters["size_class"] = record.sizeClass;
     session.engine->SetThreadCount(0);
 }
 BENCHMARK(BM_Inspection)
@@ -66,18 +66,18 @@ void BM_InspectionWithReset(benchmark::State& state) {
     EngineSession& session = StartEngine();
     const FrameDrag& drag = kFrames[state.range(0)];
     RegisterFrame(session, drag.press, drag.release);
-    session.reader.ReadPicture(MovedSceneFile(), bmpSource);
-    SetThresholds(WorkingSlot()->rcdIdat, ParseQuality(kQuality));
+    session.reader.ReadPicture(MovedSceneFile(), (*session.engine).Picture().source);
+    SetThresholds((*session.engine).Slots().Working()->record, ParseQuality(kQuality));
     for (auto _ : state) {
-        session.engine->ImagingProcessing(PrcDataCount - 1);
-        session.engine->DataInit();
+        session.engine->Inspect((*session.engine).Slots().count - 1);
+        session.engine->ClearInspectionState();
     }
 }
 BENCHMARK(BM_InspectionWithReset)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DataInit(benchmark::State& state) {
     EngineSession& session = StartEngine();
-    for (auto _ : state) session.engine->DataInit();
+    for (auto _ : state) session.engine->ClearInspectionState();
 }
 BENCHMARK(BM_DataInit)->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "BenchScene.h"
-#include "imaging/ImageData.h"
+#include "imaging/EngineState.h"
 #include "imaging/OperatorLogic.h"
 #include "imaging/PoseRefinement.h"
 
@@ -26,14 +26,14 @@ constexpr double kMoveX = 2.3;
 constexpr double kMoveY = -1.6;
 
 struct FrameDrag {
-    TPoint press;
-    TPoint release;
+    Point press;
+    Point release;
 };
 // Size class 1 wide (81 x 41), size class 2 wide (121 x 53) and size class 2 tall (53 x 121).
 constexpr FrameDrag kFrames[] = {
     {{100, 80}, {180, 120}}, {{100, 100}, {220, 150}}, {{140, 60}, {190, 180}}};
 
-// bmpSource turned clockwise about its middle and moved, bilinear, edges repeated.
+// (*session.engine).Picture().source turned clockwise about its middle and moved, bilinear, edges repeated.
 Bitmap24 TurnedAndMoved(const Bitmap24& src) {
     const double a = kTurnDegrees * std::numbers::pi / 180;
     const double c = std::cos(a), s = std::sin(a);
@@ -55,8 +55,8 @@ Bitmap24 TurnedAndMoved(const Bitmap24& src) {
                 return static_cast<uint8_t>(std::lround((1 - fv) * top + fv * bottom));
             };
             out.SetPixel(x, y,
-                         {mix([](TTriple p) { return p.B; }), mix([](TTriple p) { return p.G; }),
-                          mix([](TTriple p) { return p.R; })});
+                         {mix([](Rgb p) { return p.B; }), mix([](Rgb p) { return p.G; }),
+                          mix([](Rgb p) { return p.R; })});
         }
     }
     return out;
@@ -66,24 +66,24 @@ void BM_PoseRefinement(benchmark::State& state) {
     EngineSession& session = StartEngine();
     const FrameDrag& drag = kFrames[state.range(0)];
     RegisterFrame(session, drag.press, drag.release);
-    const Bitmap24 registered = bmpSource;
-    bmpSource = TurnedAndMoved(registered);
-    TImgPrcData& slot = *WorkingSlot();
-    SetThresholds(slot.rcdIdat, ParseQuality(kQuality));
-    if (session.engine->ImagingProcessing(PrcDataCount - 1) != kFound) {
-        bmpSource = registered;
-        session.engine->DataInit();
+    const Bitmap24 registered = (*session.engine).Picture().source;
+    (*session.engine).Picture().source = TurnedAndMoved(registered);
+    InspectionSlot& slot = *(*session.engine).Slots().Working();
+    SetThresholds(slot.record, ParseQuality(kQuality));
+    if (session.engine->Inspect((*session.engine).Slots().count - 1) != kFound) {
+        (*session.engine).Picture().source = registered;
+        session.engine->ClearInspectionState();
         state.SkipWithError("the turned scene was not found");
         return;
     }
     for (auto _ : state) {
-        const RefinedPose pose = RefinePose(imgGray, slot, slot.rcdIdat.rctSize);
+        const RefinedPose pose = RefinePose((*session.engine).Rasters().gray, slot, slot.record.referenceWindow);
         benchmark::DoNotOptimize(pose);
     }
-    state.counters["size_class"] = slot.rcdIdat.tmNo;
-    state.counters["tall"] = slot.rcdIdat.tmCus;
-    bmpSource = registered;
-    session.engine->DataInit();
+    state.counters["size_class"] = slot.record.sizeClass;
+    state.counters["tall"] = slot.record.squareArrangement;
+    (*session.engine).Picture().source = registered;
+    session.engine->ClearInspectionState();
 }
 BENCHMARK(BM_PoseRefinement)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,5 @@
 // Soak run: many inspections in one process, as the window runs them one after another
-// (picture read from its file, inspection, DataInit), cycling through three pictures. Every
+// (picture read from its file, inspection, ClearInspectionState), cycling through three pictures. Every
 // result must equal the first result for the same picture, and the resident memory must stay
 // flat once the work buffers are in use.
 //   kensa_soak [INSPECTIONS]   (default 1000)
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "BenchScene.h"
-#include "imaging/ImageData.h"
+#include "imaging/EngineState.h"
 #include "imaging/OperatorLogic.h"
 
 namespace {
@@ -28,8 +28,8 @@ constexpr int kDefaultInspections = 1000;
 constexpr int kWarmUpInspections = 100;
 constexpr int64_t kAllowedGrowthKiB = 1024;
 constexpr const char* kQuality = "50";
-const TPoint kFramePress{100, 70};
-const TPoint kFrameRelease{180, 110};
+const Point kFramePress{100, 70};
+const Point kFrameRelease{180, 110};
 
 // Resident memory of this process, from /proc/self/statm (its second field, in pages).
 int64_t ResidentKiB() {
@@ -44,23 +44,23 @@ int64_t ResidentKiB() {
 struct Outcome {
     int32_t code = 0;
     int32_t jude = 0;
-    std::array<int32_t, kIntDtCount> intDt{};
+    std::array<int32_t, kResultCount> results{};
     bool operator==(const Outcome&) const = default;
 };
 
 std::string Describe(const Outcome& o) {
     std::string text =
-        "code " + std::to_string(o.code) + ", Jude " + std::to_string(o.jude) + ", intDt";
-    for (const int32_t v : o.intDt) text += " " + std::to_string(v);
+        "code " + std::to_string(o.code) + ", verdict " + std::to_string(o.jude) + ", results";
+    for (const int32_t v : o.results) text += " " + std::to_string(v);
     return text;
 }
 
 Outcome InspectOnce(bench::EngineSession& session, const std::string& picture) {
-    session.reader.ReadPicture(picture, bmpSource);
+    session.reader.ReadPicture(picture, (*session.engine).Picture().source);
     const InspectionRun run = RunInspection(*session.engine, kQuality);
-    const TImageData& record = WorkingSlot()->rcdIdat;
-    Outcome outcome{run.code, record.Jude, record.intDt};
-    session.engine->DataInit();
+    const SlotRecord& record = (*session.engine).Slots().Working()->record;
+    Outcome outcome{run.code, record.verdict, record.results};
+    session.engine->ClearInspectionState();
     return outcome;
 }
 

@@ -119,7 +119,7 @@ void ReadSession(const OptionValues& values, SessionOptions& options) {
     if (options.pictures.empty()) throw UsageError("no picture to check was given");
 }
 
-bool InsideWindow(TPoint p) { return p.X >= 0 && p.X < kWorkWidth && p.Y >= 0 && p.Y < kWorkHeight; }
+bool InsideWindow(Point p) { return p.X >= 0 && p.X < kWorkWidth && p.Y >= 0 && p.Y < kWorkHeight; }
 
 // --frame: a mouse drag, its release point limited later as the window limits it.
 void ReadFrameDrag(const std::string& text, InspectOptions& options) {
@@ -137,7 +137,7 @@ void ReadFrameCorners(const std::string& text, InspectOptions& options) {
     options.press = {c[0], c[1]};
     options.release = {c[2], c[3]};
     options.limitDrag = false;
-    for (const TPoint corner : {options.press, options.release})
+    for (const Point corner : {options.press, options.release})
         if (!InsideWindow(corner))
             throw UsageError("--frame-corners: the corner " + PointText(corner) +
                              " lies outside the 320 x 240 window");
@@ -168,7 +168,7 @@ InspectOptions ReadInspect(const OptionValues& values, std::vector<std::string> 
     return options;
 }
 
-TBoundRect ReadRegion(const OptionValues& values) {
+BoundRect ReadRegion(const OptionValues& values) {
     const auto c = ParseIntegerList("--region", Required(values, "--region"), 4, "X1,Y1,X2,Y2");
     if (c[0] > c[2] || c[1] > c[3])
         throw UsageError("--region: the region is empty (X1 must not exceed X2, nor Y1 Y2)");
@@ -177,7 +177,7 @@ TBoundRect ReadRegion(const OptionValues& values) {
     if (c[0] < kRegionMargin || c[1] < kRegionMargin || c[2] > maxX || c[3] > maxY)
         throw UsageError("--region: the region must lie within (2, 2)-(" + std::to_string(maxX) +
                          ", " + std::to_string(maxY) + ") of the 320 x 240 window");
-    return TBoundRect::FromCorners(c[0], c[1], c[2], c[3]);
+    return BoundRect::FromCorners(c[0], c[1], c[2], c[3]);
 }
 
 BarcodeOptions ReadBarcode(const OptionValues& values, std::vector<std::string> pictures) {
@@ -199,7 +199,7 @@ BarcodeOptions ReadBarcode(const OptionValues& values, std::vector<std::string> 
 
 }  // namespace
 
-std::string PointText(TPoint p) {
+std::string PointText(Point p) {
     return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
 }
 

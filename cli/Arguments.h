@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bitmap/Geometry.h"
-#include "imaging/ImageData.h"
+#include "imaging/EngineState.h"
 
 namespace kensa::cli {
 
@@ -23,24 +23,24 @@ struct HelpRequest {};
 // pictures to check.
 struct SessionOptions {
     std::string reference;
-    TPoint window;  // top-left of the 320 x 240 reference window, picture pixels
+    Point window;  // top-left of the 320 x 240 reference window, picture pixels
     std::vector<std::string> pictures;
     int32_t threads = 0;  // threads of the search; 0: one per processor core
 };
 
 struct InspectOptions : SessionOptions {
-    TPoint press;    // frame drag, window coordinates
-    TPoint release;
+    Point press;    // frame drag, window coordinates
+    Point release;
     // The drag's clamping and extent limit apply to the release point (--frame); off for a
     // frame given by its corners (--frame-corners), which may reach every size class.
     bool limitDrag = true;
     std::string quality = "50";  // the number in the quality box
 };
 
-constexpr int32_t kMaxExpectedLength = 16;  // what the result packs into intDt[2..5]
+constexpr int32_t kMaxExpectedLength = 16;  // what the result packs into results[2..5]
 
 struct BarcodeOptions : SessionOptions {
-    TBoundRect region;  // window coordinates, inside the two-pixel margin
+    BoundRect region;  // window coordinates, inside the two-pixel margin
     std::string expect;
     int32_t lines = 3;
     int32_t gray = 0;
@@ -54,6 +54,6 @@ using Command = std::variant<HelpRequest, InspectOptions, BarcodeOptions>;
 Command ParseArguments(const std::vector<std::string>& args);
 
 // "(x, y)", as messages name a point.
-std::string PointText(TPoint p);
+std::string PointText(Point p);
 
 }  // namespace kensa::cli

@@ -1,27 +1,23 @@
 #include <span>
 
-#include "barcode/BarCodeDecode39U.h"
 #include "bitmap/Errors.h"
 #include "cli/Commands.h"
 #include "cli/JsonLine.h"
 #include "cli/Session.h"
-#include "imaging/OperatorLogic.h"
 
 namespace kensa::cli {
 
 namespace {
 
-constexpr int32_t kConfirmed = 1;
-
-void SetUpBarcodeSlot(const BarcodeOptions& options) {
-    TImageData& record = Session::WorkingRecord();
-    record.Process = kProcessBarcode;
-    record.rctResave = options.region;
-    record.Tray = options.lines;
-    record.Gray = options.gray;
-    record.Soft = options.soft;
-    record.Ppar = options.separability;
-    record.strBarCode = options.expect;
+BarcodeSettings SettingsOf(const BarcodeOptions& options) {
+    BarcodeSettings settings;
+    settings.region = options.region;
+    settings.expected = options.expect;
+    settings.scanLines = options.lines;
+    settings.grayConversion = options.gray;
+    settings.smoothing = options.soft;
+    settings.separabilityPercent = options.separability;
+    return settings;
 }
 
 std::string ReadOne(Session& session, const std::string& file, bool& failed) {
@@ -31,14 +27,11 @@ std::string ReadOne(Session& session, const std::string& file, bool& failed) {
         failed = true;
         return line.String("error", *error).Text();
     }
-    const int32_t code = session.Engine().BarCodeDecode(PrcDataCount - 1);
-    TDeCode39* decoder = session.Engine().DeCode39();
-    if (!decoder) throw KensaError("the barcode decoder was not prepared by the registration");
-    const std::string& text = decoder->Text();
-    const std::span<const std::string> lines(LineText.data(), static_cast<size_t>(decoder->Retry()));
-    line.String("result", code == kConfirmed ? "OK" : "NG");
-    line.String("text", text).Strings("lines", lines);
-    line.Integers("intDt", Session::WorkingRecord().intDt);
+    const BarcodeReport report = session.Station().ReadBarcode();
+    if (report.code == kNothingRead) throw KensaError("the barcode decoder was not prepared by the registration");
+    line.String("result", report.verdict == Verdict::Ok ? "OK" : "NG");
+    line.String("text", report.text).Strings("lines", report.lineTexts);
+    line.Integers("intDt", report.results);
     return line.Text();
 }
 
@@ -46,8 +39,7 @@ std::string ReadOne(Session& session, const std::string& file, bool& failed) {
 
 int RunBarcode(const BarcodeOptions& options, std::ostream& out) {
     Session session(options);
-    SetUpBarcodeSlot(options);
-    RegisterWorkingSlot(session.Engine(), options.reference);
+    session.Station().RegisterBarcode(SettingsOf(options));
     bool failed = false;
     for (const std::string& file : options.pictures)
         out << ReadOne(session, file, failed) << std::endl;

@@ -4,16 +4,13 @@
 #include "cli/Commands.h"
 #include "cli/JsonLine.h"
 #include "cli/Session.h"
-#include "cli/TimedInspection.h"
-#include "imaging/OperatorLogic.h"
+#include "cli/SecondsText.h"
 #include "imaging/PoseRefinement.h"
 
 namespace kensa::cli {
 
 namespace {
 
-constexpr int32_t kFound = 1;
-constexpr int32_t kNotFound = 2;
 // Decimals of the refined pose: thousandths of a pixel and of a degree; the correlation on the
 // engine's scale of 1 / 100000.
 constexpr int kPoseDecimals = 3;
@@ -21,43 +18,39 @@ constexpr int kCorrelationDecimals = 5;
 
 // The frame drag as the window applies it (or the corners as given); refuses a frame that does
 // not fit.
-void DrawFrame(const InspectOptions& options) {
-    const TPoint release =
-        options.limitDrag ? LimitFramePoint(options.press, options.release) : options.release;
-    SetInspectFrame(options.press, release);
-    if (Session::WorkingRecord().rctSearch != TBoundRect{}) return;
+void DrawFrame(Inspector& inspector, const InspectOptions& options) {
+    const FrameCorner corner = options.limitDrag ? FrameCorner::Dragged : FrameCorner::AsGiven;
+    if (inspector.SetInspectionFrame(options.press, options.release, corner)) return;
     const std::string what = options.limitDrag ? "--frame: the frame dragged from "
                                                : "--frame-corners: the frame from ";
     throw UsageError(what + PointText(options.press) + " to " + PointText(options.release) +
                      " does not fit the 320 x 240 window once squared up");
 }
 
-const char* ResultName(int32_t code) {
-    if (code == kFound) return "OK";
-    if (code == kNotFound) return "NG";
+const char* ResultName(Verdict verdict) {
+    if (verdict == Verdict::Ok) return "OK";
+    if (verdict == Verdict::Ng) return "NG";
     return "none";
 }
 
-void AddValues(JsonLine& line, const TImageData& record, const TimedInspection& run) {
-    if (run.code != kFound) {
+void AddValues(JsonLine& line, const InspectionReport& report) {
+    if (report.verdict != Verdict::Ok) {
         line.Null("judgement").Null("quality").Null("tilt_deg").Null("takt_s");
         line.Null("outline").Null("centre");
         return;
     }
-    // The window's values from intDt; the takt time is this command's own, finer reading.
-    const InspectionResult result = ComputeInspectionResult(record, 0, 0);
-    const std::span<const int32_t> dt(record.intDt);
-    line.Integer("judgement", result.judgement).Integer("quality", result.quality);
-    line.Number("tilt_deg", result.tiltText).Number("takt_s", SecondsText(run.takt));
-    line.Points("outline", dt.subspan(8, 8)).Integers("centre", dt.subspan(16, 2));
+    // The window's values; the takt time is this command's own, finer reading.
+    const std::span<const int32_t> dt(report.results);
+    line.Integer("judgement", report.judgement).Integer("quality", report.quality);
+    line.Number("tilt_deg", report.tiltText).Number("takt_s", SecondsText(report.takt));
+    line.Points("outline", dt.subspan(kResultFirstCorner, 8)).Integers("centre", dt.subspan(kResultCentreX, 2));
 }
 
 // The sub-pixel pose after an OK result, at the end of the line so that every other field
 // keeps its place; nothing when there is nothing to refine.
-void AddRefinedPose(JsonLine& line, const TimedInspection& run) {
-    if (run.code != kFound) return;
-    const TImgPrcData& slot = *WorkingSlot();
-    const RefinedPose pose = RefinePose(imgGray, slot, slot.rcdIdat.rctSize);
+void AddRefinedPose(JsonLine& line, const Inspector& inspector, const InspectionReport& report) {
+    if (report.verdict != Verdict::Ok) return;
+    const RefinedPose pose = inspector.RefineLastPose();
     if (!pose.valid) return;
     const std::string centre[] = {DecimalText(pose.x, kPoseDecimals),
                                   DecimalText(pose.y, kPoseDecimals)};
@@ -74,13 +67,11 @@ std::string InspectOne(Session& session, const std::string& file, const std::str
         failed = true;
         return line.String("error", *error).Text();
     }
-    const TimedInspection run = RunTimedInspection(session.Engine(), quality);
-    const TImageData& record = Session::WorkingRecord();
-    line.String("result", ResultName(run.code));
-    AddValues(line, record, run);
-    line.Integers("intDt", record.intDt);
-    AddRefinedPose(line, run);
-    session.Engine().DataInit();
+    const InspectionReport report = session.Station().Inspect(quality);
+    line.String("result", ResultName(report.verdict));
+    AddValues(line, report);
+    line.Integers("intDt", report.results);
+    AddRefinedPose(line, session.Station(), report);
     return line.Text();
 }
 
@@ -88,8 +79,8 @@ std::string InspectOne(Session& session, const std::string& file, const std::str
 
 int RunInspect(const InspectOptions& options, std::ostream& out) {
     Session session(options);
-    DrawFrame(options);
-    RegisterWorkingSlot(session.Engine(), options.reference);
+    DrawFrame(session.Station(), options);
+    session.Station().Register();
     bool failed = false;
     for (const std::string& file : options.pictures)
         out << InspectOne(session, file, options.quality, failed) << std::endl;

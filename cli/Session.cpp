@@ -3,8 +3,6 @@
 #include <future>
 
 #include "bitmap/Errors.h"
-#include "cli/Arguments.h"
-#include "imaging/OperatorLogic.h"
 #include "imaging/PolarTables.h"
 #include "platform/HugePages.h"
 
@@ -16,9 +14,7 @@ std::string SizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-int32_t RoundHalfUp(long double x) { return static_cast<int32_t>(x + 0.5L); }
-
-void CheckWindowInside(TPoint topLeft, const Bitmap24& picture) {
+void CheckWindowInside(Point topLeft, const Bitmap24& picture) {
     const bool inside = topLeft.X >= 0 && topLeft.Y >= 0 &&
                         int64_t{topLeft.X} + kWorkWidth <= picture.Width() &&
                         int64_t{topLeft.Y} + kWorkHeight <= picture.Height();
@@ -35,47 +31,33 @@ Session::Session(const SessionOptions& options) {
     // own while this one fills the tables (on all cores). A failed read is reported once both
     // are done.
     std::future<Bitmap24> reading = std::async(std::launch::async, [&] {
-        return reader_.ReadReference(options.reference);
+        Bitmap24 picture;
+        QtPictureReader().ReadPicture(options.reference, picture);
+        return picture;
     });
     AdviseHugePages(AngleTbl, sizeof AngleTbl);
     AdviseHugePages(DistTbl, sizeof DistTbl);
     FillPolarTables();
     Bitmap24 picture = reading.get();
     CheckWindowInside(options.window, picture);
-
-    engine_ = StartUpSession();
-    engine_->SetPictureReader(&reader_);
-    engine_->SetThreadCount(options.threads);
-    bmpSource = std::move(picture);
-    PlaceFirstPicture(ResetSlots);
-    PlaceReferenceWindow(options.window);
-}
-
-TImageData& Session::WorkingRecord() { return WorkingSlot()->rcdIdat; }
-
-void Session::PlaceReferenceWindow(TPoint topLeft) {
-    TImageData& record = WorkingRecord();
-    record.rctSize =
-        TBoundRect::FromCorners(topLeft.X, topLeft.Y, topLeft.X + kWorkWidth - 1,
-                                topLeft.Y + kWorkHeight - 1);
-    RefRects[PrcDataCount - 1] = record.rctSize;
-    // Where the window would draw it in the view.
-    rctView.X1 = RoundHalfUp(topLeft.X * static_cast<long double>(ScaleX));
-    rctView.Y1 = RoundHalfUp(topLeft.Y * static_cast<long double>(ScaleY));
-    rctView.X2 = rctView.X1 + rctView.W - 1;
-    rctView.Y2 = rctView.Y1 + rctView.H - 1;
+    inspector_.emplace();
+    inspector_->SetPictureReader(&files_);
+    inspector_->SetThreadCount(options.threads);
+    inspector_->UsePicture(std::move(picture), options.reference);
+    inspector_->PlaceReferenceWindow(options.window);
 }
 
 std::optional<std::string> Session::LoadPicture(const std::string& fileName) {
+    PictureLoad load;
     try {
-        reader_.ReadPicture(fileName, bmpSource);
+        load = inspector_->LoadPicture(fileName);
     } catch (const PictureError& e) {
         return e.reason();
     }
-    if (bmpSource.Width() != SrcWidth || bmpSource.Height() != SrcHeight)
-        return "the picture is " + SizeText(bmpSource.Width(), bmpSource.Height()) +
-               " pixels, the reference " + SizeText(SrcWidth, SrcHeight);
-    return std::nullopt;
+    if (load != PictureLoad::SizeMismatch) return std::nullopt;
+    const PictureState& picture = inspector_->Picture();
+    return "the picture is " + SizeText(picture.source.Width(), picture.source.Height()) +
+           " pixels, the reference " + SizeText(picture.sourceWidth, picture.sourceHeight);
 }
 
 }  // namespace kensa::cli

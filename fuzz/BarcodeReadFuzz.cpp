@@ -1,9 +1,10 @@
-// Fuzz target: the engine's barcode read (BarCodeDecode) of slots whose records hold any
+// Fuzz target: the engine's barcode read (ReadBarcode) of slots whose records hold any
 // values: regions, windows, links, scan lines, gray conversion, smoothing, separability and
 // expected texts, on a small picture with bars painted into it; and the engine's other barcode
-// operations (fncEffect2, fncThreshold, prcImageSet) with any arguments.
+// operations (Binarise, OtsuThreshold, PaintRegion) with any arguments.
 //
 // Every input starts from the same state: fresh slots, no decoder, cleared rasters.
+#include <memory>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -12,10 +13,10 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "barcode/BarCodeDecode39U.h"
+#include "barcode/Code39Reader.h"
 #include "bitmap/Errors.h"
-#include "imaging/ImageData.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/EngineState.h"
+#include "imaging/InspectionEngine.h"
 
 namespace {
 
@@ -32,26 +33,19 @@ void Require(bool property) {
     if (!property) std::abort();
 }
 
-// The engine with a way to forget its decoder, so that no input depends on an earlier one.
-class Engine : public TImageProcess {
-public:
-    void ForgetDecoder() { deCode39_.reset(); }
-};
-
-Engine& TheEngine() {
-    static Engine* engine = new Engine;  // kept to the end: its work buffers are module data
-    return *engine;
+std::unique_ptr<InspectionEngine>& CurrentEngine() {
+    static std::unique_ptr<InspectionEngine> engine;
+    return engine;
 }
 
-void ResetState(Engine& engine, int32_t slots) {
-    engine.ForgetDecoder();
-    PrcDataCount = slots;
-    ResetSlots();
-    RefRects = {};
-    for (auto& text : LineText) text.clear();
-    for (TImgAry* raster : {&imgGray, &imgSmooth, &imgGradX, &imgGradY})
-        std::fill(std::begin(raster->v), std::end(raster->v), 0);
-    bmpWork.SetSize(kWorkWidth, kWorkHeight, kWhite);
+InspectionEngine& TheEngine() { return *CurrentEngine(); }
+
+// A fresh engine for every input, so that no input depends on an earlier one.
+void ResetState(int32_t slots) {
+    CurrentEngine() = std::make_unique<InspectionEngine>();
+    TheEngine().Slots().count = slots;
+    TheEngine().ResetSlots();
+    TheEngine().Picture().work.SetSize(kWorkWidth, kWorkHeight, kWhite);
 }
 
 // A picture of the input's size: a light or dark background and vertical or horizontal bars
@@ -59,7 +53,7 @@ void ResetState(Engine& engine, int32_t slots) {
 void PaintPicture(FuzzInput& in) {
     const int32_t width = in.InRange(1, kMaxPictureWidth);
     const int32_t height = in.InRange(1, kMaxPictureHeight);
-    bmpSource.SetSize(width, height, in.Flag() ? kWhite : kBlack);
+    TheEngine().Picture().source.SetSize(width, height, in.Flag() ? kWhite : kBlack);
     const bool vertical = in.Flag();
     int32_t at = in.InRange(0, 255);
     const int32_t from = in.InRange(0, 255);
@@ -68,10 +62,10 @@ void PaintPicture(FuzzInput& in) {
     bool dark = true;
     for (size_t i = 0; i < runs; ++i) {
         const int32_t run = 1 + in.Byte() % 12;
-        const TTriple colour = dark ? TTriple{20, 20, 20} : TTriple{230, 230, 230};
+        const Rgb colour = dark ? Rgb{20, 20, 20} : Rgb{230, 230, 230};
         for (int32_t a = at; a < at + run; ++a)
             for (int32_t b = from; b <= to; ++b)
-                vertical ? bmpSource.SetPixel(a, b, colour) : bmpSource.SetPixel(b, a, colour);
+                vertical ? TheEngine().Picture().source.SetPixel(a, b, colour) : TheEngine().Picture().source.SetPixel(b, a, colour);
         at += run;
         dark = !dark;
     }
@@ -83,7 +77,7 @@ bool FitsInt32(int64_t v) {
 
 // Mostly a rectangle whose W and H agree with its corners, the corners mostly inside
 // width x height; otherwise six values of any kind.
-TBoundRect AnyRect(FuzzInput& in, int32_t width, int32_t height) {
+BoundRect AnyRect(FuzzInput& in, int32_t width, int32_t height) {
     if (in.Flag()) {
         const int32_t x1 = in.Field(0, width - 1);
         const int32_t y1 = in.Field(0, height - 1);
@@ -106,61 +100,61 @@ std::string ExpectedText(FuzzInput& in) {
 }
 
 void FillRecord(FuzzInput& in, int slot) {
-    TImageData& r = PrcData[slot]->rcdIdat;
-    r.Process = in.Flag() ? kProcessBarcode : in.Field(0, 20);
-    r.rctSize = in.Flag() ? TBoundRect::FromCorners(0, 0, kWorkWidth - 1, kWorkHeight - 1)
-                          : AnyRect(in, bmpSource.Width(), bmpSource.Height());
-    r.rctResave = AnyRect(in, kWorkWidth, kWorkHeight);
-    r.Tray = in.Field(-1, 6);
-    r.Gray = in.Field(-1, 3);
-    r.Soft = in.Field(-1, 4);
-    r.Ppar = in.Field(-1, 101);
-    r.Revision = in.Field(-1, 6);
-    if (in.Flag()) r.No = in.Field(-1, 6);
-    r.strBarCode = ExpectedText(in);
-    r.intDt[6] = in.Field(-628319, 628319);
-    r.intDt[16] = in.Field(-50, kMaxPictureWidth + 50);
-    r.intDt[17] = in.Field(-50, kMaxPictureHeight + 50);
+    SlotRecord& r = TheEngine().Slots().entries[slot]->record;
+    r.slotKind = in.Flag() ? kBarcodeSlot : in.Field(0, 20);
+    r.referenceWindow = in.Flag() ? BoundRect::FromCorners(0, 0, kWorkWidth - 1, kWorkHeight - 1)
+                          : AnyRect(in, TheEngine().Picture().source.Width(), TheEngine().Picture().source.Height());
+    r.inspectionFrame = AnyRect(in, kWorkWidth, kWorkHeight);
+    r.scanLines = in.Field(-1, 6);
+    r.grayConversion = in.Field(-1, 3);
+    r.smoothing = in.Field(-1, 4);
+    r.separabilityPercent = in.Field(-1, 101);
+    r.linkedSlot = in.Field(-1, 6);
+    if (in.Flag()) r.number = in.Field(-1, 6);
+    r.expectedText = ExpectedText(in);
+    r.results[6] = in.Field(-628319, 628319);
+    r.results[16] = in.Field(-50, kMaxPictureWidth + 50);
+    r.results[17] = in.Field(-50, kMaxPictureHeight + 50);
 }
 
-void ReadBarcodes(Engine& engine, FuzzInput& in) {
-    for (int slot = 0; slot < PrcDataCount; ++slot) {
+void ReadBarcodes(InspectionEngine& engine, FuzzInput& in) {
+    for (int slot = 0; slot < TheEngine().Slots().count; ++slot) {
         FillRecord(in, slot);
         try {
-            engine.TemplateCreate(slot);  // a barcode slot: the decoder and RefRects
+            engine.RegisterTemplate(slot);  // a barcode slot: the decoder and TheEngine().Slots().savedReferenceWindows
         } catch (const KensaError&) {
             // A pattern slot needs a picture reader; there is none here.
         }
-        if (in.Flag()) RefRects[slot] = AnyRect(in, bmpSource.Width(), bmpSource.Height());
+        if (in.Flag()) TheEngine().Slots().savedReferenceWindows[slot] = AnyRect(in, TheEngine().Picture().source.Width(), TheEngine().Picture().source.Height());
     }
     const int reads = 1 + in.Byte() % 3;
     for (int i = 0; i < reads; ++i) {
         const int32_t slot = in.Field(-1, kMaxSlots);
         try {
-            const int32_t result = engine.BarCodeDecode(slot);
+            const int32_t result = engine.ReadBarcode(slot);
             Require(result >= 0 && result <= 2);
-            if (result != 0) Require(PrcData[slot]->rcdIdat.Jude == result);
+            if (result != 0) Require(TheEngine().Slots().entries[slot]->record.verdict == result);
         } catch (const KensaError&) {
             // Refused settings.
         }
     }
 }
 
-void OtherOperations(Engine& engine, FuzzInput& in) {
-    const TPoint a{in.Field(0, TImgAry::kColumns), in.Field(0, TImgAry::kRows)};
-    const TPoint b{in.Field(0, TImgAry::kColumns), in.Field(0, TImgAry::kRows)};
+void OtherOperations(InspectionEngine& engine, FuzzInput& in) {
+    const Point a{in.Field(0, Raster::kColumns), in.Field(0, Raster::kRows)};
+    const Point b{in.Field(0, Raster::kColumns), in.Field(0, Raster::kRows)};
     try {
-        engine.fncEffect2(a, b, in.Field(-1, 101), &imgSmooth, &imgGradX);
+        engine.Binarise(a, b, in.Field(-1, 101), &TheEngine().Rasters().smoothed, &TheEngine().Rasters().gradientX);
     } catch (const KensaError&) {
     }
     std::array<int32_t, kHistogramLevels> hist{};
     const int32_t levels = in.InRange(0, kHistogramLevels);
     for (int32_t j = 0; j < levels && !in.Empty(); ++j) hist[j] = in.Field(0, 1000);
     double sep = 0;
-    const int32_t t = TImageProcess::fncThreshold(hist.data(), levels, sep);
+    const int32_t t = InspectionEngine::OtsuThreshold(hist.data(), levels, sep);
     Require(t >= 0 && t <= std::max(levels - 2, 0));
     try {
-        engine.prcImageSet(a, b, &imgGradX);
+        engine.PaintRegion(a, b, &TheEngine().Rasters().gradientX);
     } catch (const KensaError&) {
         // No slot selected.
     }
@@ -170,11 +164,11 @@ void OtherOperations(Engine& engine, FuzzInput& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    Engine& engine = TheEngine();
-    ResetState(engine, in.InRange(0, kMaxSlots));
+    ResetState(in.InRange(0, kMaxSlots));
+    InspectionEngine& engine = TheEngine();
     PaintPicture(in);
-    SrcWidth = in.Flag() ? in.Field(0, kMaxPictureWidth) : bmpSource.Width();
-    SrcHeight = in.Flag() ? in.Field(0, kMaxPictureHeight) : bmpSource.Height();
+    TheEngine().Picture().sourceWidth = in.Flag() ? in.Field(0, kMaxPictureWidth) : TheEngine().Picture().source.Width();
+    TheEngine().Picture().sourceHeight = in.Flag() ? in.Field(0, kMaxPictureHeight) : TheEngine().Picture().source.Height();
     ReadBarcodes(engine, in);
     OtherOperations(engine, in);
     return 0;

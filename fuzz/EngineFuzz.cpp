@@ -1,6 +1,6 @@
 // Fuzz target: registration and inspection as the window runs them (the operator rules of
 // imaging/OperatorLogic.h: first picture, reference window drag, frame drag, registration,
-// inspection with the quality text, DataInit), on pictures drawn from the input, with the slot
+// inspection with the quality text, ClearInspectionState), on pictures drawn from the input, with the slot
 // record's settings sometimes changed to any values between the steps, as a caller may.
 //
 // Runs are kept short: small pictures, and a search rectangle of at most kMaxSearchSide pixels
@@ -15,11 +15,10 @@
 #include "FuzzInput.h"
 #include "bitmap/Bitmap24.h"
 #include "bitmap/Errors.h"
-#include "imaging/ImageData.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/EngineState.h"
+#include "imaging/InspectionEngine.h"
 #include "imaging/OperatorLogic.h"
 #include "imaging/PolarTables.h"
-#include "tests/support/SessionState.h"
 
 namespace {
 
@@ -54,25 +53,22 @@ public:
 
 struct Session {
     MemoryPictures pictures;
-    std::unique_ptr<TImageProcess> engine;
+    std::unique_ptr<InspectionEngine> engine;
 };
 
 Session& TheSession() {
-    static Session* session = [] {
-        auto* s = new Session;  // kept to the end: the engine's buffers are module data
-        FillPolarTables();
-        s->engine = StartUpSession();
-        s->engine->SetPictureReader(&s->pictures);
-        return s;
-    }();
-    return *session;
+    static Session session;
+    return session;
 }
 
-// The state right after start-up, whatever the last input left.
+InspectionEngine& TheEngine() { return *TheSession().engine; }
+
+// The state right after start-up, whatever the last input left: a fresh engine.
 void ResetSession() {
-    test::ResetSessionState();
-    RegFileName.clear();
-    bmpWork.SetSize(kWorkWidth, kWorkHeight, kWhite);
+    FillPolarTables();
+    Session& session = TheSession();
+    session.engine = StartUpSession();
+    session.engine->SetPictureReader(&session.pictures);
 }
 
 uint8_t Level(FuzzInput& in) { return in.Byte(); }
@@ -86,7 +82,7 @@ Bitmap24 DrawPicture(FuzzInput& in) {
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
             const auto v = static_cast<uint8_t>((x + y) * ramp / 2);
-            picture.SetPixel(x, y, TTriple{v, v, v});
+            picture.SetPixel(x, y, Rgb{v, v, v});
         }
     const int shapes = in.Byte() % (kMaxShapes + 1);
     for (int i = 0; i < shapes; ++i) {
@@ -95,7 +91,7 @@ Bitmap24 DrawPicture(FuzzInput& in) {
         const int32_t rx = in.InRange(1, 40);
         const int32_t ry = in.InRange(1, 40);
         const bool disc = in.Flag();
-        const TTriple colour{Level(in), Level(in), Level(in)};
+        const Rgb colour{Level(in), Level(in), Level(in)};
         for (int32_t y = std::max(cy - ry, 0); y <= std::min(cy + ry, height - 1); ++y)
             for (int32_t x = std::max(cx - rx, 0); x <= std::min(cx + rx, width - 1); ++x) {
                 const int64_t dx = x - cx, dy = y - cy;
@@ -116,122 +112,122 @@ Bitmap24 MovedPicture(FuzzInput& in, const Bitmap24& first) {
     for (int i = 0; i < changes; ++i) {
         const uint8_t v = Level(in);
         moved.SetPixel(in.InRange(0, first.Width() - 1), in.InRange(0, first.Height() - 1),
-                       TTriple{v, v, v});
+                       Rgb{v, v, v});
     }
     return moved;
 }
 
-TImageData& Working() { return WorkingSlot()->rcdIdat; }
+SlotRecord& Working() { return TheEngine().Slots().Working()->record; }
 
 // The preparation settings, which the window leaves at 0 and a caller may set.
-void ChangePreparation(FuzzInput& in, TImageData& r) {
-    r.Gray = in.Field(-1, 3);
-    r.Soft = in.Field(-1, 4);
-    r.Emboth = in.Field(-1, 400);
+void ChangePreparation(FuzzInput& in, SlotRecord& r) {
+    r.grayConversion = in.Field(-1, 3);
+    r.smoothing = in.Field(-1, 4);
+    r.gradientThreshold = in.Field(-1, 400);
 }
 
 // After registration: any values where a caller could put them.
-void ChangeRecord(FuzzInput& in, TImageData& r) {
+void ChangeRecord(FuzzInput& in, SlotRecord& r) {
     ChangePreparation(in, r);
-    r.Noise = in.Field(-1, 100);
+    r.smoothingDivisor = in.Field(-1, 100);
     if (in.Flag()) {
-        r.Revision = in.Field(-1, 3);
-        TImageData& linked = PrcData[in.InRange(0, PrcDataCount - 1)]->rcdIdat;
-        linked.intDt[6] = in.Field(-628319, 628319);
-        linked.intDt[16] = in.Field(-100, kMaxPictureWidth + 100);
-        linked.intDt[17] = in.Field(-100, kMaxPictureHeight + 100);
+        r.linkedSlot = in.Field(-1, 3);
+        SlotRecord& linked = TheEngine().Slots().entries[in.InRange(0, TheEngine().Slots().count - 1)]->record;
+        linked.results[6] = in.Field(-628319, 628319);
+        linked.results[16] = in.Field(-100, kMaxPictureWidth + 100);
+        linked.results[17] = in.Field(-100, kMaxPictureHeight + 100);
     }
     if (in.Flag()) {
-        r.rctResave.W = in.Field(0, kWorkWidth);
-        r.rctResave.H = in.Field(0, kWorkHeight);
+        r.inspectionFrame.W = in.Field(0, kWorkWidth);
+        r.inspectionFrame.H = in.Field(0, kWorkHeight);
     }
-    if (in.Flag()) r.tmCus = in.Field(-1, 2);
-    if (in.Flag()) r.tmNo = in.Field(-1, 5);
-    if (in.Flag()) RefRects[PrcDataCount - 1].X1 = in.Field(-10, kMaxPictureWidth);
+    if (in.Flag()) r.squareArrangement = in.Field(-1, 2);
+    if (in.Flag()) r.sizeClass = in.Field(-1, 5);
+    if (in.Flag()) TheEngine().Slots().savedReferenceWindows[TheEngine().Slots().count - 1].X1 = in.Field(-10, kMaxPictureWidth);
 }
 
 // A small search rectangle anywhere in the raster, so that an inspection stays short.
-void ChooseSearchRectangle(FuzzInput& in, TImageData& r) {
+void ChooseSearchRectangle(FuzzInput& in, SlotRecord& r) {
     const int32_t x1 = in.InRange(0, kWorkWidth - 1);
     const int32_t y1 = in.InRange(0, kWorkHeight - 1);
     const int32_t x2 = std::min(x1 + in.InRange(0, kMaxSearchSide), kWorkWidth - 1);
     const int32_t y2 = std::min(y1 + in.InRange(0, kMaxSearchSide), kWorkHeight - 1);
-    r.rctSearch = TBoundRect::FromCorners(x1, y1, x2, y2);
+    r.searchArea = BoundRect::FromCorners(x1, y1, x2, y2);
 }
 
 // Registration of the working slot, undone as the window undoes it when it fails.
-bool Register(TImageProcess& engine) {
-    TImageData& r = Working();
-    const int32_t mode = r.Mode;
-    const int32_t noise = r.Noise;
+bool Register(InspectionEngine& engine) {
+    SlotRecord& r = Working();
+    const int32_t mode = r.registrationState;
+    const int32_t noise = r.smoothingDivisor;
     try {
         RegisterWorkingSlot(engine, kReferenceName);
         return true;
     } catch (const KensaError&) {
-        r.Mode = mode;
-        r.Noise = noise;
+        r.registrationState = mode;
+        r.smoothingDivisor = noise;
         return false;
     }
 }
 
-void Inspect(TImageProcess& engine, const std::string& quality) {
+void Inspect(InspectionEngine& engine, const std::string& quality) {
     try {
         const InspectionRun run = RunInspection(engine, quality);
         Require(run.code >= -1 && run.code <= 2);
-        if (run.code > 0) Require(Working().Jude == run.code);
+        if (run.code > 0) Require(Working().verdict == run.code);
         if (run.code == 1)
             Require(!ComputeInspectionResult(Working(), run.t0, run.t1).line.empty());
     } catch (const KensaError&) {
         // Settings the engine refuses.
     }
-    engine.DataInit();
+    engine.ClearInspectionState();
 }
 
 // The overview slot 0 with the working slot's frame: registration and inspection on the whole
 // picture reduced in size.
-void InspectOverview(TImageProcess& engine, FuzzInput& in, const std::string& quality) {
-    TImageData& overview = PrcData[0]->rcdIdat;
+void InspectOverview(InspectionEngine& engine, FuzzInput& in, const std::string& quality) {
+    SlotRecord& overview = TheEngine().Slots().entries[0]->record;
     overview = Working();
-    overview.No = 0;
-    overview.Mode = kRegisteredMode;
-    overview.Noise = kRegistrationNoise;
+    overview.number = 0;
+    overview.registrationState = kRegisteredMode;
+    overview.smoothingDivisor = kRegistrationNoise;
     SetThresholds(overview, ParseQuality(quality));
     try {
-        engine.TemplateCreate(0);  // sets the search rectangle over the whole reduced picture
+        engine.RegisterTemplate(0);  // sets the search rectangle over the whole reduced picture
         ChooseSearchRectangle(in, overview);
-        const int32_t code = engine.ImagingProcessing(0);
+        const int32_t code = engine.Inspect(0);
         Require(code >= 0 && code <= 2);
     } catch (const KensaError&) {
     }
-    engine.DataInit();
+    engine.ClearInspectionState();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    Session& session = TheSession();
-    TImageProcess& engine = *session.engine;
     ResetSession();
+    Session& session = TheSession();
+    InspectionEngine& engine = *session.engine;
     engine.SetThreadCount(1 + in.Byte() % 2);
 
     session.pictures.reference = DrawPicture(in);
-    bmpSource = session.pictures.reference;
-    PlaceFirstPicture([] { ResetSlots(); });
-    MoveViewWindow(in.InRange(-kViewWidth, kViewWidth), in.InRange(-kViewHeight, kViewHeight));
-    CommitViewWindow();
-    const TPoint press{in.InRange(0, kViewWidth - 1), in.InRange(0, kViewHeight - 1)};
-    const TPoint release{in.InRange(-20, kViewWidth + 20), in.InRange(-20, kViewHeight + 20)};
-    SetInspectFrame(press, LimitFramePoint(press, release));
+    TheEngine().Picture().source = session.pictures.reference;
+    PlaceFirstPicture(TheEngine(), [] { TheEngine().ResetSlots(); });
+    MoveViewWindow(TheEngine(), in.InRange(-kViewWidth, kViewWidth), in.InRange(-kViewHeight, kViewHeight));
+    CommitViewWindow(TheEngine());
+    const Point press{in.InRange(0, kViewWidth - 1), in.InRange(0, kViewHeight - 1)};
+    const Point release{in.InRange(-20, kViewWidth + 20), in.InRange(-20, kViewHeight + 20)};
+    SetInspectFrame(TheEngine(), press, LimitFramePoint(press, release));
     if (in.Flag()) ChangePreparation(in, Working());
 
     const bool overview = in.Flag();
-    RegFileName = kReferenceName;
+    TheEngine().Picture().registrationFile = kReferenceName;
     if (!overview && !Register(engine)) return 0;
     if (!overview) ChooseSearchRectangle(in, Working());
     if (in.Flag()) ChangeRecord(in, Working());
 
-    bmpSource = MovedPicture(in, session.pictures.reference);
+    TheEngine().Picture().source = MovedPicture(in, session.pictures.reference);
     const std::string quality =
         in.Flag() ? in.Text(kMaxQualityText) : std::to_string(in.Field(0, 100));
     if (overview)

@@ -23,7 +23,7 @@ namespace {
 
 // Keeps every decode small: a fuzzed header can announce pictures of gigabytes.
 constexpr int kAllocationLimitMegabytes = 16;
-const kensa::TTriple kUntouched{1, 2, 3};
+const kensa::Rgb kUntouched{1, 2, 3};
 
 void Require(bool property) {
     if (!property) std::abort();

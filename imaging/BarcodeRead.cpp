@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
-#include "barcode/BarCodeDecode39U.h"
+#include "barcode/Code39Reader.h"
 #include "bitmap/Errors.h"
 #include "imaging/CheckedRange.h"
 #include "imaging/EngineUnits.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/InspectionEngine.h"
 #include "imaging/LinkGeometry.h"
 
 namespace kensa {
@@ -34,7 +34,7 @@ constexpr int32_t kGrayRed = 0;
 constexpr int32_t kGrayLuma = 1;
 constexpr int32_t kGrayAverage = 2;
 
-// Elements of intDt written by the read.
+// Elements of results written by the read.
 constexpr int kDtWindowTopLeft = 0;
 constexpr int kDtWindowBottomRight = 1;
 constexpr int kDtPackedText = 2;
@@ -53,13 +53,13 @@ constexpr int32_t kLinkedEdgeMargin = 3;
 
 constexpr char kStartStop = '*';
 
-std::string PointText(TPoint p) {
+std::string PointText(Point p) {
     return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
 }
 
-std::string RegionText(TPoint a, TPoint b) { return PointText(a) + "-" + PointText(b); }
+std::string RegionText(Point a, Point b) { return PointText(a) + "-" + PointText(b); }
 
-bool Contains(TPoint lo, TPoint hi, TPoint a, TPoint b) {
+bool Contains(Point lo, Point hi, Point a, Point b) {
     return a.X >= lo.X && a.Y >= lo.Y && b.X <= hi.X && b.Y <= hi.Y;
 }
 
@@ -69,61 +69,61 @@ int32_t PackedCoordinates(int32_t x, int32_t y) {
 
 // ---- Settings the read refuses -----------------------------------------------------------
 
-void RequireReadableSettings(int32_t intNum, const TImageData& r) {
-    const std::string slot = "BarCodeDecode: slot " + std::to_string(intNum);
-    if (r.Revision < 0)
-        throw KensaError(slot + " has Revision " + std::to_string(r.Revision) +
+void RequireReadableSettings(int32_t slot, const SlotRecord& r) {
+    const std::string subject = "ReadBarcode: slot " + std::to_string(slot);
+    if (r.linkedSlot < 0)
+        throw KensaError(subject + " has Revision " + std::to_string(r.linkedSlot) +
                          "; it must be 0 (registered place) or the No of a linked slot");
-    const TBoundRect& b = r.rctResave;
+    const BoundRect& b = r.inspectionFrame;
     if (b.X2 < b.X1 || b.Y2 < b.Y1 || b.W <= 0 || b.H <= 0)
-        throw KensaError(slot + ": the barcode region " + RegionText({b.X1, b.Y1}, {b.X2, b.Y2}) +
+        throw KensaError(subject + ": the barcode region " + RegionText({b.X1, b.Y1}, {b.X2, b.Y2}) +
                          " is empty");
-    const TPoint lo{kSmoothMargin, kSmoothMargin};
-    const TPoint hi{kWorkWidth - 1 - kSmoothMargin, kWorkHeight - 1 - kSmoothMargin};
-    if (r.Revision == 0 && !Contains(lo, hi, {b.X1, b.Y1}, {b.X2, b.Y2}))
-        throw KensaError(slot + ": the barcode region " + RegionText({b.X1, b.Y1}, {b.X2, b.Y2}) +
+    const Point lo{kSmoothMargin, kSmoothMargin};
+    const Point hi{kWorkWidth - 1 - kSmoothMargin, kWorkHeight - 1 - kSmoothMargin};
+    if (r.linkedSlot == 0 && !Contains(lo, hi, {b.X1, b.Y1}, {b.X2, b.Y2}))
+        throw KensaError(subject + ": the barcode region " + RegionText({b.X1, b.Y1}, {b.X2, b.Y2}) +
                          " must lie inside " + RegionText(lo, hi) +
                          " (the working raster less its two-pixel smoothing margin)");
 }
 
 // ---- Result records ----------------------------------------------------------------------
 
-void StoreWindow(TImageData& r) {
-    r.intDt[kDtWindowTopLeft] = PackedCoordinates(r.rctSize.X1, r.rctSize.Y1);
-    r.intDt[kDtWindowBottomRight] = PackedCoordinates(r.rctSize.X2, r.rctSize.Y2);
+void StoreWindow(SlotRecord& r) {
+    r.results[kDtWindowTopLeft] = PackedCoordinates(r.referenceWindow.X1, r.referenceWindow.Y1);
+    r.results[kDtWindowBottomRight] = PackedCoordinates(r.referenceWindow.X2, r.referenceWindow.Y2);
 }
 
-void ClearPackedText(TImageData& r) {
-    std::fill(r.intDt.begin() + kDtPackedText, r.intDt.begin() + kDtPackedTextEnd + 1, 0);
-    r.intDt[kDtTextLength] = 0;
+void ClearPackedText(SlotRecord& r) {
+    std::fill(r.results.begin() + kDtPackedText, r.results.begin() + kDtPackedTextEnd + 1, 0);
+    r.results[kDtTextLength] = 0;
 }
 
-void StoreFixedResults(TImageData& r) {
-    const TBoundRect& b = r.rctResave;
-    // The window comes from the caller's RefRects and may lie anywhere.
-    const int32_t centreX = FitInt32(int64_t{r.rctSize.X1} + b.W / 2,
-                                     "BarCodeDecode: the region's centre x (rctSize.X1 + W div 2)");
-    const int32_t centreY = FitInt32(int64_t{r.rctSize.Y1} + b.H / 2,
-                                     "BarCodeDecode: the region's centre y (rctSize.Y1 + H div 2)");
+void StoreFixedResults(SlotRecord& r) {
+    const BoundRect& b = r.inspectionFrame;
+    // The window comes from the caller's slots_.savedReferenceWindows and may lie anywhere.
+    const int32_t centreX = FitInt32(int64_t{r.referenceWindow.X1} + b.W / 2,
+                                     "ReadBarcode: the region's centre x (referenceWindow.X1 + W div 2)");
+    const int32_t centreY = FitInt32(int64_t{r.referenceWindow.Y1} + b.H / 2,
+                                     "ReadBarcode: the region's centre y (referenceWindow.Y1 + H div 2)");
     StoreWindow(r);
     ClearPackedText(r);
-    r.intDt[kDtRotation] = 0;
-    const std::array<TPoint, 4> corners{{{b.X1, b.Y1}, {b.X2, b.Y1}, {b.X2, b.Y2}, {b.X1, b.Y2}}};
+    r.results[kDtRotation] = 0;
+    const std::array<Point, 4> corners{{{b.X1, b.Y1}, {b.X2, b.Y1}, {b.X2, b.Y2}, {b.X1, b.Y2}}};
     for (int c = 0; c < 4; ++c) {
-        r.intDt[kDtCorners + 2 * c] = corners[c].X;
-        r.intDt[kDtCorners + 2 * c + 1] = corners[c].Y;
+        r.results[kDtCorners + 2 * c] = corners[c].X;
+        r.results[kDtCorners + 2 * c + 1] = corners[c].Y;
     }
-    r.intDt[kDtCentreX] = centreX;
-    r.intDt[kDtCentreY] = centreY;
+    r.results[kDtCentreX] = centreX;
+    r.results[kDtCentreY] = centreY;
 }
 
-// Packs the low 8 bits of each character, four to an element, from intDt[2] on. The word after
+// Packs the low 8 bits of each character, four to an element, from results[2] on. The word after
 // the last character is stored too (0 after a full word), as long as the text fits the four
 // elements; of a longer text only the first 16 characters are packed.
-void PackExpectedText(TImageData& r) {
-    const std::string& text = r.strBarCode;
-    r.intDt[kDtTextLength] = static_cast<int32_t>(text.size());
-    std::fill(r.intDt.begin() + kDtPackedText, r.intDt.begin() + kDtPackedTextEnd + 1, 0);
+void PackExpectedText(SlotRecord& r) {
+    const std::string& text = r.expectedText;
+    r.results[kDtTextLength] = static_cast<int32_t>(text.size());
+    std::fill(r.results.begin() + kDtPackedText, r.results.begin() + kDtPackedTextEnd + 1, 0);
     const size_t packed = std::min(text.size(), kPackedTextCapacity);
     uint32_t word = 0;
     uint32_t factor = 1;
@@ -132,38 +132,38 @@ void PackExpectedText(TImageData& r) {
         word += static_cast<uint8_t>(text[i - 1]) * factor;
         factor *= 256;
         if (i % kCharsPerWord == 0) {
-            r.intDt[k++] = static_cast<int32_t>(word);
+            r.results[k++] = static_cast<int32_t>(word);
             word = 0;
             factor = 1;
         }
     }
-    if (text.size() <= kPackedTextCapacity) r.intDt[k] = static_cast<int32_t>(word);
+    if (text.size() <= kPackedTextCapacity) r.results[k] = static_cast<int32_t>(word);
 }
 
 // ---- Comparison with the expected text ---------------------------------------------------
 
 // Every character between the start and stop characters stands at its own position in at
 // least one line text.
-bool ConfirmedByLineTexts(const std::string& expected, int32_t lines) {
+bool ConfirmedByLineTexts(const Code39Reader& decoder, const std::string& expected, int32_t lines) {
     for (size_t q = 1; q + 1 < expected.size(); ++q) {
         bool found = false;
         for (int k = 0; k < lines && !found; ++k)
-            found = LineText[k].size() > q && LineText[k][q] == expected[q];
+            found = decoder.LineTexts()[k].size() > q && decoder.LineTexts()[k][q] == expected[q];
         if (!found) return false;
     }
     return true;
 }
 
-int32_t Judge(const std::string& text, const std::string& expected, int32_t lines) {
-    if (text == expected || ConfirmedByLineTexts(expected, lines)) return kJudeConfirmed;
+int32_t Judge(const Code39Reader& decoder, const std::string& text, const std::string& expected, int32_t lines) {
+    if (text == expected || ConfirmedByLineTexts(decoder, expected, lines)) return kJudeConfirmed;
     return kJudeNotConfirmed;
 }
 
 // ---- Linked placement --------------------------------------------------------------------
 
-int32_t LinkedSlot(int32_t revision) {
-    for (int32_t i = 0; i < PrcDataCount && i < kMaxSlots; ++i)
-        if (PrcData[i] && PrcData[i]->rcdIdat.No == revision) return i;
+int32_t LinkedSlot(const SlotTable& slots, int32_t revision) {
+    for (int32_t i = 0; i < slots.count && i < kMaxSlots; ++i)
+        if (slots.entries[i] && slots.entries[i]->record.number == revision) return i;
     return 0;
 }
 
@@ -178,10 +178,10 @@ struct LinkedPlacement {
     int64_t y1 = 0;
     int64_t x2 = 0;
     int64_t y2 = 0;
-    TBoundRect window;  // the moved reference window
+    BoundRect window;  // the moved reference window
     int64_t areaX = 0;  // the region's top-left in the window
     int64_t areaY = 0;
-    std::array<int32_t, 8> corners{};  // intDt[8..15]
+    std::array<int32_t, 8> corners{};  // results[8..15]
 };
 
 // One axis of the region: lo..hi kept off the picture's edges.
@@ -196,16 +196,17 @@ void PlaceRegionAxis(int32_t centre, int32_t size, int32_t pictureSize, int64_t&
 
 // The region's place in the window must lie in the working raster; it does whenever the
 // picture is at least as large as the reference window and the region fits the window.
-void RequireLinkedRegionInWindow(int32_t intNum, const LinkedPlacement& p, int32_t w, int32_t h) {
+void RequireLinkedRegionInWindow(int32_t slot, const LinkedPlacement& p, int32_t w, int32_t h,
+                                 const PictureState& picture) {
     const int64_t right = p.areaX + w - 1;
     const int64_t bottom = p.areaY + h - 1;
     if (p.areaX < 0 || p.areaY < 0 || right >= kWorkWidth || bottom >= kWorkHeight)
-        throw KensaError("BarCodeDecode: slot " + std::to_string(intNum) +
+        throw KensaError("ReadBarcode: slot " + std::to_string(slot) +
                          ": the linked barcode region falls at (" + std::to_string(p.areaX) + ", " +
                          std::to_string(p.areaY) + ")-(" + std::to_string(right) + ", " +
                          std::to_string(bottom) + ") of the reference window, outside " +
                          RegionText({0, 0}, {kWorkWidth - 1, kWorkHeight - 1}) + " (picture " +
-                         std::to_string(SrcWidth) + " x " + std::to_string(SrcHeight) + ")");
+                         std::to_string(picture.sourceWidth) + " x " + std::to_string(picture.sourceHeight) + ")");
 }
 
 // The region's corners turned about the predicted centre, in the moved window's coordinates.
@@ -216,84 +217,85 @@ void TurnRegionCorners(LinkedPlacement& p) {
         const long double dv = upright[2 * c + 1] - p.py;
         p.corners[2 * c] =
             RoundHalfUpChecked(p.turn.cosT * du + p.turn.sinT * dv + p.px - p.window.X1,
-                               "BarCodeDecode: a turned corner x of the linked region");
+                               "ReadBarcode: a turned corner x of the linked region");
         p.corners[2 * c + 1] =
             RoundHalfUpChecked(-p.turn.sinT * du + p.turn.cosT * dv + p.py - p.window.Y1,
-                               "BarCodeDecode: a turned corner y of the linked region");
+                               "ReadBarcode: a turned corner y of the linked region");
     }
 }
 
-LinkedPlacement PlaceLinked(int32_t intNum, const TImageData& r) {
-    const int32_t linked = LinkedSlot(r.Revision);
-    if (!PrcData[linked])
-        throw KensaError("BarCodeDecode: the linked slot " + std::to_string(linked) +
+LinkedPlacement PlaceLinked(const SlotTable& slots, const PictureState& picture, int32_t slot,
+                            const SlotRecord& r) {
+    const int32_t linked = LinkedSlot(slots, r.linkedSlot);
+    if (!slots.entries[linked])
+        throw KensaError("ReadBarcode: the linked slot " + std::to_string(linked) +
                          " does not exist");
-    const TImageData& l = PrcData[linked]->rcdIdat;
+    const SlotRecord& l = slots.entries[linked]->record;
 
     LinkedPlacement p;
     p.turn = LinkTurnOf(l);
-    const TPoint predicted = PredictedCentre(l, FrameCentreInPicture(RefRects[linked], l.rctResave),
-                                             FrameCentreInPicture(RefRects[intNum], r.rctResave),
+    const Point predicted = PredictedCentre(l, FrameCentreInPicture(slots.savedReferenceWindows[linked], l.inspectionFrame),
+                                             FrameCentreInPicture(slots.savedReferenceWindows[slot], r.inspectionFrame),
                                              p.turn);
     p.px = predicted.X;
     p.py = predicted.Y;
 
-    const int32_t w = r.rctResave.W;
-    const int32_t h = r.rctResave.H;
-    PlaceRegionAxis(p.px, w, SrcWidth, p.x1, p.x2);
-    PlaceRegionAxis(p.py, h, SrcHeight, p.y1, p.y2);
+    const int32_t w = r.inspectionFrame.W;
+    const int32_t h = r.inspectionFrame.H;
+    PlaceRegionAxis(p.px, w, picture.sourceWidth, p.x1, p.x2);
+    PlaceRegionAxis(p.py, h, picture.sourceHeight, p.y1, p.y2);
 
-    p.window = r.rctSize;
-    CentreWindowOn(p.window, predicted, SrcWidth, SrcHeight);
+    p.window = r.referenceWindow;
+    CentreWindowOn(p.window, predicted, picture.sourceWidth, picture.sourceHeight);
 
     p.areaX = p.x1 - p.window.X1;
     p.areaY = p.y1 - p.window.Y1;
-    RequireLinkedRegionInWindow(intNum, p, w, h);
+    RequireLinkedRegionInWindow(slot, p, w, h, picture);
     TurnRegionCorners(p);
     return p;
 }
 
-void StoreLinkedResults(TImageData& r, const LinkedPlacement& p) {
-    r.rctSize.X1 = p.window.X1;
-    r.rctSize.Y1 = p.window.Y1;
-    r.rctSize.X2 = p.window.X2;
-    r.rctSize.Y2 = p.window.Y2;
+void StoreLinkedResults(SlotRecord& r, const LinkedPlacement& p) {
+    r.referenceWindow.X1 = p.window.X1;
+    r.referenceWindow.Y1 = p.window.Y1;
+    r.referenceWindow.X2 = p.window.X2;
+    r.referenceWindow.Y2 = p.window.Y2;
     StoreWindow(r);
     ClearPackedText(r);
-    std::copy(p.corners.begin(), p.corners.end(), r.intDt.begin() + kDtCorners);
-    r.intDt[kDtCentreX] = p.px;
-    r.intDt[kDtCentreY] = p.py;
+    std::copy(p.corners.begin(), p.corners.end(), r.results.begin() + kDtCorners);
+    r.results[kDtCentreX] = p.px;
+    r.results[kDtCentreY] = p.py;
 }
 
-int32_t MeanLevel(TTriple c) { return (int32_t{c.B} + c.G + c.R) / 3; }
+int32_t MeanLevel(Rgb c) { return (int32_t{c.B} + c.G + c.R) / 3; }
 
 // Gray level of the picture at (sx, sy), interpolated from the pixel pair nearest to it;
 // 255 off the picture.
-int32_t SampleRotated(double sx, double sy) {
+int32_t SampleRotated(const Bitmap24& source, double sx, double sy) {
     double g = kLightCell;
     // Only a point that rounds inside the picture is rounded: far off it, sx and sy may lie
     // beyond the 32-bit range.
-    if (RoundsInto(sx, 1, bmpSource.Width() - 3) && RoundsInto(sy, 1, bmpSource.Height() - 3)) {
+    if (RoundsInto(sx, 1, source.Width() - 3) && RoundsInto(sy, 1, source.Height() - 3)) {
         const int32_t ix = RoundHalfUp(sx);
         const int32_t iy = RoundHalfUp(sy);
         const long double fx = sx - ix;
         const long double fy = sy - iy;
-        const double a = (1 - fy) * MeanLevel(bmpSource.Pixel(ix, iy)) +
-                         fy * MeanLevel(bmpSource.Pixel(ix, iy + 1));
-        const double b = (1 - fy) * MeanLevel(bmpSource.Pixel(ix + 1, iy)) +
-                         fy * MeanLevel(bmpSource.Pixel(ix + 1, iy + 1));
+        const double a = (1 - fy) * MeanLevel(source.Pixel(ix, iy)) +
+                         fy * MeanLevel(source.Pixel(ix, iy + 1));
+        const double b = (1 - fy) * MeanLevel(source.Pixel(ix + 1, iy)) +
+                         fy * MeanLevel(source.Pixel(ix + 1, iy + 1));
         g = (1 - fx) * a + fx * b;
     }
     g = std::clamp(g, 0.0, static_cast<double>(kMaxLevel));
     return RoundHalfUp(g);
 }
 
-// Reads the region upright into imgSmooth at the region's place in the window. Cells that
+// Reads the region upright into `into` at the region's place in the window. Cells that
 // would fall outside the working raster (the region can span four extra columns or rows
 // after the edge clamp) are skipped.
-void ResampleLinkedRegion(const LinkedPlacement& p) {
+void ResampleLinkedRegion(const Bitmap24& source, const LinkedPlacement& p, Raster& into) {
     for (int32_t y = 0; y < kWorkHeight; ++y)
-        for (int32_t x = 0; x < kWorkWidth; ++x) imgSmooth(x, y) = kLightCell;
+        for (int32_t x = 0; x < kWorkWidth; ++x) into(x, y) = kLightCell;
     for (int64_t v = p.y1; v <= p.y2; ++v) {
         const int64_t dy = p.areaY + v - p.y1;
         if (dy < 0 || dy >= kWorkHeight) continue;
@@ -304,7 +306,7 @@ void ResampleLinkedRegion(const LinkedPlacement& p) {
             const long double dv = v - p.py;
             const double sx = p.turn.cosT * du + p.turn.sinT * dv + p.px;
             const double sy = -p.turn.sinT * du + p.turn.cosT * dv + p.py;
-            imgSmooth(static_cast<int>(dx), static_cast<int>(dy)) = SampleRotated(sx, sy);
+            into(static_cast<int>(dx), static_cast<int>(dy)) = SampleRotated(source, sx, sy);
         }
     }
 }
@@ -314,83 +316,83 @@ void ResampleLinkedRegion(const LinkedPlacement& p) {
 // Threshold used when the split explains too little of the variance.
 int32_t HalvedThreshold(int32_t t) { return RoundHalfUp((t - 1) / 2.0L); }
 
-void RequireBinarisationRegion(TPoint area1, TPoint area2) {
+void RequireBinarisationRegion(Point area1, Point area2) {
     if (area2.X < area1.X || area2.Y < area1.Y)
-        throw KensaError("fncEffect2: the region " + RegionText(area1, area2) + " is empty");
-    const TPoint lo{0, 0};
-    const TPoint hi{TImgAry::kColumns - 1, TImgAry::kRows - 1};
+        throw KensaError("Binarise: the region " + RegionText(area1, area2) + " is empty");
+    const Point lo{0, 0};
+    const Point hi{Raster::kColumns - 1, Raster::kRows - 1};
     if (!Contains(lo, hi, area1, area2))
-        throw KensaError("fncEffect2: the region " + RegionText(area1, area2) +
+        throw KensaError("Binarise: the region " + RegionText(area1, area2) +
                          " lies outside the 321 x 241 raster");
 }
 
 }  // namespace
 
-int32_t TImageProcess::BarCodeDecode(int32_t intNum) {
-    if (!deCode39_ || !SelectSlot(intNum)) return 0;
-    TImageData& r = *pCurIdat;
-    RequireReadableSettings(intNum, r);
+int32_t InspectionEngine::ReadBarcode(int32_t slot) {
+    if (!decoder_ || !SelectSlot(slot)) return 0;
+    SlotRecord& r = *currentRecord_;
+    RequireReadableSettings(slot, r);
 
-    deCode39_->SetRetry(r.Tray);
-    r.rctSize = RefRects[intNum];
-    TPoint area1;
-    TPoint area2;
-    if (r.Revision == 0)
-        prcBarcodeFixed(r, area1, area2);
+    decoder_->SetScanLines(r.scanLines);
+    r.referenceWindow = slots_.savedReferenceWindows[slot];
+    Point area1;
+    Point area2;
+    if (r.linkedSlot == 0)
+        PrepareFixedBarcode(r, area1, area2);
     else
-        prcBarcodeLinked(intNum, r, area1, area2);
+        PrepareLinkedBarcode(slot, r, area1, area2);
 
-    imgGradX = imgSmooth;
-    imgGradY = imgSmooth;
-    fncEffect2(area1, area2, r.Ppar, &imgSmooth, &imgGradX);
-    const std::string text = deCode39_->Code39(imgGradX, TRect{area1.X, area1.Y, area2.X, area2.Y});
-    const std::string expected = kStartStop + r.strBarCode + kStartStop;
-    r.Jude = Judge(text, expected, deCode39_->Retry());
-    if (r.Jude == kJudeConfirmed) PackExpectedText(r);
-    return r.Jude;
+    rasters_->gradientX = rasters_->smoothed;
+    rasters_->gradientY = rasters_->smoothed;
+    Binarise(area1, area2, r.separabilityPercent, &rasters_->smoothed, &rasters_->gradientX);
+    const std::string text = decoder_->Decode(rasters_->gradientX, Rect{area1.X, area1.Y, area2.X, area2.Y});
+    const std::string expected = kStartStop + r.expectedText + kStartStop;
+    r.verdict = Judge(*decoder_, text, expected, decoder_->ScanLines());
+    if (r.verdict == kJudeConfirmed) PackExpectedText(r);
+    return r.verdict;
 }
 
-void TImageProcess::prcBarcodeFixed(TImageData& r, TPoint& area1, TPoint& area2) {
+void InspectionEngine::PrepareFixedBarcode(SlotRecord& r, Point& area1, Point& area2) {
     // The reference window, pixel for pixel, onto the whole working bitmap.
-    if (bmpWork.Width() != kWorkWidth || bmpWork.Height() != kWorkHeight)
-        bmpWork.SetSize(kWorkWidth, kWorkHeight);
-    bmpWork.CopyRect(0, 0, bmpSource, r.rctSize.X1, r.rctSize.Y1, kWorkWidth, kWorkHeight);
+    if (picture_.work.Width() != kWorkWidth || picture_.work.Height() != kWorkHeight)
+        picture_.work.SetSize(kWorkWidth, kWorkHeight);
+    picture_.work.CopyRect(0, 0, picture_.source, r.referenceWindow.X1, r.referenceWindow.Y1, kWorkWidth, kWorkHeight);
 
-    area1 = {r.rctResave.X1, r.rctResave.Y1};
-    area2 = {r.rctResave.X2, r.rctResave.Y2};
-    switch (r.Gray) {
-        case kGrayRed: prcGrayRed(area1, area2, area1); break;
-        case kGrayLuma: prcGrayLuma(area1, area2, area1); break;
-        case kGrayAverage: prcGrayAverage(area1, area2, area1); break;
+    area1 = {r.inspectionFrame.X1, r.inspectionFrame.Y1};
+    area2 = {r.inspectionFrame.X2, r.inspectionFrame.Y2};
+    switch (r.grayConversion) {
+        case kGrayRed: GrayFromRed(area1, area2, area1); break;
+        case kGrayLuma: GrayFromLuma(area1, area2, area1); break;
+        case kGrayAverage: GrayFromMean(area1, area2, area1); break;
         default: break;  // no conversion
     }
-    imgSmooth = imgGray;
+    rasters_->smoothed = rasters_->gray;
 
-    const int32_t passes = std::min(r.Soft, kMaxSmoothPasses);
+    const int32_t passes = std::min(r.smoothing, kMaxSmoothPasses);
     if (passes >= 1) {
-        imgGradX = imgSmooth;
-        prcSmooth3(area1, area2, &imgGradX, &imgSmooth);
+        rasters_->gradientX = rasters_->smoothed;
+        Smooth3x3(area1, area2, &rasters_->gradientX, &rasters_->smoothed);
     }
     if (passes >= 2) {
-        prcSmooth3(area1, area2, &imgSmooth, &imgGradX);
+        Smooth3x3(area1, area2, &rasters_->smoothed, &rasters_->gradientX);
         if (passes == 2)
-            imgSmooth = imgGradX;
+            rasters_->smoothed = rasters_->gradientX;
         else
-            prcSmooth3(area1, area2, &imgGradX, &imgSmooth);
+            Smooth3x3(area1, area2, &rasters_->gradientX, &rasters_->smoothed);
     }
     StoreFixedResults(r);
 }
 
-void TImageProcess::prcBarcodeLinked(int32_t intNum, TImageData& r, TPoint& area1, TPoint& area2) {
-    const LinkedPlacement p = PlaceLinked(intNum, r);
+void InspectionEngine::PrepareLinkedBarcode(int32_t slot, SlotRecord& r, Point& area1, Point& area2) {
+    const LinkedPlacement p = PlaceLinked(slots_, picture_, slot, r);
     StoreLinkedResults(r, p);
-    ResampleLinkedRegion(p);
+    ResampleLinkedRegion(picture_.source, p, rasters_->smoothed);
     // Inside the working raster, as PlaceLinked has checked.
     area1 = {static_cast<int32_t>(p.areaX), static_cast<int32_t>(p.areaY)};
-    area2 = {area1.X + r.rctResave.W - 1, area1.Y + r.rctResave.H - 1};
+    area2 = {area1.X + r.inspectionFrame.W - 1, area1.Y + r.inspectionFrame.H - 1};
 }
 
-void TImageProcess::fncEffect2(TPoint area1, TPoint area2, int32_t kpi, pImgAry pis, pImgAry pid) {
+void InspectionEngine::Binarise(Point area1, Point area2, int32_t kpi, Raster* pis, Raster* pid) {
     RequireBinarisationRegion(area1, area2);
     std::array<int32_t, kHistogramLevels> hist{};
     for (int32_t y = area1.Y; y <= area2.Y; ++y)
@@ -398,14 +400,14 @@ void TImageProcess::fncEffect2(TPoint area1, TPoint area2, int32_t kpi, pImgAry 
             ++hist[std::clamp((*pis)(x, y), int32_t{0}, kMaxLevel)];
 
     double sep = 0;
-    const int32_t t = fncThreshold(hist.data(), kHistogramLevels, sep);
+    const int32_t t = OtsuThreshold(hist.data(), kHistogramLevels, sep);
     const int32_t threshold = sep > kpi / kPercent ? t : HalvedThreshold(t);
     for (int32_t y = area1.Y; y <= area2.Y; ++y)
         for (int32_t x = area1.X; x <= area2.X; ++x)
             (*pid)(x, y) = (*pis)(x, y) > threshold ? kLightCell : kDarkCell;
 }
 
-int32_t TImageProcess::fncThreshold(const int32_t* hist, int32_t levels, double& sep) {
+int32_t InspectionEngine::OtsuThreshold(const int32_t* hist, int32_t levels, double& sep) {
     int64_t count = 0;
     int64_t levelSum = 0;
     for (int32_t j = 0; j < levels; ++j) {
@@ -450,22 +452,22 @@ int32_t TImageProcess::fncThreshold(const int32_t* hist, int32_t levels, double&
     return t;
 }
 
-void TImageProcess::prcImageSet(TPoint ps1, TPoint ps2, pImgAry pis) {
-    if (pCurIdat == nullptr) throw KensaError("prcImageSet: no slot is selected");
-    // Only cells of the raster are read; pixels that fall outside bmpSource are skipped.
+void InspectionEngine::PaintRegion(Point ps1, Point ps2, Raster* pis) {
+    if (currentRecord_ == nullptr) throw KensaError("PaintRegion: no slot is selected");
+    // Only cells of the raster are read; pixels that fall outside picture_.source are skipped.
     const int32_t xFirst = std::max(ps1.X, 0);
     const int32_t yFirst = std::max(ps1.Y, 0);
-    const int32_t xLast = std::min(ps2.X, TImgAry::kColumns - 1);
-    const int32_t yLast = std::min(ps2.Y, TImgAry::kRows - 1);
-    const TBoundRect& window = pCurIdat->rctSize;
+    const int32_t xLast = std::min(ps2.X, Raster::kColumns - 1);
+    const int32_t yLast = std::min(ps2.Y, Raster::kRows - 1);
+    const BoundRect& window = currentRecord_->referenceWindow;
     for (int32_t y = yFirst; y <= yLast; ++y) {
         const int64_t row = int64_t{window.Y1} + y;
-        if (row < 0 || row >= bmpSource.Height()) continue;
+        if (row < 0 || row >= picture_.source.Height()) continue;
         for (int32_t x = xFirst; x <= xLast; ++x) {
             const int64_t column = int64_t{window.X1} + x;
-            if (column < 0 || column >= bmpSource.Width()) continue;
+            if (column < 0 || column >= picture_.source.Width()) continue;
             const auto b = static_cast<uint8_t>((*pis)(x, y) & 0xFF);
-            bmpSource.SetPixel(static_cast<int>(column), static_cast<int>(row), TTriple{b, b, b});
+            picture_.source.SetPixel(static_cast<int>(column), static_cast<int>(row), Rgb{b, b, b});
         }
     }
 }

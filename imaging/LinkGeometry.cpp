@@ -37,39 +37,39 @@ Span CentreAxis(int32_t c, int32_t extent, int32_t pictureSize, const char* axis
     return {static_cast<int32_t>(lo), static_cast<int32_t>(hi)};
 }
 
-std::string LinkedCentreText(const TImageData& linked) {
-    return "the linked slot's found centre (" + std::to_string(linked.intDt[kDtCentreX]) + ", " +
-           std::to_string(linked.intDt[kDtCentreY]) + ")";
+std::string LinkedCentreText(const SlotRecord& linked) {
+    return "the linked slot's found centre (" + std::to_string(linked.results[kDtCentreX]) + ", " +
+           std::to_string(linked.results[kDtCentreY]) + ")";
 }
 
 }  // namespace
 
-TLinkTurn LinkTurnOf(const TImageData& linked) {
-    const long double theta = linked.intDt[kDtRotation] / kAngleUnitsPerRadian;
+TLinkTurn LinkTurnOf(const SlotRecord& linked) {
+    const long double theta = linked.results[kDtRotation] / kAngleUnitsPerRadian;
     return {std::cos(theta), std::sin(theta)};
 }
 
-WidePoint FrameCentreInPicture(const TBoundRect& window, const TBoundRect& frame) {
+WidePoint FrameCentreInPicture(const BoundRect& window, const BoundRect& frame) {
     return {int64_t{window.X1} + frame.X1 + frame.W / 2,
             int64_t{window.Y1} + frame.Y1 + frame.H / 2};
 }
 
-TPoint PredictedCentre(const TImageData& linked, WidePoint linkedCentre, WidePoint own,
+Point PredictedCentre(const SlotRecord& linked, WidePoint linkedCentre, WidePoint own,
                        const TLinkTurn& turn) {
     const long double dx = own.X - linkedCentre.X;
     const long double dy = own.Y - linkedCentre.Y;
-    const long double x = turn.cosT * dx + turn.sinT * dy + linked.intDt[kDtCentreX];
-    const long double y = -turn.sinT * dx + turn.cosT * dy + linked.intDt[kDtCentreY];
+    const long double x = turn.cosT * dx + turn.sinT * dy + linked.results[kDtCentreX];
+    const long double y = -turn.sinT * dx + turn.cosT * dy + linked.results[kDtCentreY];
     if (!RoundsIntoInt32(x) || !RoundsIntoInt32(y))
         throw KensaError("linked placement: the centre predicted from " + LinkedCentreText(linked) +
-                         ", the found rotation " + std::to_string(linked.intDt[kDtRotation]) +
+                         ", the found rotation " + std::to_string(linked.results[kDtRotation]) +
                          " and the registered offset (" + std::to_string(own.X - linkedCentre.X) +
                          ", " + std::to_string(own.Y - linkedCentre.Y) +
                          ") lies outside the 32-bit range");
     return {RoundHalfUp(x), RoundHalfUp(y)};
 }
 
-void CentreWindowOn(TBoundRect& window, TPoint centre, int32_t width, int32_t height) {
+void CentreWindowOn(BoundRect& window, Point centre, int32_t width, int32_t height) {
     const Span columns = CentreAxis(centre.X, window.W, width, "column");
     const Span rows = CentreAxis(centre.Y, window.H, height, "row");
     window.X1 = columns.lo;

@@ -8,16 +8,16 @@
 #include <cstdint>
 
 #include "bitmap/Geometry.h"
-#include "imaging/ImageData.h"
+#include "imaging/EngineState.h"
 
 namespace kensa {
 
-// The linked slot's found rotation (intDt[6], 1/100000 radian), as cosine and sine.
+// The linked slot's found rotation (results[6], 1/100000 radian), as cosine and sine.
 struct TLinkTurn {
     long double cosT = 1;
     long double sinT = 0;
 };
-TLinkTurn LinkTurnOf(const TImageData& linked);
+TLinkTurn LinkTurnOf(const SlotRecord& linked);
 
 // A point whose coordinates are sums of 32-bit values.
 struct WidePoint {
@@ -28,17 +28,17 @@ struct WidePoint {
 
 // Centre of `frame` (reference-window coordinates) in picture coordinates, for the reference
 // window `window`.
-WidePoint FrameCentreInPicture(const TBoundRect& window, const TBoundRect& frame);
+WidePoint FrameCentreInPicture(const BoundRect& window, const BoundRect& frame);
 
 // Where the frame registered with centre `own` lies now: its registered offset from the linked
 // frame's centre `linkedCentre`, turned, from where the linked slot was last found
-// (intDt[16], intDt[17]). Throws KensaError when the centre has no 32-bit value.
-TPoint PredictedCentre(const TImageData& linked, WidePoint linkedCentre, WidePoint own,
+// (results[16], results[17]). Throws KensaError when the centre has no 32-bit value.
+Point PredictedCentre(const SlotRecord& linked, WidePoint linkedCentre, WidePoint own,
                        const TLinkTurn& turn);
 
 // Moves `window` (its W and H kept) so that its centre lies on `centre`, inside a picture of
 // width x height where possible. Throws KensaError, leaving `window` as it was, when a corner
 // has no 32-bit value (possible only for a window of absurd size).
-void CentreWindowOn(TBoundRect& window, TPoint centre, int32_t width, int32_t height);
+void CentreWindowOn(BoundRect& window, Point centre, int32_t width, int32_t height);
 
 }  // namespace kensa

@@ -16,7 +16,6 @@ namespace kensa {
 
 namespace {
 
-constexpr int32_t kSlotsInUse = 2;
 
 // Moving corner of a frame drag: kept off the raster's border, extent limited.
 constexpr int32_t kFrameMinX = 3;
@@ -31,20 +30,19 @@ constexpr int32_t kClass2Extent = 120;
 constexpr int32_t kClass3Extent = 160;
 constexpr int32_t kClass4Extent = 200;
 
-constexpr TBoundRect kSearchArea{2, 2, 316, 236, 315, 235};
+constexpr BoundRect kSearchArea{2, 2, 316, 236, 315, 235};
 
 constexpr int32_t kDefaultQuality = 50;
-constexpr int32_t kRegisteredMode = 3;
 constexpr int32_t kRegistrationNoise = 42;
 
 bool IsOdd(int32_t v) { return (v & 1) != 0; }
 
-TImageData* WorkingRecord() {
-    TImgPrcData* slot = WorkingSlot();
-    return slot ? &slot->rcdIdat : nullptr;
+SlotRecord* WorkingRecord(InspectionEngine& engine) {
+    InspectionSlot* slot = engine.Slots().Working();
+    return slot ? &slot->record : nullptr;
 }
 
-std::string SizeLabel(const char* title, const TBoundRect& r) {
+std::string SizeLabel(const char* title, const BoundRect& r) {
     return std::string(title) + " X:" + std::to_string(r.X1) + "  Y:" + std::to_string(r.Y1) +
            "  W:" + std::to_string(r.W) + "  H:" + std::to_string(r.H);
 }
@@ -105,48 +103,50 @@ std::string FormatFixed(long double v, int digits) {
 
 }  // namespace
 
-std::unique_ptr<TImageProcess> StartUpSession() {
-    bmpSource.SetSize(kViewWidth, kViewHeight, kBlack);
-    bmpWork.SetSize(kWorkWidth, kWorkHeight, kWhite);
+std::unique_ptr<InspectionEngine> StartUpSession() {
     BuildPointSets();
-    PrcDataCount = kSlotsInUse;
-    auto engine = std::make_unique<TImageProcess>();
-    SrcWidth = 0;
-    SrcHeight = 0;
-    ResetSlots();
+    auto engine = std::make_unique<InspectionEngine>();
+    PictureState& picture = engine->Picture();
+    picture.source.SetSize(kViewWidth, kViewHeight, kBlack);
+    picture.work.SetSize(kWorkWidth, kWorkHeight, kWhite);
+    engine->Slots().count = kSlotsInUse;
+    picture.sourceWidth = 0;
+    picture.sourceHeight = 0;
+    engine->ResetSlots();
     return engine;
 }
 
-bool PlaceFirstPicture(const std::function<void()>& resetData) {
-    if (bmpSource.Empty()) throw KensaError("the picture has no pixels");
-    if (!WorkingRecord()) throw KensaError("no inspection slots: start-up has not run");
-    SrcWidth = bmpSource.Width();
-    SrcHeight = bmpSource.Height();
-    const double sx = static_cast<double>(static_cast<long double>(kViewWidth) / SrcWidth);
-    const double sy = static_cast<double>(static_cast<long double>(kViewHeight) / SrcHeight);
+bool PlaceFirstPicture(InspectionEngine& engine, const std::function<void()>& resetData) {
+    PictureState& picture = engine.Picture();
+    if (picture.source.Empty()) throw KensaError("the picture has no pixels");
+    if (!WorkingRecord(engine)) throw KensaError("no inspection slots: start-up has not run");
+    picture.sourceWidth = picture.source.Width();
+    picture.sourceHeight = picture.source.Height();
+    const double sx = static_cast<double>(static_cast<long double>(kViewWidth) / picture.sourceWidth);
+    const double sy = static_cast<double>(static_cast<long double>(kViewHeight) / picture.sourceHeight);
     const double s = std::min(sx, sy);
-    ScaleX = s;
-    ScaleY = s;
+    picture.scaleX = s;
+    picture.scaleY = s;
 
-    const TBoundRect& before = WorkingRecord()->rctSize;
-    rctView.X1 = RoundHalfUp(before.X1 * static_cast<long double>(s));
-    rctView.Y1 = RoundHalfUp(before.Y1 * static_cast<long double>(s));
-    rctView.W = RoundHalfUp(kWorkWidth * static_cast<long double>(s));
-    rctView.H = RoundHalfUp(kWorkHeight * static_cast<long double>(s));
-    rctView.X2 = rctView.X1 + rctView.W - 1;
-    rctView.Y2 = rctView.Y1 + rctView.H - 1;
+    const BoundRect& before = WorkingRecord(engine)->referenceWindow;
+    picture.viewWindow.X1 = RoundHalfUp(before.X1 * static_cast<long double>(s));
+    picture.viewWindow.Y1 = RoundHalfUp(before.Y1 * static_cast<long double>(s));
+    picture.viewWindow.W = RoundHalfUp(kWorkWidth * static_cast<long double>(s));
+    picture.viewWindow.H = RoundHalfUp(kWorkHeight * static_cast<long double>(s));
+    picture.viewWindow.X2 = picture.viewWindow.X1 + picture.viewWindow.W - 1;
+    picture.viewWindow.Y2 = picture.viewWindow.Y1 + picture.viewWindow.H - 1;
 
     bool reset = false;
-    if (rctView.X2 >= kViewWidth || rctView.Y2 >= kViewHeight) {
+    if (picture.viewWindow.X2 >= kViewWidth || picture.viewWindow.Y2 >= kViewHeight) {
         resetData();
         reset = true;
-        rctView = TBoundRect::FromCorners(0, 0, rctView.W - 1, rctView.H - 1);
+        picture.viewWindow = BoundRect::FromCorners(0, 0, picture.viewWindow.W - 1, picture.viewWindow.H - 1);
     }
 
     // resetData may have replaced the slot objects: look the working record up again.
-    TBoundRect& size = WorkingRecord()->rctSize;
-    size.X1 = RoundHalfUp(rctView.X1 / static_cast<long double>(s));
-    size.Y1 = RoundHalfUp(rctView.Y1 / static_cast<long double>(s));
+    BoundRect& size = WorkingRecord(engine)->referenceWindow;
+    size.X1 = RoundHalfUp(picture.viewWindow.X1 / static_cast<long double>(s));
+    size.Y1 = RoundHalfUp(picture.viewWindow.Y1 / static_cast<long double>(s));
     size.W = kWorkWidth;
     size.H = kWorkHeight;
     size.X2 = size.X1 + kWorkWidth - 1;
@@ -154,35 +154,37 @@ bool PlaceFirstPicture(const std::function<void()>& resetData) {
     return reset;
 }
 
-void MoveViewWindow(int dx, int dy) {
-    int32_t nx = rctView.X1 + dx;
-    int32_t ny = rctView.Y1 + dy;
+void MoveViewWindow(InspectionEngine& engine, int dx, int dy) {
+    BoundRect& view = engine.Picture().viewWindow;
+    int32_t nx = view.X1 + dx;
+    int32_t ny = view.Y1 + dy;
     if (nx < 0) nx = 0;
     if (ny < 0) ny = 0;
-    if (nx + rctView.W > kViewWidth) nx = kViewWidth - rctView.W;
-    if (ny + rctView.H > kViewHeight) ny = kViewHeight - rctView.H;
-    rctView.X1 = nx;
-    rctView.Y1 = ny;
-    rctView.X2 = nx + rctView.W - 1;
-    rctView.Y2 = ny + rctView.H - 1;
+    if (nx + view.W > kViewWidth) nx = kViewWidth - view.W;
+    if (ny + view.H > kViewHeight) ny = kViewHeight - view.H;
+    view.X1 = nx;
+    view.Y1 = ny;
+    view.X2 = nx + view.W - 1;
+    view.Y2 = ny + view.H - 1;
 }
 
-bool CommitViewWindow() {
-    TImageData* record = WorkingRecord();
-    if (!record || ScaleX == 0 || ScaleY == 0) return false;
-    TBoundRect& size = record->rctSize;
-    size.X1 = RoundHalfUp(rctView.X1 / static_cast<long double>(ScaleX));
-    size.Y1 = RoundHalfUp(rctView.Y1 / static_cast<long double>(ScaleY));
+bool CommitViewWindow(InspectionEngine& engine) {
+    const PictureState& picture = engine.Picture();
+    SlotRecord* record = WorkingRecord(engine);
+    if (!record || picture.scaleX == 0 || picture.scaleY == 0) return false;
+    BoundRect& size = record->referenceWindow;
+    size.X1 = RoundHalfUp(picture.viewWindow.X1 / static_cast<long double>(picture.scaleX));
+    size.Y1 = RoundHalfUp(picture.viewWindow.Y1 / static_cast<long double>(picture.scaleY));
     size.X2 = size.X1 + size.W - 1;
     size.Y2 = size.Y1 + size.H - 1;
-    RefRects[PrcDataCount - 1] = size;
+    engine.Slots().savedReferenceWindows[engine.Slots().count - 1] = size;
     return true;
 }
 
-std::string ReferenceWindowLabel(const TBoundRect& r) { return SizeLabel("基準枠", r); }
-std::string InspectionFrameLabel(const TBoundRect& r) { return SizeLabel("検査枠", r); }
+std::string ReferenceWindowLabel(const BoundRect& r) { return SizeLabel("基準枠", r); }
+std::string InspectionFrameLabel(const BoundRect& r) { return SizeLabel("検査枠", r); }
 
-TPoint LimitFramePoint(TPoint press, TPoint moving) {
+Point LimitFramePoint(Point press, Point moving) {
     const int32_t x = std::clamp(moving.X, kFrameMinX, kFrameMaxX);
     const int32_t y = std::clamp(moving.Y, kFrameMinY, kFrameMaxY);
     const bool wide = std::abs(x - press.X) >= std::abs(y - press.Y);
@@ -191,10 +193,10 @@ TPoint LimitFramePoint(TPoint press, TPoint moving) {
     return {LimitAxis(press.X, x, limitAcross), LimitAxis(press.Y, y, limitDown)};
 }
 
-void SetInspectFrame(TPoint press, TPoint release) {
-    TImageData* slotRecord = WorkingRecord();
+void SetInspectFrame(InspectionEngine& engine, Point press, Point release) {
+    SlotRecord* slotRecord = WorkingRecord(engine);
     if (!slotRecord) return;
-    TImageData record = *slotRecord;
+    SlotRecord record = *slotRecord;
 
     int32_t x1 = std::min(press.X, release.X), x2 = std::max(press.X, release.X);
     int32_t y1 = std::min(press.Y, release.Y), y2 = std::max(press.Y, release.Y);
@@ -209,31 +211,31 @@ void SetInspectFrame(TPoint press, TPoint release) {
         ++y1;
         ++y2;
     }
-    record.rctResave = TBoundRect::FromCorners(x1, y1, x2, y2);
+    record.inspectionFrame = BoundRect::FromCorners(x1, y1, x2, y2);
 
     const int32_t k = SizeClassFor(std::max(x2 - x1, y2 - y1));
-    SizeClass = k;
-    record.tmNo = k;
+    engine.SetCurrentSizeClass(k);
+    record.sizeClass = k;
 
     const int32_t cx = x1 + (x2 - x1) / 2;
     const int32_t cy = y1 + (y2 - y1) / 2;
     if (x2 - x1 >= y2 - y1) {
-        record.rctProc = TBoundRect::FromCorners(cx - TmpSize[k] + 1, cy - TmpHalf[k],
+        record.descriptorArea = BoundRect::FromCorners(cx - TmpSize[k] + 1, cy - TmpHalf[k],
                                                  cx + TmpSize[k] - 1, cy + TmpHalf[k]);
-        record.tmCus = 0;
+        record.squareArrangement = 0;
     } else {
-        record.rctProc = TBoundRect::FromCorners(cx - TmpHalf[k], cy - TmpSize[k] + 1,
+        record.descriptorArea = BoundRect::FromCorners(cx - TmpHalf[k], cy - TmpSize[k] + 1,
                                                  cx + TmpHalf[k], cy + TmpSize[k] - 1);
-        record.tmCus = 1;
+        record.squareArrangement = 1;
     }
 
     if (x1 < 0 || y1 < 0 || x2 >= kWorkWidth || y2 >= kWorkHeight) {
-        record.Mode = 0;
-        record.rctResave = {};
-        record.rctProc = {};
-        record.rctSearch = {};
+        record.registrationState = 0;
+        record.inspectionFrame = {};
+        record.descriptorArea = {};
+        record.searchArea = {};
     } else {
-        record.rctSearch = kSearchArea;
+        record.searchArea = kSearchArea;
     }
     *slotRecord = record;
 }
@@ -256,36 +258,36 @@ int32_t ParseQuality(const std::string& text) {
     return static_cast<int32_t>(value);
 }
 
-void SetThresholds(TImageData& record, int32_t q) {
+void SetThresholds(SlotRecord& record, int32_t q) {
     const long double lq = q;
-    record.Compare[0] = static_cast<double>(lq * 0.008L + 0.2L);
-    record.Compare[1] = static_cast<double>(lq * 0.009L);
-    record.Compare[2] = static_cast<double>(lq * 0.01L);
+    record.thresholds[0] = static_cast<double>(lq * 0.008L + 0.2L);
+    record.thresholds[1] = static_cast<double>(lq * 0.009L);
+    record.thresholds[2] = static_cast<double>(lq * 0.01L);
 }
 
-void RegisterWorkingSlot(TImageProcess& engine, const std::string& fileName) {
-    TImageData* record = WorkingRecord();
+void RegisterWorkingSlot(InspectionEngine& engine, const std::string& fileName) {
+    SlotRecord* record = WorkingRecord(engine);
     if (!record) return;
-    record->Mode = kRegisteredMode;
-    record->Noise = kRegistrationNoise;
-    RegFileName = fileName;
-    engine.TemplateCreate(PrcDataCount - 1);
+    record->registrationState = kRegistered;
+    record->smoothingDivisor = kRegistrationNoise;
+    engine.Picture().registrationFile = fileName;
+    engine.RegisterTemplate(engine.Slots().count - 1);
 }
 
-InspectionRun RunInspection(TImageProcess& engine, const std::string& qualityText) {
+InspectionRun RunInspection(InspectionEngine& engine, const std::string& qualityText) {
     InspectionRun run;
-    TImageData* record = WorkingRecord();
-    if (!record || record->Mode < kRegisteredMode) return run;
+    SlotRecord* record = WorkingRecord(engine);
+    if (!record || record->registrationState < kRegistered) return run;
     SetThresholds(*record, ParseQuality(qualityText));
     run.t0 = timeGetTime();
-    run.code = engine.ImagingProcessing(PrcDataCount - 1);
+    run.code = engine.Inspect(engine.Slots().count - 1);
     run.t1 = timeGetTime();
     return run;
 }
 
-InspectionResult ComputeInspectionResult(const TImageData& record, uint32_t t0, uint32_t t1) {
+InspectionResult ComputeInspectionResult(const SlotRecord& record, uint32_t t0, uint32_t t1) {
     constexpr long double kPi = std::numbers::pi_v<long double>;
-    const auto& dt = record.intDt;
+    const auto& dt = record.results;
     InspectionResult result;
     result.judgement = static_cast<int32_t>(std::trunc(dt[7] / kScoreScale / 0.01L));
     const int32_t weaker = dt[5] < dt[2] ? dt[5] : dt[2];

@@ -7,53 +7,56 @@
 #include <string>
 
 #include "bitmap/Geometry.h"
-#include "imaging/ImageData.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/EngineState.h"
+#include "imaging/InspectionEngine.h"
 
 namespace kensa {
 
-// The size of the view (Image1) and of the reference window (Image2, the working raster).
+// The size of the overview of the whole picture and of the reference window (the working
+// raster).
 constexpr int kViewWidth = 320;
 constexpr int kViewHeight = 240;
 
-// The non-UI part of the window's first showing: bmpSource 320 x 240 black, bmpWork 320 x 240
-// white, the ring and annulus point sets, two slots in use, a new engine, no first picture yet
-// and fresh slots. The polar tables (FillPolarTables) must have been filled before.
-std::unique_ptr<TImageProcess> StartUpSession();
+// The non-UI part of the window's first showing: the ring and annulus point sets, and a new
+// engine whose source picture is 320 x 240 black and whose work picture is 320 x 240 white,
+// with two fresh slots in use and no first picture yet. The polar tables (FillPolarTables)
+// must have been filled before.
+std::unique_ptr<InspectionEngine> StartUpSession();
 
-// After a first picture has been read into bmpSource: sets SrcWidth/SrcHeight, the scales,
-// rctView and the working slot's rctSize. When the reference window does not fit the view,
+// After a first picture has been read into the engine's source picture: sets the source size,
+// the scales, the view window and the working slot's referenceWindow. When the reference window does not fit the view,
 // calls resetData (which must reset the slots) and places the window at the origin.
 // Returns true when resetData was called. Throws KensaError for a picture without pixels,
 // before anything is changed.
-bool PlaceFirstPicture(const std::function<void()>& resetData);
+bool PlaceFirstPicture(InspectionEngine& engine, const std::function<void()>& resetData);
 
-// Moves rctView by (dx, dy) view pixels, clamped so it stays inside the 320 x 240 view.
-void MoveViewWindow(int dx, int dy);
+// Moves the view window by (dx, dy) view pixels, clamped so it stays inside the 320 x 240 view.
+void MoveViewWindow(InspectionEngine& engine, int dx, int dy);
 
-// End of a drag on the view: converts rctView to the working slot's rctSize and stores it
-// in the working slot's RefRects entry. Before any picture has been placed (scales 0) there is
+// End of a drag on the view: converts the view window to the working slot's referenceWindow and stores it
+// as the working slot's saved reference window. Before any picture has been placed (scales 0) there is
 // nothing to convert: returns false and changes nothing.
-bool CommitViewWindow();
+bool CommitViewWindow(InspectionEngine& engine);
 
 // Label texts.
-std::string ReferenceWindowLabel(const TBoundRect& r);  // "基準枠 X:..."
-std::string InspectionFrameLabel(const TBoundRect& r);  // "検査枠 X:..."
+std::string ReferenceWindowLabel(const BoundRect& r);  // "基準枠 X:..."
+std::string InspectionFrameLabel(const BoundRect& r);  // "検査枠 X:..."
 
 // Clamps the moving corner of a frame drag to 3..316 x 3..236 and limits its extent.
-TPoint LimitFramePoint(TPoint press, TPoint moving);
+Point LimitFramePoint(Point press, Point moving);
 
 // Normalises the frame from press to release (release already limited) into the working
-// slot's record: rctResave, rctProc, rctSearch, tmNo, tmCus, and Mode 0 when it does not fit.
-// Also sets SizeClass.
-void SetInspectFrame(TPoint press, TPoint release);
+// slot's record: inspectionFrame, descriptorArea, searchArea, sizeClass, squareArrangement,
+// and registration state 0 when it does not fit.
+// Also sets the engine's current size class.
+void SetInspectFrame(InspectionEngine& engine, Point press, Point release);
 
 // The number in the quality box: a whole number, or 50 when the text is not one. Leading
 // blanks and one sign are accepted; anything after the digits (blanks included) is not, nor
 // a number outside the 32-bit range.
 int32_t ParseQuality(const std::string& text);
 // Compare[0..2] of `record` from the number q.
-void SetThresholds(TImageData& record, int32_t q);
+void SetThresholds(SlotRecord& record, int32_t q);
 
 struct InspectionResult {
     int32_t judgement = 0;   // 判定値
@@ -64,22 +67,23 @@ struct InspectionResult {
     std::string taktText;    // taktS as the line shows it ("%.2f")
     std::string line;        // " 判定値: ..." without the leading "OK  "
 };
-// The registration command on the working slot: Mode 3, Noise 42, RegFileName := fileName,
-// then the engine's TemplateCreate. Errors of the engine (an unreadable file) propagate.
-void RegisterWorkingSlot(TImageProcess& engine, const std::string& fileName);
+// The registration command on the working slot: registration state 3, smoothing divisor 42,
+// the engine's registration file := fileName,
+// then the engine's RegisterTemplate. Errors of the engine (an unreadable file) propagate.
+void RegisterWorkingSlot(InspectionEngine& engine, const std::string& fileName);
 
 // One inspection of the working slot as the inspect command runs it: thresholds from the
-// quality text, the clock read just before and just after ImagingProcessing. Does nothing and
-// returns code -1 when the working slot is not registered (Mode below 3). DataInit is left to
+// quality text, the clock read just before and just after Inspect. Does nothing and
+// returns code -1 when the working slot is not registered (registration state below 3). ClearInspectionState is left to
 // the caller, after it has shown the result.
 struct InspectionRun {
-    int32_t code = -1;  // ImagingProcessing's result; -1 when not run
+    int32_t code = -1;  // Inspect's result; -1 when not run
     uint32_t t0 = 0;
     uint32_t t1 = 0;
 };
-InspectionRun RunInspection(TImageProcess& engine, const std::string& qualityText);
+InspectionRun RunInspection(InspectionEngine& engine, const std::string& qualityText);
 
-// The values shown for a found pattern, from the record's intDt and the clock readings.
-InspectionResult ComputeInspectionResult(const TImageData& record, uint32_t t0, uint32_t t1);
+// The values shown for a found pattern, from the record's results and the clock readings.
+InspectionResult ComputeInspectionResult(const SlotRecord& record, uint32_t t0, uint32_t t1);
 
 }  // namespace kensa

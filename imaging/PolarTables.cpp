@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "bitmap/Errors.h"
@@ -48,7 +49,6 @@ constexpr int kAnnulusScanLastRow = 217;
 constexpr int kAnnulusScanLastColumn = 216;
 
 constexpr int kScratchSide = 218;
-uint8_t Scratch[kScratchSide][kScratchSide];  // [y][x]
 
 int32_t ToAngleUnits(long double radians) { return RoundHalfUp(radians * kAngleUnitsPerRadian); }
 
@@ -69,134 +69,146 @@ double DirectionFromQuarterTurn(double direction) {
     return r;
 }
 
-// ---- Scratch raster ----------------------------------------------------------------------
+// Draws the ring and annulus sets on a scratch raster and lists their points.
+class PointSetBuilder {
+public:
+    void Build() {
+        BuildRingSets();
+        BuildAnnulusSets();
+    }
 
-void ClearScratch() { std::memset(Scratch, 0, sizeof(Scratch)); }
+private:
+    // ---- Scratch raster ----------------------------------------------------------------------
 
-void SetScratch(int x, int y, uint8_t value) {
-    if (x < 0 || y < 0 || x >= kScratchSide || y >= kScratchSide)
-        throw KensaError("point set drawing: pixel (" + std::to_string(x) + ", " +
-                         std::to_string(y) + ") lies outside the scratch raster");
-    Scratch[y][x] = value;
-}
+    void ClearScratch() { std::memset(Scratch, 0, sizeof(Scratch)); }
 
-void PlotOctants(int cx, int cy, int x, int y, uint8_t value) {
-    SetScratch(cx + x, cy + y, value);
-    SetScratch(cx - x, cy + y, value);
-    SetScratch(cx + x, cy - y, value);
-    SetScratch(cx - x, cy - y, value);
-    SetScratch(cx + y, cy + x, value);
-    SetScratch(cx - y, cy + x, value);
-    SetScratch(cx + y, cy - x, value);
-    SetScratch(cx - y, cy - x, value);
-}
+    void SetScratch(int x, int y, uint8_t value) {
+        if (x < 0 || y < 0 || x >= kScratchSide || y >= kScratchSide)
+            throw KensaError("point set drawing: pixel (" + std::to_string(x) + ", " +
+                             std::to_string(y) + ") lies outside the scratch raster");
+        Scratch[y][x] = value;
+    }
 
-// One-pixel integer midpoint circle of the given radius about (cx, cy).
-void DrawCircle(int cx, int cy, int radius, uint8_t value) {
-    int x = radius;
-    int y = 0;
-    int d = 1 - radius;
-    while (y <= x) {
-        PlotOctants(cx, cy, x, y, value);
-        ++y;
-        if (d < 0) {
-            d += 2 * y + 1;
-        } else {
-            --x;
-            d += 2 * (y - x) + 1;
+    void PlotOctants(int cx, int cy, int x, int y, uint8_t value) {
+        SetScratch(cx + x, cy + y, value);
+        SetScratch(cx - x, cy + y, value);
+        SetScratch(cx + x, cy - y, value);
+        SetScratch(cx - x, cy - y, value);
+        SetScratch(cx + y, cy + x, value);
+        SetScratch(cx - y, cy + x, value);
+        SetScratch(cx + y, cy - x, value);
+        SetScratch(cx - y, cy - x, value);
+    }
+
+    // One-pixel integer midpoint circle of the given radius about (cx, cy).
+    void DrawCircle(int cx, int cy, int radius, uint8_t value) {
+        int x = radius;
+        int y = 0;
+        int d = 1 - radius;
+        while (y <= x) {
+            PlotOctants(cx, cy, x, y, value);
+            ++y;
+            if (d < 0) {
+                d += 2 * y + 1;
+            } else {
+                --x;
+                d += 2 * (y - x) + 1;
+            }
         }
     }
-}
 
-// Pixels within the circle inscribed in the square of odd side `diameter` about (cx, cy).
-void FillDisc(int cx, int cy, int diameter, uint8_t value) {
-    const int half = diameter / 2;
-    const int limit = diameter * diameter;
-    for (int dy = -half; dy <= half; ++dy)
-        for (int dx = -half; dx <= half; ++dx)
-            if (4 * (dx * dx + dy * dy) <= limit) SetScratch(cx + dx, cy + dy, value);
-}
-
-void RequireRoom(int count, int capacity, const char* list) {
-    if (count >= capacity)
-        throw KensaError(std::string(list) + " point list is full: room for " +
-                         std::to_string(capacity) + " points");
-}
-
-// ---- Ring sets ---------------------------------------------------------------------------
-
-int FirstRingOf(int k) { return k == 0 ? 0 : RingLast[k - 1] + 1; }
-
-// The raster is clear and the rings are drawn outermost first, so nothing lies inside a ring
-// when it is drawn; a pixel shared with an inner ring takes the inner ring's radius.
-void DrawRingSet(int k) {
-    ClearScratch();
-    for (int r = RingLast[k]; r >= FirstRingOf(k); --r)
-        DrawCircle(kStencilCentre, kStencilCentre, RingRadius[r],
-                   static_cast<uint8_t>(RingRadius[r]));
-}
-
-void AppendRingPoint(int& count, int x, int y, int radius) {
-    RequireRoom(count, kRingPtCapacity, "ring");
-    RingPtX[count] = x;
-    RingPtY[count] = y;
-    RingPtR[count] = radius;
-    RingPtAng[count] = ToAngleUnits(DirectionOf(x - kStencilCentre, y - kStencilCentre));
-    ++count;
-}
-
-void ListRingSet(int& count) {
-    for (int y = 0; y <= kRingScanLast; ++y)
-        for (int x = 0; x <= kRingScanLast; ++x)
-            if (Scratch[y][x] != 0) AppendRingPoint(count, x, y, Scratch[y][x]);
-}
-
-void BuildRingSets() {
-    int count = 0;
-    for (int k = 0; k < kSetCount; ++k) {
-        DrawRingSet(k);
-        ListRingSet(count);
-        RingSetEnd[k] = count;
+    // Pixels within the circle inscribed in the square of odd side `diameter` about (cx, cy).
+    void FillDisc(int cx, int cy, int diameter, uint8_t value) {
+        const int half = diameter / 2;
+        const int limit = diameter * diameter;
+        for (int dy = -half; dy <= half; ++dy)
+            for (int dx = -half; dx <= half; ++dx)
+                if (4 * (dx * dx + dy * dy) <= limit) SetScratch(cx + dx, cy + dy, value);
     }
-}
 
-// ---- Annulus sets ------------------------------------------------------------------------
-
-constexpr uint8_t kDiscInk = 1;
-
-void DrawAnnulusSet(int k) {
-    const int q = kAnnulusFirstQ - kAnnulusStep * k;
-    const int r = kAnnulusFirstR + kAnnulusStep * k;
-    const int outer = r - q;
-    ClearScratch();
-    FillDisc(kAnnulusCentre, kAnnulusCentre, outer, kDiscInk);
-    FillDisc(kAnnulusCentre, kAnnulusCentre, outer - kAnnulusWidthCut, 0);
-}
-
-void AppendAnnulusPoint(int& count, int x, int y) {
-    RequireRoom(count, kAnnPtCapacity, "annulus");
-    const double direction = DirectionOf(x - kAnnulusCentre, y - kAnnulusCentre);
-    AnnPtX[count] = x - kAnnulusOffset;
-    AnnPtY[count] = y - kAnnulusOffset;
-    AnnPtAng[0][count] = -ToAngleUnits(direction);
-    AnnPtAng[1][count] = -ToAngleUnits(DirectionFromQuarterTurn(direction));
-    ++count;
-}
-
-void ListAnnulusSet(int& count) {
-    for (int y = 0; y <= kAnnulusScanLastRow; ++y)
-        for (int x = 0; x <= kAnnulusScanLastColumn; ++x)
-            if (Scratch[y][x] != 0) AppendAnnulusPoint(count, x, y);
-}
-
-void BuildAnnulusSets() {
-    int count = 0;
-    for (int k = 0; k < kSetCount; ++k) {
-        DrawAnnulusSet(k);
-        ListAnnulusSet(count);
-        AnnSetEnd[k] = count;
+    void RequireRoom(int count, int capacity, const char* list) {
+        if (count >= capacity)
+            throw KensaError(std::string(list) + " point list is full: room for " +
+                             std::to_string(capacity) + " points");
     }
-}
+
+    // ---- Ring sets ---------------------------------------------------------------------------
+
+    int FirstRingOf(int k) { return k == 0 ? 0 : RingLast[k - 1] + 1; }
+
+    // The raster is clear and the rings are drawn outermost first, so nothing lies inside a ring
+    // when it is drawn; a pixel shared with an inner ring takes the inner ring's radius.
+    void DrawRingSet(int k) {
+        ClearScratch();
+        for (int r = RingLast[k]; r >= FirstRingOf(k); --r)
+            DrawCircle(kStencilCentre, kStencilCentre, RingRadius[r],
+                       static_cast<uint8_t>(RingRadius[r]));
+    }
+
+    void AppendRingPoint(int& count, int x, int y, int radius) {
+        RequireRoom(count, kRingPtCapacity, "ring");
+        RingPtX[count] = x;
+        RingPtY[count] = y;
+        RingPtR[count] = radius;
+        RingPtAng[count] = ToAngleUnits(DirectionOf(x - kStencilCentre, y - kStencilCentre));
+        ++count;
+    }
+
+    void ListRingSet(int& count) {
+        for (int y = 0; y <= kRingScanLast; ++y)
+            for (int x = 0; x <= kRingScanLast; ++x)
+                if (Scratch[y][x] != 0) AppendRingPoint(count, x, y, Scratch[y][x]);
+    }
+
+    void BuildRingSets() {
+        int count = 0;
+        for (int k = 0; k < kSetCount; ++k) {
+            DrawRingSet(k);
+            ListRingSet(count);
+            RingSetEnd[k] = count;
+        }
+    }
+
+    // ---- Annulus sets ------------------------------------------------------------------------
+
+    static constexpr uint8_t kDiscInk = 1;
+
+    void DrawAnnulusSet(int k) {
+        const int q = kAnnulusFirstQ - kAnnulusStep * k;
+        const int r = kAnnulusFirstR + kAnnulusStep * k;
+        const int outer = r - q;
+        ClearScratch();
+        FillDisc(kAnnulusCentre, kAnnulusCentre, outer, kDiscInk);
+        FillDisc(kAnnulusCentre, kAnnulusCentre, outer - kAnnulusWidthCut, 0);
+    }
+
+    void AppendAnnulusPoint(int& count, int x, int y) {
+        RequireRoom(count, kAnnPtCapacity, "annulus");
+        const double direction = DirectionOf(x - kAnnulusCentre, y - kAnnulusCentre);
+        AnnPtX[count] = x - kAnnulusOffset;
+        AnnPtY[count] = y - kAnnulusOffset;
+        AnnPtAng[0][count] = -ToAngleUnits(direction);
+        AnnPtAng[1][count] = -ToAngleUnits(DirectionFromQuarterTurn(direction));
+        ++count;
+    }
+
+    void ListAnnulusSet(int& count) {
+        for (int y = 0; y <= kAnnulusScanLastRow; ++y)
+            for (int x = 0; x <= kAnnulusScanLastColumn; ++x)
+                if (Scratch[y][x] != 0) AppendAnnulusPoint(count, x, y);
+    }
+
+    void BuildAnnulusSets() {
+        int count = 0;
+        for (int k = 0; k < kSetCount; ++k) {
+            DrawAnnulusSet(k);
+            ListAnnulusSet(count);
+            AnnSetEnd[k] = count;
+        }
+    }
+
+    uint8_t Scratch[kScratchSide][kScratchSide] = {};  // [y][x]
+};
 
 // ---- Polar tables ------------------------------------------------------------------------
 
@@ -224,11 +236,9 @@ void FillPolarRow(int gx) {
     }
 }
 
-}  // namespace
-
 // Each entry depends only on its own (gx, gy), so the fill follows the storage order (all gy of
 // one gx are contiguous) and the rows of gx can be filled in any order, on any thread.
-void FillPolarTables() {
+void FillPolarTablesNow() {
     FullTurn = kFullTurnUnits;
     const bool cleanUpperHalves = HasAvx();
     // Rows are handed out in small chunks so that a core busy with other work holds up little.
@@ -240,9 +250,18 @@ void FillPolarTables() {
     }
 }
 
+}  // namespace
+
+// The tables are shared by every engine: they are filled once, before any engine reads them,
+// and only read afterwards.
+void FillPolarTables() {
+    static std::once_flag filled;
+    std::call_once(filled, FillPolarTablesNow);
+}
+
 void BuildPointSets() {
-    BuildRingSets();
-    BuildAnnulusSets();
+    static std::once_flag built;
+    std::call_once(built, [] { PointSetBuilder().Build(); });
 }
 
 }  // namespace kensa

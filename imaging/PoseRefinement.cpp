@@ -68,7 +68,7 @@ constexpr double kFullCircleDeg = 360.0;
 constexpr double kHalfCircleDeg = 180.0;
 
 // The pose: where the frame's anchor pixel ((W - 1) div 2, (H - 1) div 2) lies in the working
-// raster, and the rotation in the convention of intDt[6].
+// raster, and the rotation in the convention of results[6].
 struct Pose {
     double x;
     double y;
@@ -83,7 +83,7 @@ struct FrameShape {
     double rim;  // distance from the anchor to the farthest frame pixel
 };
 
-FrameShape ShapeOf(const TBoundRect& frame) {
+FrameShape ShapeOf(const BoundRect& frame) {
     const int32_t ax = (frame.W - 1) / 2;
     const int32_t ay = (frame.H - 1) / 2;
     const double dx = std::max(ax, frame.W - 1 - ax);
@@ -92,12 +92,12 @@ FrameShape ShapeOf(const TBoundRect& frame) {
 }
 
 // The verified candidate: the verification centre of the winning pair and its rotation.
-Pose StartPose(const TImageData& r) {
-    const int64_t half = TmpHalf[r.tmNo];
-    const int64_t px = r.intDt[0] + half, py = r.intDt[1] + half;
-    const int64_t qx = r.intDt[3] + half, qy = r.intDt[4] + half;
+Pose StartPose(const SlotRecord& r) {
+    const int64_t half = TmpHalf[r.sizeClass];
+    const int64_t px = r.results[0] + half, py = r.results[1] + half;
+    const int64_t qx = r.results[3] + half, qy = r.results[4] + half;
     return {static_cast<double>((qx - px) / 2 + px), static_cast<double>((qy - py) / 2 + py),
-            static_cast<double>(r.intDt[6] / kAngleUnitsPerRadian)};
+            static_cast<double>(r.results[6] / kAngleUnitsPerRadian)};
 }
 
 // ---- Sampling ----------------------------------------------------------------------------
@@ -117,7 +117,7 @@ bool Reaches(double u, double v, int lastX, int lastY) {
 }
 
 // Bilinear, as verification samples: the 2 x 2 neighbourhood.
-Sample BilinearSample(const TImgAry& G, double u, double v) {
+Sample BilinearSample(const Raster& G, double u, double v) {
     if (!Reaches(u, v, kSampleLastX, kSampleLastY)) return {};
     const int32_t iu = static_cast<int32_t>(u);
     const int32_t iv = static_cast<int32_t>(v);
@@ -147,7 +147,7 @@ void CubicWeights(double t, double w[4], double dw[4]) {
     dw[3] = (1.5 * t - 1) * t;
 }
 
-Sample CubicSample(const TImgAry& G, double u, double v) {
+Sample CubicSample(const Raster& G, double u, double v) {
     if (!Reaches(u, v, kCubicLastX, kCubicLastY)) return {};
     const int32_t iu = static_cast<int32_t>(u);
     const int32_t iv = static_cast<int32_t>(v);
@@ -190,7 +190,7 @@ struct StepSums {
 };
 
 template <Interpolation kind>
-StepSums Accumulate(const TImgAry& G, const TImgPrcData& slot, const FrameShape& f, const Pose& p,
+StepSums Accumulate(const Raster& G, const InspectionSlot& slot, const FrameShape& f, const Pose& p,
                     int32_t stride) {
     const double c = std::cos(p.theta), s = std::sin(p.theta);
     StepSums sums;
@@ -204,7 +204,7 @@ StepSums Accumulate(const TImgAry& G, const TImgPrcData& slot, const FrameShape&
             // d(u, v)/dθ = (-s·ox + c·oy, -c·ox - s·oy)
             const double gTheta = q.dx * (-s * ox + c * oy) + q.dy * (-c * ox - s * oy);
             const double J[kUnknowns] = {q.dx, q.dy, gTheta, q.value, 1.0};
-            const double T = slot.tmSrc[static_cast<size_t>(j) * f.W + i];
+            const double T = slot.templatePixels[static_cast<size_t>(j) * f.W + i];
             for (int r = 0; r < kUnknowns; ++r) {
                 for (int k = r; k < kUnknowns; ++k) sums.JJ[r][k] += J[r] * J[k];
                 sums.JT[r] += J[r] * T;
@@ -324,7 +324,7 @@ struct Scored {
     double correlation;  // kUndefined when no pose could be scored
 };
 
-StepSums AccumulateFor(const Stage& stage, const TImgAry& G, const TImgPrcData& slot,
+StepSums AccumulateFor(const Stage& stage, const Raster& G, const InspectionSlot& slot,
                        const FrameShape& f, const Pose& p) {
     const int32_t stride = stage.lattice == Lattice::Coarse ? CoarseStride(f) : FineStride(f);
     return stage.interpolation == Interpolation::Cubic
@@ -334,7 +334,7 @@ StepSums AccumulateFor(const Stage& stage, const TImgAry& G, const TImgPrcData& 
 
 // Gauss-Newton steps from `from`, never further than kMaxDriftPx from `start`; returns the
 // evaluated pose of highest correlation in the stage's sampling.
-Scored Iterate(const Stage& stage, const TImgAry& G, const TImgPrcData& slot, const FrameShape& f,
+Scored Iterate(const Stage& stage, const Raster& G, const InspectionSlot& slot, const FrameShape& f,
                const Pose& start, const Pose& from) {
     Pose p = from;
     Scored best{from, kUndefined};
@@ -378,30 +378,30 @@ double TiltOf(double theta, int32_t arrangement) {
 }
 
 // The corners are checked first, so that the sizes are compared without overflow.
-bool FrameInsideRaster(const TBoundRect& r) {
+bool FrameInsideRaster(const BoundRect& r) {
     return r.X1 >= 0 && r.Y1 >= 0 && r.X2 < kWorkWidth && r.Y2 < kWorkHeight && r.X1 <= r.X2 &&
            r.Y1 <= r.Y2 && r.X2 - r.X1 + 1 == r.W && r.Y2 - r.Y1 + 1 == r.H;
 }
 
 }  // namespace
 
-std::string PoseRefinementObstacle(const TImgPrcData& slot) {
-    const TImageData& r = slot.rcdIdat;
-    if (r.Jude != kJudgeFound)
+std::string PoseRefinementObstacle(const InspectionSlot& slot) {
+    const SlotRecord& r = slot.record;
+    if (r.verdict != kJudgeFound)
         return "pose refinement: the last inspection of the slot did not find the pattern";
-    if (r.tmNo < 1 || r.tmNo > kLargestSizeClass)
-        return "pose refinement: size class " + std::to_string(r.tmNo) + " is not one of 1 to 4";
-    if (r.tmCus != 0 && r.tmCus != 1)
-        return "pose refinement: arrangement " + std::to_string(r.tmCus) +
+    if (r.sizeClass < 1 || r.sizeClass > kLargestSizeClass)
+        return "pose refinement: size class " + std::to_string(r.sizeClass) + " is not one of 1 to 4";
+    if (r.squareArrangement != 0 && r.squareArrangement != 1)
+        return "pose refinement: arrangement " + std::to_string(r.squareArrangement) +
                " is neither 0 (wide) nor 1 (tall)";
-    if (!FrameInsideRaster(r.rctResave))
+    if (!FrameInsideRaster(r.inspectionFrame))
         return "pose refinement: the inspection frame is not a rectangle inside the 320 x 240 "
                "working raster";
-    if (int64_t{r.rctResave.W} * r.rctResave.H != slot.tmSrcC)
-        return "pose refinement: the template holds " + std::to_string(slot.tmSrcC) +
-               " pixels but the inspection frame has " + std::to_string(r.rctResave.W) + " x " +
-               std::to_string(r.rctResave.H) + " (the frame was drawn again after registration)";
-    if (!(slot.tmST2 > 0))
+    if (int64_t{r.inspectionFrame.W} * r.inspectionFrame.H != slot.templatePixelCount)
+        return "pose refinement: the template holds " + std::to_string(slot.templatePixelCount) +
+               " pixels but the inspection frame has " + std::to_string(r.inspectionFrame.W) + " x " +
+               std::to_string(r.inspectionFrame.H) + " (the frame was drawn again after registration)";
+    if (!(slot.templateSpread > 0))
         return "pose refinement: the template is uniform, so no correlation is defined";
     return {};
 }
@@ -413,12 +413,12 @@ std::string DecimalText(double value, int digits) {
     return roundsToZero && s.front() == '-' ? s.substr(1) : s;
 }
 
-RefinedPose RefinePose(const TImgAry& gray, const TImgPrcData& slot, const TBoundRect& window) {
+RefinedPose RefinePose(const Raster& gray, const InspectionSlot& slot, const BoundRect& window) {
     if (!PoseRefinementObstacle(slot).empty()) return {};
-    const TImageData& r = slot.rcdIdat;
-    const FrameShape f = ShapeOf(r.rctResave);
+    const SlotRecord& r = slot.record;
+    const FrameShape f = ShapeOf(r.inspectionFrame);
     const Pose start = StartPose(r);
-    const double verified = static_cast<double>(r.intDt[7] / kScoreScale);
+    const double verified = static_cast<double>(r.results[7] / kScoreScale);
 
     Scored refined{start, kUndefined};
     for (const Stage& stage : kStages) refined = Iterate(stage, gray, slot, f, start, refined.pose);
@@ -434,7 +434,7 @@ RefinedPose RefinePose(const TImgAry& gray, const TImgPrcData& slot, const TBoun
     out.valid = true;
     out.x = window.X1 + (pose.x + c * hx + s * hy);
     out.y = window.Y1 + (pose.y - s * hx + c * hy);
-    out.tiltDeg = TiltOf(pose.theta, r.tmCus);
+    out.tiltDeg = TiltOf(pose.theta, r.squareArrangement);
     out.correlation = better ? refined.correlation : verified;
     return out;
 }

@@ -4,14 +4,14 @@
 // inspection stay as they are.
 #include <string>
 
-#include "imaging/ImageData.h"
+#include "imaging/EngineState.h"
 
 namespace kensa {
 
 struct RefinedPose {
     bool valid = false;
     // Where the centre of the registered inspection frame lies, in picture coordinates (the
-    // point that intDt[16], intDt[17] give rounded).
+    // point that results[16], results[17] give rounded).
     double x = 0;
     double y = 0;
     // Clockwise turn on the screen in degrees, in the range the result line uses for the
@@ -19,20 +19,20 @@ struct RefinedPose {
     double tiltDeg = 0;
     // Normalised correlation of the template with the picture at this pose, the picture sampled
     // by cubic convolution; when that does not reach the verified correlation, the pose is the
-    // verified candidate's and this its verified correlation, intDt[7] / 100000. So it is never
-    // below intDt[7] / 100000.
+    // verified candidate's and this its verified correlation, results[7] / 100000. So it is never
+    // below results[7] / 100000.
     double correlation = 0;
 };
 
 // Refines the pose of the last inspection of `slot` (its record must say OK) on `gray`, the
-// working raster's gray levels that inspection left (imgGray). `window` is the reference
-// window the inspection used (the record's rctSize), which places the working raster in the
+// working raster's gray levels that inspection left. `window` is the reference
+// window the inspection used (the record's referenceWindow), which places the working raster in the
 // picture. Returns valid = false, with the rest zero, when there is nothing to refine;
 // PoseRefinementObstacle says why.
-RefinedPose RefinePose(const TImgAry& gray, const TImgPrcData& slot, const TBoundRect& window);
+RefinedPose RefinePose(const Raster& gray, const InspectionSlot& slot, const BoundRect& window);
 
 // Why `slot` cannot be refined, or an empty text when it can.
-std::string PoseRefinementObstacle(const TImgPrcData& slot);
+std::string PoseRefinementObstacle(const InspectionSlot& slot);
 
 // `value` with `digits` decimals as printf's "%.*f" writes it, but without a minus sign when it
 // rounds to zero: the form in which the window and kensa-cli show the refined pose.

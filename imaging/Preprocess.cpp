@@ -3,7 +3,7 @@
 #include <string>
 
 #include "bitmap/Errors.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/InspectionEngine.h"
 #include "imaging/PolarTables.h"
 
 namespace kensa {
@@ -11,8 +11,8 @@ namespace kensa {
 namespace {
 
 // Margin kept from the raster edges by the fixed pre-processing sequence.
-constexpr TPoint kWorkRegionTopLeft{2, 2};
-constexpr TPoint kWorkRegionBottomRight{kWorkWidth - 3, kWorkHeight - 3};
+constexpr Point kWorkRegionTopLeft{2, 2};
+constexpr Point kWorkRegionBottomRight{kWorkWidth - 3, kWorkHeight - 3};
 
 constexpr int kGraySelectRed = 0;
 constexpr int kGraySelectLuma = 1;
@@ -26,62 +26,63 @@ constexpr long double kLumaGreen = 0.587L;
 constexpr long double kLumaBlue = 0.114L;
 constexpr long double kHalf = 0.5L;
 
-std::string RegionText(TPoint ps1, TPoint ps2) {
+std::string RegionText(Point ps1, Point ps2) {
     return "(" + std::to_string(ps1.X) + ", " + std::to_string(ps1.Y) + ")-(" +
            std::to_string(ps2.X) + ", " + std::to_string(ps2.Y) + ")";
 }
 
-bool IsEmptyRegion(TPoint ps1, TPoint ps2) { return ps2.X < ps1.X || ps2.Y < ps1.Y; }
+bool IsEmptyRegion(Point ps1, Point ps2) { return ps2.X < ps1.X || ps2.Y < ps1.Y; }
 
-bool IsInside(TPoint ps1, TPoint ps2, int width, int height) {
+bool IsInside(Point ps1, Point ps2, int width, int height) {
     return ps1.X >= 0 && ps1.Y >= 0 && ps2.X < width && ps2.Y < height;
 }
 
-void RequireWorkBitmap(const char* operation) {
-    if (bmpWork.Width() != kWorkWidth || bmpWork.Height() != kWorkHeight)
+void RequireWorkBitmap(const char* operation, const Bitmap24& work) {
+    if (work.Width() != kWorkWidth || work.Height() != kWorkHeight)
         throw KensaError(std::string(operation) + ": the working bitmap is " +
-                         std::to_string(bmpWork.Width()) + " x " +
-                         std::to_string(bmpWork.Height()) + " pixels, not 320 x 240");
+                         std::to_string(work.Width()) + " x " +
+                         std::to_string(work.Height()) + " pixels, not 320 x 240");
 }
 
 // Every cell the operation touches, the region grown by `margin`, must lie in the raster.
-void RequireRasterRegion(const char* operation, TPoint ps1, TPoint ps2, int margin) {
-    const TPoint grown1{ps1.X - margin, ps1.Y - margin};
-    const TPoint grown2{ps2.X + margin, ps2.Y + margin};
-    if (!IsInside(grown1, grown2, TImgAry::kColumns, TImgAry::kRows))
+void RequireRasterRegion(const char* operation, Point ps1, Point ps2, int margin) {
+    const Point grown1{ps1.X - margin, ps1.Y - margin};
+    const Point grown2{ps2.X + margin, ps2.Y + margin};
+    if (!IsInside(grown1, grown2, Raster::kColumns, Raster::kRows))
         throw KensaError(std::string(operation) + ": region " + RegionText(ps1, ps2) + " with its " +
                          std::to_string(margin) + "-pixel margin lies outside the 321 x 241 raster");
 }
 
-void RequireGrayRegion(const char* operation, TPoint ps1, TPoint ps2, TPoint pd) {
-    RequireWorkBitmap(operation);
+void RequireGrayRegion(const char* operation, Point ps1, Point ps2, Point pd, const Bitmap24& work) {
+    RequireWorkBitmap(operation, work);
     if (!IsInside(ps1, ps2, kWorkWidth, kWorkHeight))
         throw KensaError(std::string(operation) + ": source region " + RegionText(ps1, ps2) +
                          " lies outside the 320 x 240 working bitmap");
-    const TPoint pd2{pd.X + (ps2.X - ps1.X), pd.Y + (ps2.Y - ps1.Y)};
-    if (!IsInside(pd, pd2, TImgAry::kColumns, TImgAry::kRows))
+    const Point pd2{pd.X + (ps2.X - ps1.X), pd.Y + (ps2.Y - ps1.Y)};
+    if (!IsInside(pd, pd2, Raster::kColumns, Raster::kRows))
         throw KensaError(std::string(operation) + ": destination region " + RegionText(pd, pd2) +
                          " lies outside the 321 x 241 raster");
 }
 
-// Writes grayOf(pixel) of every pixel of the source region of bmpWork into imgGray at pd.
+// Writes grayOf(pixel) of every pixel of the source region of `work` into `gray` at pd.
 template <typename GrayOf>
-void ConvertToGray(const char* operation, TPoint ps1, TPoint ps2, TPoint pd, GrayOf grayOf) {
+void ConvertToGray(const char* operation, Point ps1, Point ps2, Point pd, const Bitmap24& work, Raster& gray,
+                   GrayOf grayOf) {
     if (IsEmptyRegion(ps1, ps2)) return;
-    RequireGrayRegion(operation, ps1, ps2, pd);
+    RequireGrayRegion(operation, ps1, ps2, pd, work);
     for (int y = ps1.Y; y <= ps2.Y; ++y) {
-        const TTriple* row = bmpWork.ScanLine(y);
+        const Rgb* row = work.ScanLine(y);
         for (int x = ps1.X; x <= ps2.X; ++x)
-            imgGray(pd.X + (x - ps1.X), pd.Y + (y - ps1.Y)) = grayOf(row[x]);
+            gray(pd.X + (x - ps1.X), pd.Y + (y - ps1.Y)) = grayOf(row[x]);
     }
 }
 
-int32_t LumaOf(TTriple c) {
+int32_t LumaOf(Rgb c) {
     const long double sum = c.R * kLumaRed + c.G * kLumaGreen + c.B * kLumaBlue + kHalf;
     return static_cast<int32_t>(sum);
 }
 
-int32_t Sum3x3(const TImgAry& a, int x, int y) {
+int32_t Sum3x3(const Raster& a, int x, int y) {
     int32_t s = 0;
     for (int i = -1; i <= 1; ++i)
         for (int j = -1; j <= 1; ++j) s += a(x + i, y + j);
@@ -89,19 +90,19 @@ int32_t Sum3x3(const TImgAry& a, int x, int y) {
 }
 
 // All 25 cells with weight 1 and the centre with weight 3.
-int32_t CentreWeightedSum5x5(const TImgAry& a, int x, int y) {
+int32_t CentreWeightedSum5x5(const Raster& a, int x, int y) {
     int32_t s = 0;
     for (int i = -2; i <= 2; ++i)
         for (int j = -2; j <= 2; ++j) s += a(x + i, y + j);
     return s + 2 * a(x, y);
 }
 
-int32_t SobelX(const TImgAry& s, int x, int y) {
+int32_t SobelX(const Raster& s, int x, int y) {
     return (s(x + 1, y - 1) + 2 * s(x + 1, y) + s(x + 1, y + 1)) -
            (s(x - 1, y - 1) + 2 * s(x - 1, y) + s(x - 1, y + 1));
 }
 
-int32_t SobelY(const TImgAry& s, int x, int y) {
+int32_t SobelY(const Raster& s, int x, int y) {
     return (s(x - 1, y + 1) + 2 * s(x, y + 1) + s(x + 1, y + 1)) -
            (s(x - 1, y - 1) + 2 * s(x, y - 1) + s(x + 1, y - 1));
 }
@@ -112,80 +113,80 @@ int32_t ClampToTables(int32_t g) { return std::clamp(g, -kGradientLimit, kGradie
 
 }  // namespace
 
-void TImageProcess::prcGrayRed(TPoint ps1, TPoint ps2, TPoint pd) {
-    ConvertToGray("prcGrayRed", ps1, ps2, pd, [](TTriple c) { return int32_t{c.R}; });
+void InspectionEngine::GrayFromRed(Point ps1, Point ps2, Point pd) {
+    ConvertToGray("GrayFromRed", ps1, ps2, pd, picture_.work, rasters_->gray, [](Rgb c) { return int32_t{c.R}; });
 }
 
-void TImageProcess::prcGrayLuma(TPoint ps1, TPoint ps2, TPoint pd) {
-    ConvertToGray("prcGrayLuma", ps1, ps2, pd, LumaOf);
+void InspectionEngine::GrayFromLuma(Point ps1, Point ps2, Point pd) {
+    ConvertToGray("GrayFromLuma", ps1, ps2, pd, picture_.work, rasters_->gray, LumaOf);
 }
 
-void TImageProcess::prcGrayAverage(TPoint ps1, TPoint ps2, TPoint pd) {
-    ConvertToGray("prcGrayAverage", ps1, ps2, pd,
-                  [](TTriple c) { return (int32_t{c.B} + c.G + c.R) / 3; });
+void InspectionEngine::GrayFromMean(Point ps1, Point ps2, Point pd) {
+    ConvertToGray("GrayFromMean", ps1, ps2, pd, picture_.work, rasters_->gray,
+                  [](Rgb c) { return (int32_t{c.B} + c.G + c.R) / 3; });
 }
 
-void TImageProcess::prcSmooth3(TPoint ps1, TPoint ps2, pImgAry pis, pImgAry pid) {
+void InspectionEngine::Smooth3x3(Point ps1, Point ps2, Raster* pis, Raster* pid) {
     if (IsEmptyRegion(ps1, ps2)) return;
-    RequireRasterRegion("prcSmooth3", ps1, ps2, 2);
+    RequireRasterRegion("Smooth3x3", ps1, ps2, 2);
     for (int y = ps1.Y - 1; y <= ps2.Y + 1; ++y)
         for (int x = ps1.X - 1; x <= ps2.X + 1; ++x) (*pid)(x, y) = Sum3x3(*pis, x, y) / 9;
 }
 
-void TImageProcess::prcSmooth5(TPoint ps1, TPoint ps2, int32_t divisor) {
+void InspectionEngine::Smooth5x5(Point ps1, Point ps2, int32_t divisor) {
     if (IsEmptyRegion(ps1, ps2)) return;
     if (divisor <= 0)
-        throw KensaError("prcSmooth5: divisor (Noise) must be positive, is " +
+        throw KensaError("Smooth5x5: divisor (Noise) must be positive, is " +
                          std::to_string(divisor));
-    RequireRasterRegion("prcSmooth5", ps1, ps2, 2);
+    RequireRasterRegion("Smooth5x5", ps1, ps2, 2);
     for (int y = ps1.Y; y <= ps2.Y; ++y)
         for (int x = ps1.X; x <= ps2.X; ++x)
-            imgSmooth(x, y) = CentreWeightedSum5x5(imgGradX, x, y) / divisor;
+            rasters_->smoothed(x, y) = CentreWeightedSum5x5(rasters_->gradientX, x, y) / divisor;
 }
 
-void TImageProcess::prcGradient(TPoint ps1, TPoint ps2, int32_t threshold) {
+void InspectionEngine::ComputeGradient(Point ps1, Point ps2, int32_t threshold) {
     if (IsEmptyRegion(ps1, ps2)) return;
-    RequireRasterRegion("prcGradient", ps1, ps2, 1);
+    RequireRasterRegion("ComputeGradient", ps1, ps2, 1);
     for (int y = ps1.Y; y <= ps2.Y; ++y) {
         for (int x = ps1.X; x <= ps2.X; ++x) {
-            int32_t gx = ClampToTables(SobelX(imgSmooth, x, y));
-            int32_t gy = ClampToTables(SobelY(imgSmooth, x, y));
+            int32_t gx = ClampToTables(SobelX(rasters_->smoothed, x, y));
+            int32_t gy = ClampToTables(SobelY(rasters_->smoothed, x, y));
             if (DistOf(gx, gy) < threshold) {
                 gx = 0;
                 gy = 0;
             }
-            imgGradX(x, y) = gx;
-            imgGradY(x, y) = gy;
+            rasters_->gradientX(x, y) = gx;
+            rasters_->gradientY(x, y) = gy;
         }
     }
 }
 
-void TImageProcess::prcPreprocess(const TImageData& r) {
-    RequireWorkBitmap("prcPreprocess");
-    const TPoint origin{0, 0};
-    const TPoint lastPixel{kWorkWidth - 1, kWorkHeight - 1};
-    switch (r.Gray) {
-        case kGraySelectRed: prcGrayRed(origin, lastPixel, origin); break;
-        case kGraySelectLuma: prcGrayLuma(origin, lastPixel, origin); break;
-        case kGraySelectAverage: prcGrayAverage(origin, lastPixel, origin); break;
-        default: break;  // no conversion: imgGray keeps its contents
+void InspectionEngine::Preprocess(const SlotRecord& r) {
+    RequireWorkBitmap("Preprocess", picture_.work);
+    const Point origin{0, 0};
+    const Point lastPixel{kWorkWidth - 1, kWorkHeight - 1};
+    switch (r.grayConversion) {
+        case kGraySelectRed: GrayFromRed(origin, lastPixel, origin); break;
+        case kGraySelectLuma: GrayFromLuma(origin, lastPixel, origin); break;
+        case kGraySelectAverage: GrayFromMean(origin, lastPixel, origin); break;
+        default: break;  // no conversion: rasters_->gray keeps its contents
     }
 
-    const TPoint ps1 = kWorkRegionTopLeft;
-    const TPoint ps2 = kWorkRegionBottomRight;
-    imgSmooth = imgGray;
-    imgGradX = imgGray;
-    if (r.Soft <= 0) {
-        prcSmooth5(ps1, ps2, r.Noise);
+    const Point ps1 = kWorkRegionTopLeft;
+    const Point ps2 = kWorkRegionBottomRight;
+    rasters_->smoothed = rasters_->gray;
+    rasters_->gradientX = rasters_->gray;
+    if (r.smoothing <= 0) {
+        Smooth5x5(ps1, ps2, r.smoothingDivisor);
     } else {
-        prcSmooth3(ps1, ps2, &imgGradX, &imgSmooth);
-        if (r.Soft >= kSoftTwoPasses) {
-            prcSmooth3(ps1, ps2, &imgSmooth, &imgGradX);
-            if (r.Soft == kSoftTwoPasses) imgSmooth = imgGradX;
-            else prcSmooth3(ps1, ps2, &imgGradX, &imgSmooth);
+        Smooth3x3(ps1, ps2, &rasters_->gradientX, &rasters_->smoothed);
+        if (r.smoothing >= kSoftTwoPasses) {
+            Smooth3x3(ps1, ps2, &rasters_->smoothed, &rasters_->gradientX);
+            if (r.smoothing == kSoftTwoPasses) rasters_->smoothed = rasters_->gradientX;
+            else Smooth3x3(ps1, ps2, &rasters_->gradientX, &rasters_->smoothed);
         }
     }
-    prcGradient(ps1, ps2, r.Emboth);
+    ComputeGradient(ps1, ps2, r.gradientThreshold);
 }
 
 }  // namespace kensa

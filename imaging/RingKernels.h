@@ -5,16 +5,21 @@
 // every call.
 #include <cstdint>
 
-#include "imaging/ImageData.h"
+#include "imaging/WorkBuffers.h"
 
 namespace kensa {
+
+// Every pixel's gradient as a ring point reads it: direction in angle units in the low
+// kPolarDirectionBits bits, rounded length above them; row by row, p = y * 320 + x.
+constexpr int kPolarDirectionBits = 20;
+constexpr uint32_t kPolarDirectionMask = (1u << kPolarDirectionBits) - 1;
 
 constexpr int kRingsPerSet = 5;
 constexpr int kSetCells = kDirectionBins * kRingsPerSet;  // one ring set's histogram: [ring][bin]
 
-// A ring point laid over GradientPolar for windows of one size class.
+// A ring point laid over the packed gradient raster for windows of one size class.
 struct RingPoint {
-    int32_t offset;  // from the window's top-left pixel in GradientPolar
+    int32_t offset;  // from the window's top-left pixel in that raster
     int32_t angle;   // polar angle of the ring point
 };
 

@@ -4,7 +4,7 @@
 
 #include "imaging/Parallel.h"
 
-#include "imaging/ImageProcess.h"
+#include "imaging/InspectionEngine.h"
 #include "imaging/PolarTables.h"
 #include "imaging/SearchGeometry.h"
 
@@ -13,7 +13,7 @@ namespace kensa {
 namespace {
 
 constexpr int kDotBitBase = 8;
-constexpr int32_t kMemoRejected = 1;    // imgMatch: evaluated and rejected
+constexpr int32_t kMemoRejected = 1;    // rasters_->matchMemo: evaluated and rejected
 constexpr int32_t kPositionsPerChunk = 256;
 
 bool InsideTables(int32_t gx, int32_t gy) {
@@ -33,8 +33,8 @@ int64_t SetEnergy(const VoteHistogram& h, int k) {
     return sum;
 }
 
-bool FlagSet(int32_t p, int bit) { return (CacheFlags[p] & (1 << bit)) != 0; }
-void SetFlag(int32_t p, int bit) { CacheFlags[p] |= (1 << bit); }
+bool FlagSet(const SearchState& search, int32_t p, int bit) { return (search.cacheFlags[p] & (1 << bit)) != 0; }
+void SetFlag(SearchState& search, int32_t p, int bit) { search.cacheFlags[p] |= (1 << bit); }
 
 double Similarity(int64_t dot, double energy, double templateNorm) {
     const long double den = std::sqrt(static_cast<long double>(energy)) * templateNorm;
@@ -44,15 +44,15 @@ double Similarity(int64_t dot, double energy, double templateNorm) {
 
 }  // namespace
 
-int64_t TImageProcess::fncRingVote(int32_t x, int32_t y, int32_t k, VoteHistogram& hist) {
-    const int32_t shift = WindowShift(SizeClass);
+int64_t InspectionEngine::CastRingVotes(int32_t x, int32_t y, int32_t k, VoteHistogram& hist) {
+    const int32_t shift = WindowShift(sizeClass_);
     for (int32_t e = SetBegin(RingSetEnd, k); e < RingSetEnd[k]; ++e) {
         const int32_t px = x + RingPtX[e] - shift;
         const int32_t py = y + RingPtY[e] - shift;
         // A ring pixel off the raster votes nothing, as one without gradient does.
         if (!InsideRaster(px, py)) continue;
-        const int32_t gx = imgGradX(px, py);
-        const int32_t gy = imgGradY(px, py);
+        const int32_t gx = rasters_->gradientX(px, py);
+        const int32_t gy = rasters_->gradientY(px, py);
         if (!InsideTables(gx, gy)) continue;  // never from the gradient step; guards the tables
         int32_t m = AngleOf(gx, gy) - RingPtAng[e];
         if (m < 0) m += FullTurn;
@@ -61,53 +61,53 @@ int64_t TImageProcess::fncRingVote(int32_t x, int32_t y, int32_t k, VoteHistogra
     return SetEnergy(hist, k);
 }
 
-TImageProcess::TRingSimilarity TImageProcess::EvaluateProgressive(int32_t x, int32_t y,
-                                                                    TRingStage stage) const {
-    const TImgPrcData& slot = *PrcData[CurNum];
-    const int d = stage == TRingStage::First ? 0 : 1;
+RingSimilarity InspectionEngine::EvaluateProgressive(int32_t x, int32_t y,
+                                                                    RingStage stage) const {
+    const InspectionSlot& slot = *slots_.entries[currentSlot_];
+    const int d = stage == RingStage::First ? 0 : 1;
     double energy = 0;
     int64_t dot = 0;
-    TRingSimilarity result;
-    for (int k = 0; k <= SizeClass; ++k) {
+    RingSimilarity result;
+    for (int k = 0; k <= sizeClass_; ++k) {
         const RingSetSums& sums = ringSums_.Ensure(x, y, k);
         energy = AddEnergy(energy, sums.energy);
         dot += sums.dot[d];
-        result.w = Similarity(dot, energy, slot.tmSum[5 * d + k]);
+        result.w = Similarity(dot, energy, slot.descriptorEnergy[5 * d + k]);
         result.lastSet = k;
-        if (k == 0 && result.w < pCurIdat->Compare[1]) {
+        if (k == 0 && result.w < currentRecord_->thresholds[1]) {
             result.belowAtSetZero = true;
             break;
         }
-        if (k > 0 && result.w < pCurIdat->Compare[0]) break;
+        if (k > 0 && result.w < currentRecord_->thresholds[0]) break;
     }
     return result;
 }
 
-void TImageProcess::EvaluateProgressiveAll(const std::vector<int32_t>& positions, TRingStage stage,
+void InspectionEngine::EvaluateProgressiveAll(const std::vector<int32_t>& positions, RingStage stage,
                                            RingSimilarity* outcomes) {
-    const TImgPrcData& slot = *PrcData[CurNum];
-    const int d = stage == TRingStage::First ? 0 : 1;
-    const double inner = pCurIdat->Compare[1];
-    const double accept = pCurIdat->Compare[0];
+    const InspectionSlot& slot = *slots_.entries[currentSlot_];
+    const int d = stage == RingStage::First ? 0 : 1;
+    const double inner = currentRecord_->thresholds[1];
+    const double accept = currentRecord_->thresholds[0];
     const int32_t threads = Threads();
     if (runningEnergy_.empty()) {
         runningEnergy_.resize(kPositionCount);
         runningDot_.resize(kPositionCount);
     }
     comparing_ = positions;
-    for (int k = 0; k <= SizeClass && !comparing_.empty(); ++k) {
+    for (int k = 0; k <= sizeClass_ && !comparing_.empty(); ++k) {
         ringSums_.EnsureAll(comparing_, k, threads);
         goesOn_.assign(comparing_.size(), 0);
         ParallelFor(static_cast<int32_t>(comparing_.size()), threads, kPositionsPerChunk, [&](int32_t i) {
             const int32_t p = comparing_[i];
-            const RingSetSums& sums = SetSums[p][k];
+            const RingSetSums& sums = ringSums_.Cached(p, k);
             const double energy = AddEnergy(k == 0 ? 0 : runningEnergy_[p], sums.energy);
             const int64_t dot = (k == 0 ? 0 : runningDot_[p]) + sums.dot[d];
             RingSimilarity& outcome = outcomes[p];
-            outcome.w = Similarity(dot, energy, slot.tmSum[5 * d + k]);
+            outcome.w = Similarity(dot, energy, slot.descriptorEnergy[5 * d + k]);
             outcome.lastSet = k;
             outcome.belowAtSetZero = k == 0 && outcome.w < inner;
-            const bool stops = outcome.belowAtSetZero || (k > 0 && outcome.w < accept) || k == SizeClass;
+            const bool stops = outcome.belowAtSetZero || (k > 0 && outcome.w < accept) || k == sizeClass_;
             runningEnergy_[p] = energy;
             runningDot_[p] = dot;
             goesOn_[i] = !stops;
@@ -119,53 +119,53 @@ void TImageProcess::EvaluateProgressiveAll(const std::vector<int32_t>& positions
     }
 }
 
-void TImageProcess::CommitCaches(int32_t x, int32_t y, int32_t lastSet, TRingStage stage) {
+void InspectionEngine::CommitCaches(int32_t x, int32_t y, int32_t lastSet, RingStage stage) {
     const int32_t p = PositionIndex(x, y);
     for (int k = 0; k <= lastSet; ++k) {
         const RingSetSums& sums = ringSums_.Ensure(x, y, k);
-        if (!FlagSet(p, k)) {
-            EnergyCache[k][p] = AddEnergy(k == 0 ? 0 : EnergyCache[k - 1][p], sums.energy);
-            SetFlag(p, k);
+        if (!FlagSet(*search_, p, k)) {
+            search_->energyCache[k][p] = AddEnergy(k == 0 ? 0 : search_->energyCache[k - 1][p], sums.energy);
+            SetFlag(*search_, p, k);
         }
-        if (stage == TRingStage::Second && !FlagSet(p, kDotBitBase + k)) {
-            DotCache[k][p] = (k == 0 ? 0 : DotCache[k - 1][p]) + sums.dot[1];
-            SetFlag(p, kDotBitBase + k);
+        if (stage == RingStage::Second && !FlagSet(*search_, p, kDotBitBase + k)) {
+            search_->dotCache[k][p] = (k == 0 ? 0 : search_->dotCache[k - 1][p]) + sums.dot[1];
+            SetFlag(*search_, p, kDotBitBase + k);
         }
     }
 }
 
-TImageProcess::TRingSimilarity TImageProcess::fncProgressive(int32_t x, int32_t y, TRingStage stage) {
-    const TRingSimilarity result = EvaluateProgressive(x, y, stage);
+RingSimilarity InspectionEngine::ProgressiveSimilarity(int32_t x, int32_t y, RingStage stage) {
+    const RingSimilarity result = EvaluateProgressive(x, y, stage);
     CommitCaches(x, y, result.lastSet, stage);
     return result;
 }
 
-TImageProcess::TRingSimilarity TImageProcess::SecondStageAt(int32_t qx, int32_t qy) {
+RingSimilarity InspectionEngine::SecondStageAt(int32_t qx, int32_t qy) {
     const int32_t p = PositionIndex(qx, qy);
-    if (!SecondStageReady[p]) return fncProgressive(qx, qy, TRingStage::Second);
-    const TRingSimilarity& result = SecondStageOutcome[p];
-    CommitCaches(qx, qy, result.lastSet, TRingStage::Second);
+    if (!search_->secondStageReady[p]) return ProgressiveSimilarity(qx, qy, RingStage::Second);
+    const RingSimilarity& result = search_->secondStageOutcome[p];
+    CommitCaches(qx, qy, result.lastSet, RingStage::Second);
     return result;
 }
 
-double TImageProcess::fncRingMatch(int32_t a, int32_t b, int32_t c) {
-    const int32_t s = SizeClass;
-    const double accept = pCurIdat->Compare[0];
-    const int32_t row = pCurIdat->tmCus;
+double InspectionEngine::MatchAnnulus(int32_t a, int32_t b, int32_t c) {
+    const int32_t s = sizeClass_;
+    const double accept = currentRecord_->thresholds[0];
+    const int32_t row = currentRecord_->squareArrangement;
     double result = 0;
     for (int32_t f = SetBegin(AnnSetEnd, s); f < AnnSetEnd[s]; ++f) {
-        const TPoint q = AnnulusWindow(a, b, f, s);
-        if (!InsideSearch(pCurIdat->rctSearch, s, q)) continue;
-        int32_t& memo = imgMatch(q.X, q.Y);
+        const Point q = AnnulusWindow(a, b, f, s);
+        if (!InsideSearch(currentRecord_->searchArea, s, q)) continue;
+        int32_t& memo = rasters_->matchMemo(q.X, q.Y);
         if (memo == kMemoRejected) continue;
         const double w = memo != 0 ? static_cast<double>(memo / kScoreScale) : SecondStageAt(q.X, q.Y).w;
         if (w >= accept) {
             if (w > result) {
                 result = w;
-                CandTbl[3][c] = q.X;
-                CandTbl[4][c] = q.Y;
-                CandTbl[5][c] = ScoreOf(w);
-                CandTbl[6][c] = AnnPtAng[row][f];
+                search_->candidates[3][c] = q.X;
+                search_->candidates[4][c] = q.Y;
+                search_->candidates[5][c] = ScoreOf(w);
+                search_->candidates[6][c] = AnnPtAng[row][f];
             }
             if (memo == 0) memo = ScoreOf(w);
         }

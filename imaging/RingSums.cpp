@@ -1,6 +1,7 @@
 #include "imaging/RingSums.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "imaging/Parallel.h"
 #include "imaging/RingKernels.h"
@@ -39,14 +40,19 @@ inline uint32_t WrappedDirection(int32_t direction, int32_t angle) {
 
 }  // namespace
 
-void BuildGradientPolar(int32_t threads) {
-    ParallelFor(kWorkHeight, threads, kRowsPerChunk, [](int32_t y) {
-        uint32_t* row = GradientPolar + y * kWorkWidth;
-        for (int32_t x = 0; x < kWorkWidth; ++x) row[x] = PolarOf(imgGradX(x, y), imgGradY(x, y));
+RingSums::RingSums() : state_(AllocateZeroed<Cache>()) {}
+
+void RingSums::BuildGradientPolar(const Raster& gradientX, const Raster& gradientY, int32_t threads) {
+    uint32_t* polar = state_->polar;
+    ParallelFor(kWorkHeight, threads, kRowsPerChunk, [&](int32_t y) {
+        uint32_t* row = polar + y * kWorkWidth;
+        for (int32_t x = 0; x < kWorkWidth; ++x) row[x] = PolarOf(gradientX(x, y), gradientY(x, y));
     });
 }
 
-void RingSums::Prepare(int32_t sizeClass, const TImgPrcData& slot) {
+void RingSums::Forget() { std::memset(state_->ready, 0, sizeof state_->ready); }
+
+void RingSums::Prepare(int32_t sizeClass, const InspectionSlot& slot) {
     const int32_t shift = WindowShift(sizeClass);
     lastRunColumn_ = kWorkWidth - TmpSize[sizeClass] - (kWindowRun - 1);
     for (int k = 0; k < kRingSets; ++k) {
@@ -61,7 +67,7 @@ void RingSums::Prepare(int32_t sizeClass, const TImgPrcData& slot) {
                     stencil.points.push_back({(RingPtY[e] - shift) * kWorkWidth + (RingPtX[e] - shift), RingPtAng[e]});
             for (int d = 0; d < 2; ++d)
                 for (int bin = 0; bin < kDirectionBins; ++bin)
-                    templateCells_[d][k][ring * kDirectionBins + bin] = slot.tmHst[d][bin][radius];
+                    templateCells_[d][k][ring * kDirectionBins + bin] = slot.descriptors[d][bin][radius];
         }
         stencil.ringStart[kRingsPerSet] = static_cast<int32_t>(stencil.points.size());
     }
@@ -95,14 +101,14 @@ RingSetSums RingSums::SumProducts(const int32_t* cells, int k) const {
 
 RingSetSums RingSums::Compute(int32_t x, int32_t y, int k) const {
     const SetStencil& stencil = stencils_[k];
-    const uint32_t* window = GradientPolar + y * kWorkWidth + x;
+    const uint32_t* window = state_->polar + y * kWorkWidth + x;
     // Neighbouring ring points mostly fall into the same cell; two half histograms, one for
     // the even and one for the odd points, keep those additions from waiting on each other.
     alignas(32) int32_t halves[2][kSetCells] = {};
     auto vote = [window](const RingPoint& point, int32_t* ringCells) {
         const uint32_t polar = window[point.offset];
         const uint32_t m = WrappedDirection(static_cast<int32_t>(polar & kPolarDirectionMask), point.angle);
-        ringCells[(m * kBinMultiplier) >> kBinShift] += static_cast<int32_t>(polar >> kPolarDirectionBits);
+        ringCells[DirectionBin(static_cast<int32_t>(m))] += static_cast<int32_t>(polar >> kPolarDirectionBits);
     };
     for (int ring = 0; ring < kRingsPerSet; ++ring) {
         const RingPoint* point = stencil.points.data() + stencil.ringStart[ring];
@@ -123,7 +129,7 @@ RingSetSums RingSums::Compute(int32_t x, int32_t y, int k) const {
 void RingSums::ComputeRun(int32_t x, int32_t y, int k, RingSetSums* out) const {
     const SetStencil& stencil = stencils_[k];
     alignas(32) RunCells cells = {};
-    VoteRun(GradientPolar + y * kWorkWidth + x, stencil.points.data(), stencil.ringStart.data(), cells);
+    VoteRun(state_->polar + y * kWorkWidth + x, stencil.points.data(), stencil.ringStart.data(), cells);
     for (int lane = 0; lane < kWindowRun; ++lane)
         out[lane] = SumProducts(cells[lane], k);
 }
@@ -134,7 +140,7 @@ void RingSums::PlanPieces(const std::vector<int32_t>& positions, int k) {
     const size_t count = positions.size();
     for (size_t i = 0; i < count;) {
         const int32_t p = positions[i];
-        if (SetSumsReady[p] & bit) {
+        if (state_->ready[p] & bit) {
             ++i;
             continue;
         }
@@ -166,8 +172,8 @@ void RingSums::EnsureAll(const std::vector<int32_t>& positions, int k, int32_t t
         RingSetSums run[kWindowRun];
         ComputeRun(x, y, k, run);
         for (int lane = 0; lane < kWindowRun; ++lane) {
-            SetSums[piece.position + lane][k] = run[lane];
-            SetSumsReady[piece.position + lane] |= bit;
+            state_->sums[piece.position + lane][k] = run[lane];
+            state_->ready[piece.position + lane] |= bit;
         }
     });
 }
@@ -175,11 +181,11 @@ void RingSums::EnsureAll(const std::vector<int32_t>& positions, int k, int32_t t
 const RingSetSums& RingSums::Ensure(int32_t x, int32_t y, int k) const {
     const int32_t p = PositionIndex(x, y);
     const uint8_t bit = static_cast<uint8_t>(1u << k);
-    if (!(SetSumsReady[p] & bit)) {
-        SetSums[p][k] = Compute(x, y, k);
-        SetSumsReady[p] |= bit;
+    if (!(state_->ready[p] & bit)) {
+        state_->sums[p][k] = Compute(x, y, k);
+        state_->ready[p] |= bit;
     }
-    return SetSums[p][k];
+    return state_->sums[p][k];
 }
 
 }  // namespace kensa

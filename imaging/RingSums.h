@@ -5,24 +5,33 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/ImageData.h"
 #include "imaging/RingKernels.h"
+#include "imaging/SlotTable.h"
+#include "imaging/WorkBuffers.h"
+#include "imaging/ZeroedAllocation.h"
 
 namespace kensa {
 
-
-// Fills GradientPolar from imgGradX and imgGradY through the polar tables. A component
-// outside the tables gives length 0: such a pixel votes nothing.
-void BuildGradientPolar(int32_t threads);
-
 class RingSums {
 public:
+    RingSums();
+
+    // Fills the packed gradient raster from the two gradient rasters through the polar
+    // tables. A component outside the tables gives length 0: such a pixel votes nothing.
+    void BuildGradientPolar(const Raster& gradientX, const Raster& gradientY, int32_t threads);
+    // Forgets every cached sum (a new picture or template).
+    void Forget();
+    // Whether set k of position p is cached, and its sums when it is.
+    bool Ready(int32_t p, int k) const { return (state_->ready[p] >> k) & 1u; }
+    const RingSetSums& Cached(int32_t p, int k) const { return state_->sums[p][k]; }
+    const uint32_t* GradientPolar() const { return state_->polar; }
+
     // Lays the ring points of every set over the working raster for windows of class
     // `sizeClass`, and takes the template squares of `slot` apart set by set.
-    void Prepare(int32_t sizeClass, const TImgPrcData& slot);
+    void Prepare(int32_t sizeClass, const InspectionSlot& slot);
 
-    // The sums of set k of the window with top-left (x, y), cached in SetSums. Reads
-    // GradientPolar; the window must lie inside the working raster. Safe to call from several
+    // The sums of set k of the window with top-left (x, y), cached. Reads the packed
+    // gradients; the window must lie inside the working raster. Safe to call from several
     // threads for different positions.
     const RingSetSums& Ensure(int32_t x, int32_t y, int k) const;
     // Ensure of set k for every window of `positions` (position indices in increasing order),
@@ -50,6 +59,15 @@ private:
         bool run;
     };
     void PlanPieces(const std::vector<int32_t>& positions, int k);
+
+    // Per position, the cached sums of each set (valid where bit k of ready[p] is set), and
+    // the packed gradient raster.
+    struct Cache {
+        RingSetSums sums[kPositionCount][kRingSets];
+        uint8_t ready[kPositionCount];
+        uint32_t polar[kWorkWidth * kWorkHeight];
+    };
+    ZeroedBuffer<Cache> state_;
 
     int32_t lastRunColumn_ = 0;  // the last left column a run may start at
     std::vector<Piece> pieces_;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bitmap/Errors.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/InspectionEngine.h"
 #include "imaging/LinkGeometry.h"
 #include "imaging/Parallel.h"
 #include "imaging/PolarTables.h"
@@ -24,29 +24,33 @@ constexpr int32_t kJudgeNotFound = 2;
 constexpr int32_t kSkipMark = 1;
 constexpr int kCandFields = 8;
 
-bool IsArrangement(int32_t tmCus) { return tmCus == 0 || tmCus == 1; }
+bool IsArrangement(int32_t squareArrangement) { return squareArrangement == 0 || squareArrangement == 1; }
 
-void RequireSearchInsideRaster(const TBoundRect& r) {
+void RequireSearchInsideRaster(const BoundRect& r) {
     if (r.X1 < 0 || r.Y1 < 0 || r.X2 >= kWorkWidth || r.Y2 >= kWorkHeight)
         throw KensaError("inspection: the search rectangle (" + std::to_string(r.X1) + ", " +
                          std::to_string(r.Y1) + ")-(" + std::to_string(r.X2) + ", " +
                          std::to_string(r.Y2) + ") does not lie inside the 320 x 240 working raster");
 }
 
-// Rejected at ring set 0 by the first stage; the row above the raster holds no marks.
-bool RejectedAt(int32_t x, int32_t y) { return y >= 0 && imgSkip(x, y) == kSkipMark; }
+}  // namespace
 
-int32_t FindSlotNumbered(int32_t no) {
-    for (int32_t r = 0; r < PrcDataCount && r < kMaxSlots; ++r)
-        if (PrcData[r] && PrcData[r]->rcdIdat.No == no) return r;
+// Rejected at ring set 0 by the first stage; the row above the raster holds no marks.
+bool InspectionEngine::RejectedAt(int32_t x, int32_t y) const {
+    return y >= 0 && rasters_->skipMarks(x, y) == kSkipMark;
+}
+
+int32_t InspectionEngine::FindSlotNumbered(int32_t number) const {
+    for (int32_t r = 0; r < slots_.count && r < kMaxSlots; ++r)
+        if (slots_.entries[r] && slots_.entries[r]->record.number == number) return r;
     return -1;
 }
 
-double RotationOf(int32_t c) { return static_cast<double>(CandTbl[6][c] / kAngleUnitsPerRadian); }
+double InspectionEngine::RotationOf(int32_t column) const {
+    return static_cast<double>(search_->candidates[6][column] / kAngleUnitsPerRadian);
+}
 
-}  // namespace
-
-void TRankedList::Insert(int32_t score, int32_t cand) {
+void RankedList::Insert(int32_t score, int32_t cand) {
     int32_t slot = minSlot_;
     if (count_ < capacity_) slot = count_++;
     scores_[slot] = score;
@@ -62,192 +66,192 @@ void TRankedList::Insert(int32_t score, int32_t cand) {
     }
 }
 
-void TImageProcess::prcPlaceReferenceWindow(int32_t intNum) {
-    TImageData& R = *pCurIdat;
-    R.rctSize = RefRects[intNum];
-    if (R.No == 0 || R.Revision == 0) return;
-    const int32_t r = FindSlotNumbered(R.Revision);
+void InspectionEngine::PlaceReferenceWindow(int32_t slot) {
+    SlotRecord& R = *currentRecord_;
+    R.referenceWindow = slots_.savedReferenceWindows[slot];
+    if (R.number == 0 || R.linkedSlot == 0) return;
+    const int32_t r = FindSlotNumbered(R.linkedSlot);
     if (r < 0) {
-        R.Revision = 0;
+        R.linkedSlot = 0;
         return;
     }
-    if (R.Revision < 0) return;
+    if (R.linkedSlot < 0) return;
 
-    const TImageData& linked = PrcData[r]->rcdIdat;
-    const TPoint predicted = PredictedCentre(linked, FrameCentreInPicture(RefRects[r], linked.rctResave),
-                                             FrameCentreInPicture(RefRects[intNum], R.rctResave),
+    const SlotRecord& linked = slots_.entries[r]->record;
+    const Point predicted = PredictedCentre(linked, FrameCentreInPicture(slots_.savedReferenceWindows[r], linked.inspectionFrame),
+                                             FrameCentreInPicture(slots_.savedReferenceWindows[slot], R.inspectionFrame),
                                              LinkTurnOf(linked));
-    CentreWindowOn(R.rctSize, predicted, SrcWidth, SrcHeight);
+    CentreWindowOn(R.referenceWindow, predicted, picture_.sourceWidth, picture_.sourceHeight);
 }
 
-void TImageProcess::prcFillWorkBitmap() {
-    if (pCurIdat->No == 0) DrawOverviewPicture(kWhite);
-    else CopyReferenceWindow(pCurIdat->rctSize);
+void InspectionEngine::FillWorkPicture() {
+    if (currentRecord_->number == 0) DrawOverviewPicture(picture_, kWhite);
+    else CopyReferenceWindow(picture_, currentRecord_->referenceWindow);
 }
 
-int32_t TImageProcess::Threads() const { return ResolveThreadCount(threadCount_); }
+int32_t InspectionEngine::Threads() const { return ResolveThreadCount(threadCount_); }
 
-void TImageProcess::PrepareSearch() {
-    std::memset(SetSumsReady, 0, sizeof SetSumsReady);
-    std::memset(SecondStageReady, 0, sizeof SecondStageReady);
-    ringSums_.Prepare(SizeClass, *PrcData[CurNum]);
-    BuildGradientPolar(Threads());
+void InspectionEngine::PrepareSearch() {
+    ringSums_.Forget();
+    std::memset(search_->secondStageReady, 0, sizeof search_->secondStageReady);
+    ringSums_.Prepare(sizeClass_, *slots_.entries[currentSlot_]);
+    ringSums_.BuildGradientPolar(rasters_->gradientX, rasters_->gradientY, Threads());
 }
 
 // Every position of the scan is evaluated first, on all threads: which positions the walk
 // skips depends on the outcome of their neighbours, and those skipped are rarely more than
 // a cheap rejection at ring set 0. The walk then takes the outcomes in the scan order.
-void TImageProcess::prcFirstStage() {
-    const TImageData& R = *pCurIdat;
-    const int32_t T = TmpSize[SizeClass];
-    const int32_t firstRow = R.rctSearch.Y1;
-    const int32_t lastRow = R.rctSearch.Y2 - T;
-    const int32_t endX = R.rctSearch.X2 - T;  // exclusive
-    TRankedList top(TopScore, TopCand, kTopListSize);
-    CandCount = 0;
+void InspectionEngine::RunFirstStage() {
+    const SlotRecord& R = *currentRecord_;
+    const int32_t T = TmpSize[sizeClass_];
+    const int32_t firstRow = R.searchArea.Y1;
+    const int32_t lastRow = R.searchArea.Y2 - T;
+    const int32_t endX = R.searchArea.X2 - T;  // exclusive
+    RankedList top(search_->topScores, search_->topCandidates, kTopListSize);
+    candidateCount_ = 0;
     PrepareSearch();
 
     scanPositions_.clear();
     for (int32_t y = firstRow; y <= lastRow; ++y)
-        for (int32_t x = R.rctSearch.X1 + y % 2; x < endX; ++x) scanPositions_.push_back(PositionIndex(x, y));
-    EvaluateProgressiveAll(scanPositions_, TRingStage::First, FirstStageOutcome);
+        for (int32_t x = R.searchArea.X1 + y % 2; x < endX; ++x) scanPositions_.push_back(PositionIndex(x, y));
+    EvaluateProgressiveAll(scanPositions_, RingStage::First, search_->firstStageOutcome);
 
     auto takePosition = [&](int32_t x, int32_t y) {
-        const TRingSimilarity& sim = FirstStageOutcome[PositionIndex(x, y)];
-        CommitCaches(x, y, sim.lastSet, TRingStage::First);
+        const RingSimilarity& sim = search_->firstStageOutcome[PositionIndex(x, y)];
+        CommitCaches(x, y, sim.lastSet, RingStage::First);
         if (sim.belowAtSetZero) {
-            imgSkip(x, y) = kSkipMark;
+            rasters_->skipMarks(x, y) = kSkipMark;
             return;
         }
-        if (sim.w < R.Compare[0]) return;
+        if (sim.w < R.thresholds[0]) return;
         const int32_t sc = ScoreOf(sim.w);
         if (!top.Admits(sc)) return;
-        top.Insert(sc, CandCount + 1);
-        CandTbl[0][CandCount] = x;
-        CandTbl[1][CandCount] = y;
-        CandTbl[2][CandCount] = sc;
-        for (int f = 3; f < kCandFields; ++f) CandTbl[f][CandCount] = 0;
-        ++CandCount;
+        top.Insert(sc, candidateCount_ + 1);
+        search_->candidates[0][candidateCount_] = x;
+        search_->candidates[1][candidateCount_] = y;
+        search_->candidates[2][candidateCount_] = sc;
+        for (int f = 3; f < kCandFields; ++f) search_->candidates[f][candidateCount_] = 0;
+        ++candidateCount_;
     };
 
     for (int32_t y = firstRow; y <= lastRow; ++y) {
-        prcMessages();
-        int32_t x = R.rctSearch.X1 + y % 2;  // odd rows start one column later
+        LetMessagesThrough();
+        int32_t x = R.searchArea.X1 + y % 2;  // odd rows start one column later
         while (x < endX) {
             takePosition(x, y);
             ++x;
             if (RejectedAt(x, y - 1) && RejectedAt(x - 1, y)) ++x;
         }
     }
-    TopN = top.Count();
+    topCount_ = top.Count();
 }
 
-void TImageProcess::EvaluateAnnulusPositions() {
-    const TImageData& R = *pCurIdat;
-    const int32_t s = SizeClass;
+void InspectionEngine::EvaluateAnnulusPositions() {
+    const SlotRecord& R = *currentRecord_;
+    const int32_t s = sizeClass_;
     const int32_t h = TmpHalf[s];
     annulusPositions_.clear();
-    for (int32_t j = 0; j < TopN; ++j) {
-        const int32_t n = TopCand[j];
+    for (int32_t j = 0; j < topCount_; ++j) {
+        const int32_t n = search_->topCandidates[j];
         if (n <= 0) continue;
-        const int32_t a = CandTbl[0][n - 1] + h;
-        const int32_t b = CandTbl[1][n - 1] + h;
+        const int32_t a = search_->candidates[0][n - 1] + h;
+        const int32_t b = search_->candidates[1][n - 1] + h;
         for (int32_t f = SetBegin(AnnSetEnd, s); f < AnnSetEnd[s]; ++f) {
-            const TPoint q = AnnulusWindow(a, b, f, s);
-            if (!InsideSearch(R.rctSearch, s, q)) continue;
+            const Point q = AnnulusWindow(a, b, f, s);
+            if (!InsideSearch(R.searchArea, s, q)) continue;
             const int32_t p = PositionIndex(q.X, q.Y);
-            if (SecondStageReady[p] || imgMatch(q.X, q.Y) != 0) continue;
-            SecondStageReady[p] = 1;  // its outcome is in place before anyone reads it
+            if (search_->secondStageReady[p] || rasters_->matchMemo(q.X, q.Y) != 0) continue;
+            search_->secondStageReady[p] = 1;  // its outcome is in place before anyone reads it
             annulusPositions_.push_back(p);
         }
     }
     std::sort(annulusPositions_.begin(), annulusPositions_.end());
-    EvaluateProgressiveAll(annulusPositions_, TRingStage::Second, SecondStageOutcome);
+    EvaluateProgressiveAll(annulusPositions_, RingStage::Second, search_->secondStageOutcome);
 }
 
-void TImageProcess::prcSecondStage() {
-    const TImageData& R = *pCurIdat;
-    const int32_t h = TmpHalf[SizeClass];
+void InspectionEngine::RunSecondStage() {
+    const SlotRecord& R = *currentRecord_;
+    const int32_t h = TmpHalf[sizeClass_];
     EvaluateAnnulusPositions();
-    TRankedList best(BestScore, BestCand, kBestListSize);
-    for (int32_t j = 0; j < TopN; ++j) {
-        const int32_t n = TopCand[j];
+    RankedList best(search_->bestScores, search_->bestCandidates, kBestListSize);
+    for (int32_t j = 0; j < topCount_; ++j) {
+        const int32_t n = search_->topCandidates[j];
         if (n <= 0) continue;
         const int32_t c = n - 1;
-        const double w = fncRingMatch(CandTbl[0][c] + h, CandTbl[1][c] + h, c);
-        if (w < R.Compare[0]) continue;
-        const int32_t sc = CandTbl[2][c] + CandTbl[5][c];
+        const double w = MatchAnnulus(search_->candidates[0][c] + h, search_->candidates[1][c] + h, c);
+        if (w < R.thresholds[0]) continue;
+        const int32_t sc = search_->candidates[2][c] + search_->candidates[5][c];
         if (best.Admits(sc)) best.Insert(sc, n);
     }
-    BestN = best.Count();
+    bestCount_ = best.Count();
 }
 
 // The correlations of the listed candidates are independent of one another and worked out on
 // all threads; the winner is then chosen in list order.
-bool TImageProcess::prcVerify() {
-    const TImageData& R = *pCurIdat;
-    const int32_t h = TmpHalf[SizeClass];
-    std::array<TPoint, kBestListSize> centres;
-    std::array<TBoundRect, kBestListSize> rects;
+bool InspectionEngine::VerifyCandidates() {
+    const SlotRecord& R = *currentRecord_;
+    const int32_t h = TmpHalf[sizeClass_];
+    std::array<Point, kBestListSize> centres;
+    std::array<BoundRect, kBestListSize> rects;
     std::array<double, kBestListSize> correlations{};
-    for (int32_t j = 0; j < BestN; ++j) {
-        centres[j] = VerificationCentre(CandidatePair(BestCand[j] - 1, h));
-        rects[j] = VerificationRect(centres[j], R.rctResave.W, R.rctResave.H);
+    for (int32_t j = 0; j < bestCount_; ++j) {
+        centres[j] = VerificationCentre(CandidatePairOf(*search_, search_->bestCandidates[j] - 1, h));
+        rects[j] = VerificationRect(centres[j], R.inspectionFrame.W, R.inspectionFrame.H);
     }
-    ParallelFor(BestN, Threads(), 1, [&](int32_t j) {
-        const TBoundRect& rect = rects[j];
-        correlations[j] = fncCorrelation(rect.X1, rect.Y1, rect.X2, rect.Y2, centres[j].X, centres[j].Y,
-                                         RotationOf(BestCand[j] - 1));
+    ParallelFor(bestCount_, Threads(), 1, [&](int32_t j) {
+        const BoundRect& rect = rects[j];
+        correlations[j] = Correlation(rect.X1, rect.Y1, rect.X2, rect.Y2, centres[j].X, centres[j].Y,
+                                         RotationOf(search_->bestCandidates[j] - 1));
     });
 
     int32_t best = 0;
     int32_t bestSum = 0;
     int32_t found = 0;
-    BestC = 0;
-    for (int32_t j = 0; j < BestN; ++j) {
-        const int32_t c = BestCand[j] - 1;
+    winnerColumn_ = 0;
+    for (int32_t j = 0; j < bestCount_; ++j) {
+        const int32_t c = search_->bestCandidates[j] - 1;
         const double v = correlations[j];
-        if (v < R.Compare[2]) continue;
+        if (v < R.thresholds[2]) continue;
         const int32_t vs = ScoreOf(v);
-        CandTbl[7][c] = vs;
+        search_->candidates[7][c] = vs;
         // Equal correlations: the larger sum of all three scores; on a full tie the later slot.
-        if (vs > best || (vs == best && BestScore[j] + vs >= bestSum)) {
+        if (vs > best || (vs == best && search_->bestScores[j] + vs >= bestSum)) {
             best = vs;
-            bestSum = BestScore[j] + vs;
-            BestC = c;
+            bestSum = search_->bestScores[j] + vs;
+            winnerColumn_ = c;
             ++found;
         }
     }
     return found > 0;
 }
 
-int32_t TImageProcess::ImagingProcessing(int32_t intNum) {
-    if (!SelectSlot(intNum)) return 0;
-    TImageData& R = *pCurIdat;
+int32_t InspectionEngine::Inspect(int32_t slot) {
+    if (!SelectSlot(slot)) return 0;
+    SlotRecord& R = *currentRecord_;
     // Without a size class and an arrangement there are no tables to search with.
-    if (!IsSizeClass(SizeClass) || !IsArrangement(R.tmCus)) return 0;
-    RequireSearchInsideRaster(R.rctSearch);
+    if (!IsSizeClass(sizeClass_) || !IsArrangement(R.squareArrangement)) return 0;
+    RequireSearchInsideRaster(R.searchArea);
 
-    prcPlaceReferenceWindow(intNum);
-    prcFillWorkBitmap();
-    prcPreprocess(R);
+    PlaceReferenceWindow(slot);
+    FillWorkPicture();
+    Preprocess(R);
 
-    R.Jude = kJudgeNotFound;
-    prcFirstStage();
-    prcSecondStage();
-    if (BestN == 0 || !prcVerify()) return R.Jude;
+    R.verdict = kJudgeNotFound;
+    RunFirstStage();
+    RunSecondStage();
+    if (bestCount_ == 0 || !VerifyCandidates()) return R.verdict;
 
-    for (int f = 0; f < kCandFields; ++f) R.intDt[f] = CandTbl[f][BestC];
-    const TPoint centre = OutlineCentre(CandidatePair(BestC, TmpHalf[SizeClass]));
-    const auto corners = OutlineCorners(centre, R.rctResave.W, R.rctResave.H, RotationOf(BestC));
+    for (int f = 0; f < kCandFields; ++f) R.results[f] = search_->candidates[f][winnerColumn_];
+    const Point centre = OutlineCentre(CandidatePairOf(*search_, winnerColumn_, TmpHalf[sizeClass_]));
+    const auto corners = OutlineCorners(centre, R.inspectionFrame.W, R.inspectionFrame.H, RotationOf(winnerColumn_));
     for (int i = 0; i < 4; ++i) {
-        R.intDt[8 + 2 * i] = corners[i].X;
-        R.intDt[9 + 2 * i] = corners[i].Y;
+        R.results[8 + 2 * i] = corners[i].X;
+        R.results[9 + 2 * i] = corners[i].Y;
     }
-    R.intDt[16] = R.rctSize.X1 + centre.X;
-    R.intDt[17] = R.rctSize.Y1 + centre.Y;
-    R.Jude = kJudgeFound;
-    return R.Jude;
+    R.results[16] = R.referenceWindow.X1 + centre.X;
+    R.results[17] = R.referenceWindow.Y1 + centre.Y;
+    R.verdict = kJudgeFound;
+    return R.verdict;
 }
 
 }  // namespace kensa

@@ -6,7 +6,7 @@
 
 #include "bitmap/Geometry.h"
 #include "imaging/EngineUnits.h"
-#include "imaging/ImageData.h"
+#include "imaging/EngineState.h"
 #include "imaging/PolarTables.h"
 
 namespace kensa {
@@ -32,11 +32,11 @@ inline bool InsideRaster(int32_t x, int32_t y) {
 // The second-square window that annulus point f of class s puts around the first-square
 // centre (a, b): its top-left pixel. The annulus offsets are stored relative to (100, 100).
 constexpr int32_t kAnnulusCentre = 100;
-inline TPoint AnnulusWindow(int32_t a, int32_t b, int32_t f, int32_t s) {
+inline Point AnnulusWindow(int32_t a, int32_t b, int32_t f, int32_t s) {
     return {a - TmpHalf[s] + AnnPtX[f] - kAnnulusCentre, b - TmpHalf[s] + AnnPtY[f] - kAnnulusCentre};
 }
 // A window of class s with top-left q lies in the search rectangle (all four bounds inclusive).
-inline bool InsideSearch(const TBoundRect& search, int32_t s, TPoint q) {
+inline bool InsideSearch(const BoundRect& search, int32_t s, Point q) {
     return q.X >= search.X1 && q.X <= search.X2 - TmpSize[s] && q.Y >= search.Y1 && q.Y <= search.Y2 - TmpSize[s];
 }
 
@@ -47,9 +47,9 @@ inline bool IsSizeClass(int32_t s) { return s >= 0 && s < kSizeClassCount; }
 // A list of the best `capacity` scores. Until it is full every offered score enters; then a
 // score enters only when it is not below the smallest one, replacing the first slot that holds
 // the smallest score (or the slot just written, when that one holds it).
-class TRankedList {
+class RankedList {
 public:
-    TRankedList(int32_t* scores, int32_t* cands, int32_t capacity)
+    RankedList(int32_t* scores, int32_t* cands, int32_t capacity)
         : scores_(scores), cands_(cands), capacity_(capacity) {}
 
     bool Admits(int32_t score) const { return score >= minScore_; }
@@ -67,21 +67,21 @@ private:
 };
 
 // The centre of the first-square window P and of the second-square window Q of a candidate.
-struct TCandidatePair {
-    TPoint P;
-    TPoint Q;
+struct CandidatePair {
+    Point P;
+    Point Q;
 };
-TCandidatePair CandidatePair(int32_t c, int32_t half);
+CandidatePair CandidatePairOf(const SearchState& search, int32_t c, int32_t half);
 
 // Verification: centre by the half difference cut toward zero; rectangle reaching (W - 1) div 2
 // to the left of it and (H - 1) div 2 above it.
-TPoint VerificationCentre(const TCandidatePair& pq);
-TBoundRect VerificationRect(TPoint centre, int32_t W, int32_t H);
+Point VerificationCentre(const CandidatePair& pq);
+BoundRect VerificationRect(Point centre, int32_t W, int32_t H);
 
 // Outline: centre by the midpoint rounded half up; rectangle reaching W div 2 to the left and
 // H div 2 above; corners turned by theta about the centre, in the order top-left, top-right,
 // bottom-right, bottom-left of the unturned rectangle.
-TPoint OutlineCentre(const TCandidatePair& pq);
-std::array<TPoint, 4> OutlineCorners(TPoint centre, int32_t W, int32_t H, double theta);
+Point OutlineCentre(const CandidatePair& pq);
+std::array<Point, 4> OutlineCorners(Point centre, int32_t W, int32_t H, double theta);
 
 }  // namespace kensa

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "imaging/CheckedRange.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/InspectionEngine.h"
 #include "imaging/PolarTables.h"
 #include "imaging/SearchGeometry.h"
 
@@ -15,13 +15,13 @@ constexpr int kSampleFirst = 1;
 constexpr int kSampleLastX = kWorkWidth - 2;   // 318
 constexpr int kSampleLastY = kWorkHeight - 2;  // 238
 
-struct TTurn {
+struct Turn {
     long double cosT;
     long double sinT;
     long double cx;
     long double cy;
 
-    TTurn(double theta, int32_t centreX, int32_t centreY)
+    Turn(double theta, int32_t centreX, int32_t centreY)
         : cosT(std::cos(static_cast<long double>(theta))),
           sinT(std::sin(static_cast<long double>(theta))),
           cx(centreX),
@@ -31,8 +31,8 @@ struct TTurn {
     long double Y(long double x, long double y) const { return -sinT * (x - cx) + cosT * (y - cy) + cy; }
 };
 
-// Bilinear sample of imgGray at (u, v); 0 outside the admissible area.
-long double GraySample(long double u, long double v) {
+// Bilinear sample of rasters_->gray at (u, v); 0 outside the admissible area.
+long double GraySample(const Raster& gray, long double u, long double v) {
     // Trunc(u) lies in 1..318 exactly when u lies in [1, 319); tested before the conversion,
     // which a point far off the raster would overflow.
     if (!(u >= kSampleFirst && u < kSampleLastX + 1 && v >= kSampleFirst && v < kSampleLastY + 1))
@@ -41,22 +41,22 @@ long double GraySample(long double u, long double v) {
     const int32_t iv = static_cast<int32_t>(v);
     const long double fu = u - iu;
     const long double fv = v - iv;
-    const long double left = (1 - fv) * imgGray(iu, iv) + fv * imgGray(iu, iv + 1);
-    const long double right = (1 - fv) * imgGray(iu + 1, iv) + fv * imgGray(iu + 1, iv + 1);
+    const long double left = (1 - fv) * gray(iu, iv) + fv * gray(iu, iv + 1);
+    const long double right = (1 - fv) * gray(iu + 1, iv) + fv * gray(iu + 1, iv + 1);
     return (1 - fu) * left + fu * right;
 }
 
 }  // namespace
 
-double TImageProcess::fncCorrelation(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t cx,
+double InspectionEngine::Correlation(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t cx,
                                      int32_t cy, double theta) {
-    const TImgPrcData& slot = *PrcData[CurNum];
+    const InspectionSlot& slot = *slots_.entries[currentSlot_];
     if (X2 < X1 || Y2 < Y1) return 0;
     const int64_t samples = (int64_t{X2} - X1 + 1) * (int64_t{Y2} - Y1 + 1);
     // A rectangle with more samples than the template can hold has no template to pair with.
     if (samples > kPositionCount) return 0;
 
-    const TTurn turn(theta, cx, cy);
+    const Turn turn(theta, cx, cy);
     int32_t n = 0;
     double sumTI = 0;
     double sumI = 0;
@@ -64,32 +64,33 @@ double TImageProcess::fncCorrelation(int32_t X1, int32_t Y1, int32_t X2, int32_t
     // 64-bit counters: a rectangle may end at the largest 32-bit value.
     for (int64_t Y = Y1; Y <= Y2; ++Y) {
         for (int64_t X = X1; X <= X2; ++X) {
-            const long double I = GraySample(turn.X(X, Y), turn.Y(X, Y));
-            sumTI = sumTI + slot.tmSrc[n] * I;
+            const long double I = GraySample(rasters_->gray, turn.X(X, Y), turn.Y(X, Y));
+            sumTI = sumTI + slot.templatePixels[n] * I;
             sumI = sumI + I;
             sumII = sumII + I * I;
             ++n;
         }
     }
-    const long double num = static_cast<long double>(n) * sumTI - static_cast<long double>(sumI) * slot.tmST1;
+    const long double num = static_cast<long double>(n) * sumTI - static_cast<long double>(sumI) * slot.templateSum;
     const long double den = static_cast<long double>(n) * sumII - static_cast<long double>(sumI) * sumI;
-    if (den <= 0 || slot.tmST2 == 0) return 0;
-    return static_cast<double>(num / (std::sqrt(den) * slot.tmST2));
+    if (den <= 0 || slot.templateSpread == 0) return 0;
+    return static_cast<double>(num / (std::sqrt(den) * slot.templateSpread));
 }
 
 // ---- Candidate geometry ----------------------------------------------------------------------
 
-TCandidatePair CandidatePair(int32_t c, int32_t half) {
-    return {{CandTbl[0][c] + half, CandTbl[1][c] + half}, {CandTbl[3][c] + half, CandTbl[4][c] + half}};
+CandidatePair CandidatePairOf(const SearchState& search, int32_t c, int32_t half) {
+    return {{search.candidates[0][c] + half, search.candidates[1][c] + half},
+            {search.candidates[3][c] + half, search.candidates[4][c] + half}};
 }
 
-TPoint VerificationCentre(const TCandidatePair& pq) {
+Point VerificationCentre(const CandidatePair& pq) {
     return {(pq.Q.X - pq.P.X) / 2 + pq.P.X, (pq.Q.Y - pq.P.Y) / 2 + pq.P.Y};
 }
 
 // The frame's W and H come from the slot record and may be anything: the rectangles are worked
 // out in 64 bits, and W and H are kept as given rather than recomputed from the corners.
-TBoundRect VerificationRect(TPoint centre, int32_t W, int32_t H) {
+BoundRect VerificationRect(Point centre, int32_t W, int32_t H) {
     const int64_t x1 = centre.X - (int64_t{W} - 1) / 2;
     const int64_t y1 = centre.Y - (int64_t{H} - 1) / 2;
     return {FitInt32(x1, "verification: the rectangle's left column"),
@@ -98,21 +99,21 @@ TBoundRect VerificationRect(TPoint centre, int32_t W, int32_t H) {
             FitInt32(y1 + H - 1, "verification: the rectangle's bottom row"), W, H};
 }
 
-TPoint OutlineCentre(const TCandidatePair& pq) {
+Point OutlineCentre(const CandidatePair& pq) {
     const long double mx = pq.P.X + (static_cast<long double>(pq.Q.X) - pq.P.X) / 2.0L;
     const long double my = pq.P.Y + (static_cast<long double>(pq.Q.Y) - pq.P.Y) / 2.0L;
     return {RoundHalfUpChecked(mx, "the outline centre x"),
             RoundHalfUpChecked(my, "the outline centre y")};
 }
 
-std::array<TPoint, 4> OutlineCorners(TPoint centre, int32_t W, int32_t H, double theta) {
+std::array<Point, 4> OutlineCorners(Point centre, int32_t W, int32_t H, double theta) {
     const int64_t x1 = centre.X - int64_t{W} / 2;
     const int64_t y1 = centre.Y - int64_t{H} / 2;
     const int64_t x2 = x1 + W - 1;
     const int64_t y2 = y1 + H - 1;
-    const TTurn turn(theta, centre.X, centre.Y);
+    const Turn turn(theta, centre.X, centre.Y);
     auto turned = [&turn](int64_t x, int64_t y) {
-        return TPoint{RoundHalfUpChecked(turn.X(x, y), "an outline corner x"),
+        return Point{RoundHalfUpChecked(turn.X(x, y), "an outline corner x"),
                       RoundHalfUpChecked(turn.Y(x, y), "an outline corner y")};
     };
     return {turned(x1, y1), turned(x2, y1), turned(x2, y2), turned(x1, y2)};

@@ -6,26 +6,25 @@ namespace kensa {
 
 namespace {
 
-void EnsureWorkSize() {
-    if (bmpWork.Width() != kWorkWidth || bmpWork.Height() != kWorkHeight)
-        bmpWork.SetSize(kWorkWidth, kWorkHeight);
+void EnsureWorkSize(Bitmap24& work) {
+    if (work.Width() != kWorkWidth || work.Height() != kWorkHeight) work.SetSize(kWorkWidth, kWorkHeight);
 }
 
 }  // namespace
 
-void CopyReferenceWindow(const TBoundRect& window) {
-    EnsureWorkSize();
-    const bool wholePicture = SrcWidth == kWorkWidth && SrcHeight == kWorkHeight;
+void CopyReferenceWindow(PictureState& picture, const BoundRect& window) {
+    EnsureWorkSize(picture.work);
+    const bool wholePicture = picture.sourceWidth == kWorkWidth && picture.sourceHeight == kWorkHeight;
     const int32_t x = wholePicture ? 0 : window.X1;
     const int32_t y = wholePicture ? 0 : window.Y1;
-    bmpWork.CopyRect(0, 0, bmpSource, x, y, kWorkWidth, kWorkHeight);
+    picture.work.CopyRect(0, 0, picture.source, x, y, kWorkWidth, kWorkHeight);
 }
 
-void DrawOverviewPicture(TTriple background) {
-    EnsureWorkSize();
-    bmpWork.Fill(background);
-    const auto reduced = ResampleBitmap(bmpSource, rctView.W, rctView.H);
-    bmpWork.Draw(0, 0, *reduced);
+void DrawOverviewPicture(PictureState& picture, Rgb background) {
+    EnsureWorkSize(picture.work);
+    picture.work.Fill(background);
+    const auto reduced = ResampleBitmap(picture.source, picture.viewWindow.W, picture.viewWindow.H);
+    picture.work.Draw(0, 0, *reduced);
 }
 
 }  // namespace kensa

@@ -1,17 +1,17 @@
 #pragma once
-// Filling the engine's 320 x 240 working bitmap from the loaded picture.
+// Filling the engine's 320 x 240 working picture from the loaded picture.
 #include "bitmap/Bitmap24.h"
-#include "imaging/ImageData.h"
+#include "imaging/PictureState.h"
 
 namespace kensa {
 
-// The reference window `window` of bmpSource, pixel for pixel, onto the whole of bmpWork; a
-// picture of exactly 320 x 240 (SrcWidth x SrcHeight) is used whole. Parts of the window
-// outside the picture come out black.
-void CopyReferenceWindow(const TBoundRect& window);
+// The reference window `window` of the source picture, pixel for pixel, onto the whole of the
+// work picture; a source of exactly 320 x 240 is used whole. Parts of the window outside the
+// picture come out black.
+void CopyReferenceWindow(PictureState& picture, const BoundRect& window);
 
-// bmpWork filled with `background`, with the whole of bmpSource reduced to rctView's size
-// drawn at its top-left corner.
-void DrawOverviewPicture(TTriple background);
+// The work picture filled with `background`, with the whole source picture reduced to the view
+// window's size drawn at its top-left corner.
+void DrawOverviewPicture(PictureState& picture, Rgb background);
 
 }  // namespace kensa

@@ -4,13 +4,13 @@
 #include "platform/BitmapImage.h"
 
 using kensa::Bitmap24;
-using kensa::TTriple;
+using kensa::Rgb;
 
 namespace {
 
-constexpr TTriple kRed{0, 0, 255};
+constexpr Rgb kRed{0, 0, 255};
 
-int CountColour(const Bitmap24& bitmap, TTriple colour) {
+int CountColour(const Bitmap24& bitmap, Rgb colour) {
     int count = 0;
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x) count += bitmap.Pixel(x, y) == colour;

@@ -17,17 +17,17 @@
 #include "TestPictures.h"
 #include "app/PictureView.h"
 #include "app/MainWindow.h"
-#include "imaging/ImageData.h"
+#include "imaging/EngineState.h"
 
 using kensa::Bitmap24;
-using kensa::TBoundRect;
-using kensa::TImageData;
-using kensa::TTriple;
+using kensa::BoundRect;
+using kensa::SlotRecord;
+using kensa::Rgb;
 
 namespace {
 
-constexpr TTriple kYellowPixel{0, 255, 255};
-constexpr TTriple kRedPixel{0, 0, 255};
+constexpr Rgb kYellowPixel{0, 255, 255};
+constexpr Rgb kRedPixel{0, 0, 255};
 
 const QString kFileLabelEmpty = QStringLiteral("File : ");
 const QString kBannerWaitingForFrame = QStringLiteral("検査枠設定待");
@@ -35,26 +35,26 @@ const QString kBannerWaitingForInspection = QStringLiteral("検査待");
 const QString kBannerInspecting = QStringLiteral("判定中・・・");
 const QString kSizeMismatch = QStringLiteral("画像のサイズが違います！！");
 
-auto Fields(const TImageData& r) {
-    return std::tie(r.Mode, r.rctSize, r.rctSearch, r.rctProc, r.rctResave, r.Compare, r.Gray,
-                    r.Soft, r.Emboth, r.Process, r.Revision, r.Noise, r.FileName, r.strBarCode,
-                    r.Tray, r.Ppar, r.Jude, r.No, r.tmCus, r.tmNo, r.intDt);
+auto Fields(const SlotRecord& r) {
+    return std::tie(r.registrationState, r.referenceWindow, r.searchArea, r.descriptorArea, r.inspectionFrame, r.thresholds, r.grayConversion,
+                    r.smoothing, r.gradientThreshold, r.slotKind, r.linkedSlot, r.smoothingDivisor, r.fileName, r.expectedText,
+                    r.scanLines, r.separabilityPercent, r.verdict, r.number, r.squareArrangement, r.sizeClass, r.results);
 }
 
-bool IsFreshRecord(const TImageData& record, int no) {
-    TImageData fresh;
-    fresh.No = no;
+bool IsFreshRecord(const SlotRecord& record, int no) {
+    SlotRecord fresh;
+    fresh.number = no;
     return Fields(record) == Fields(fresh);
 }
 
-bool IsUniform(const Bitmap24& bitmap, TTriple colour) {
+bool IsUniform(const Bitmap24& bitmap, Rgb colour) {
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)
             if (bitmap.Pixel(x, y) != colour) return false;
     return true;
 }
 
-bool Contains(const Bitmap24& bitmap, TTriple colour) {
+bool Contains(const Bitmap24& bitmap, Rgb colour) {
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)
             if (bitmap.Pixel(x, y) == colour) return true;
@@ -68,9 +68,7 @@ Bitmap24 Cut(const Bitmap24& picture, int x, int y) {
     return cut;
 }
 
-TBoundRect Rect(int x1, int y1, int x2, int y2) { return TBoundRect::FromCorners(x1, y1, x2, y2); }
-
-TImageData& Record() { return kensa::WorkingSlot()->rcdIdat; }
+BoundRect Rect(int x1, int y1, int x2, int y2) { return BoundRect::FromCorners(x1, y1, x2, y2); }
 
 // Calls `action` once, from a zero timer, the first time `watched` paints while the banner
 // reads "判定中・・・": that is, from inside the engine's search, through its message pump.
@@ -103,7 +101,7 @@ private:
 
 }  // namespace
 
-Q_DECLARE_METATYPE(TBoundRect)
+Q_DECLARE_METATYPE(BoundRect)
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -182,11 +180,14 @@ private:
         VerifyTwoFreshSlots();
     }
 
-    static void VerifyTwoFreshSlots() {
-        QCOMPARE(kensa::PrcDataCount, 2);
-        for (int i = 0; i < kensa::kMaxSlots; ++i) QCOMPARE(kensa::PrcData[i] != nullptr, i < 2);
-        QVERIFY(IsFreshRecord(kensa::PrcData[0]->rcdIdat, 0));
-        QVERIFY(IsFreshRecord(kensa::PrcData[1]->rcdIdat, 1));
+    SlotRecord& Record() { return Engine().Slots().Working()->record; }
+    kensa::InspectionEngine& Engine() { return form->station()->Engine(); }
+
+    void VerifyTwoFreshSlots() {
+        QCOMPARE(Engine().Slots().count, 2);
+        for (int i = 0; i < kensa::kMaxSlots; ++i) QCOMPARE(Engine().Slots().entries[i] != nullptr, i < 2);
+        QVERIFY(IsFreshRecord(Engine().Slots().entries[0]->record, 0));
+        QVERIFY(IsFreshRecord(Engine().Slots().entries[1]->record, 1));
     }
 
     void VerifyButtonsAfterInspection() {
@@ -287,8 +288,8 @@ private slots:
             QVERIFY(Button("Button4")->isEnabled());
             Click("Button4");
             VerifyStartState();
-            QVERIFY(IsUniform(kensa::bmpSource, kensa::kBlack));
-            QVERIFY(IsUniform(kensa::bmpWork, kensa::kWhite));
+            QVERIFY(IsUniform(Engine().Picture().source, kensa::kBlack));
+            QVERIFY(IsUniform(Engine().Picture().work, kensa::kWhite));
         }
     }
 
@@ -296,16 +297,14 @@ private slots:
         Register(gradient640, QPoint(100, 100), QPoint(180, 140));
         Click("Button5");
         QVERIFY(!form->isVisible());
-        for (const auto& slot : kensa::PrcData) QVERIFY(slot == nullptr);
-        QVERIFY(kensa::bmpSource.Empty());
-        QVERIFY(kensa::bmpWork.Empty());
+        QVERIFY(form->station() == nullptr);  // with it every slot and picture
     }
 
     // ---- Loading and the reference window ---------------------------------------------------
 
     void firstPicturePlacesTheReferenceWindow_data() {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<TBoundRect>("view");
+        QTest::addColumn<BoundRect>("view");
         QTest::addColumn<bool>("slotsReset");
         QTest::newRow("640 x 480") << gradient640 << Rect(0, 0, 159, 119) << false;
         QTest::newRow("1600 x 1200") << gradient1600 << Rect(0, 0, 63, 47) << false;
@@ -314,12 +313,12 @@ private slots:
     }
     void firstPicturePlacesTheReferenceWindow() {
         QFETCH(QString, file);
-        QFETCH(TBoundRect, view);
+        QFETCH(BoundRect, view);
         QFETCH(bool, slotsReset);
         Load(file);
-        QCOMPARE(kensa::rctView, view);
-        QCOMPARE(Record().rctSize, Rect(0, 0, 319, 239));
-        QCOMPARE(Record().Mode, 0);
+        QCOMPARE(Engine().Picture().viewWindow, view);
+        QCOMPARE(Record().referenceWindow, Rect(0, 0, 319, 239));
+        QCOMPARE(Record().registrationState, 0);
         QCOMPARE(Label("Label5")->text(), slotsReset ? kFileLabelEmpty : file);
         const Bitmap24 picture = TestPictures::ToBitmap(QImage(file));
         QCOMPARE(View("Image2")->picture(), Cut(picture, 0, 0));
@@ -337,16 +336,16 @@ private slots:
         QCOMPARE(inside, expected);
 
         Drag(View("Image1"), QPoint(100, 100), QPoint(150, 130));
-        QCOMPARE(kensa::rctView, Rect(0, 0, 319, 239));
-        QCOMPARE(Record().rctSize, Rect(0, 0, 319, 239));
+        QCOMPARE(Engine().Picture().viewWindow, Rect(0, 0, 319, 239));
+        QCOMPARE(Record().referenceWindow, Rect(0, 0, 319, 239));
     }
 
     void dragReleaseMovesTheReferenceWindow() {
         Load(gradient640);
         Drag(View("Image1"), QPoint(10, 10), QPoint(110, 47));
-        QCOMPARE(kensa::rctView, Rect(100, 37, 259, 156));
-        QCOMPARE(Record().rctSize, Rect(200, 74, 519, 313));
-        QCOMPARE(kensa::RefRects[1], Record().rctSize);
+        QCOMPARE(Engine().Picture().viewWindow, Rect(100, 37, 259, 156));
+        QCOMPARE(Record().referenceWindow, Rect(200, 74, 519, 313));
+        QCOMPARE(Engine().Slots().savedReferenceWindows[1], Record().referenceWindow);
         QCOMPARE(Label("Label6")->text(), QStringLiteral("基準枠 X:200  Y:74  W:320  H:240"));
         const Bitmap24 picture = TestPictures::ToBitmap(QImage(gradient640));
         QCOMPARE(View("Image2")->picture(), Cut(picture, 200, 74));
@@ -355,7 +354,7 @@ private slots:
 
     void dragStopsAtTheEdges_data() {
         QTest::addColumn<QPoint>("by");
-        QTest::addColumn<TBoundRect>("view");
+        QTest::addColumn<BoundRect>("view");
         QTest::newRow("+500, +500: bottom-right corner")
             << QPoint(500, 500) << Rect(160, 120, 319, 239);
         QTest::newRow("-500, -500: top-left corner") << QPoint(-500, -500) << Rect(0, 0, 159, 119);
@@ -363,17 +362,17 @@ private slots:
     }
     void dragStopsAtTheEdges() {
         QFETCH(QPoint, by);
-        QFETCH(TBoundRect, view);
+        QFETCH(BoundRect, view);
         Load(gradient640);
         Drag(View("Image1"), QPoint(50, 50), QPoint(50, 50) + by);
-        QCOMPARE(kensa::rctView, view);
-        QCOMPARE(Record().rctSize.X1, view.X1 * 2);
-        QCOMPARE(Record().rctSize.Y1, view.Y1 * 2);
+        QCOMPARE(Engine().Picture().viewWindow, view);
+        QCOMPARE(Record().referenceWindow.X1, view.X1 * 2);
+        QCOMPARE(Record().referenceWindow.Y1, view.Y1 * 2);
     }
 
     void noDragBeforeThePictureIsLoaded() {
         Drag(View("Image1"), QPoint(10, 10), QPoint(100, 100));
-        QCOMPARE(kensa::rctView, TBoundRect{});
+        QCOMPARE(Engine().Picture().viewWindow, BoundRect{});
         QCOMPARE(Label("Label6")->text(), QStringLiteral("基準枠"));
         QVERIFY(IsUniform(View("Image1")->picture(), kensa::kWhite));
     }
@@ -382,9 +381,9 @@ private slots:
         Register(gradient640, QPoint(100, 100), QPoint(180, 140));
         Load(gradient320);
         QCOMPARE(messages, QStringList{kSizeMismatch});
-        QCOMPARE(Record().Mode, 3);
-        QCOMPARE(kensa::SrcWidth, 640);
-        QVERIFY(IsUniform(kensa::bmpSource, kensa::kBlack));
+        QCOMPARE(Record().registrationState, 3);
+        QCOMPARE(Engine().Picture().sourceWidth, 640);
+        QVERIFY(IsUniform(Engine().Picture().source, kensa::kBlack));
         QVERIFY(IsUniform(View("Image2")->picture(), kensa::kBlack));
         Bitmap24 inside(158, 118);
         inside.CopyRect(0, 0, View("Image1")->picture(), 1, 1, 158, 118);
@@ -400,13 +399,13 @@ private slots:
     void cancellingTheDialogChangesNothing() {
         Load(gradient640);
         const Bitmap24 image1 = View("Image1")->picture();
-        const TBoundRect size = Record().rctSize;
+        const BoundRect size = Record().referenceWindow;
         Load(QString());
         QVERIFY(messages.isEmpty());
         QCOMPARE(Label("Label5")->text(), gradient640);
         QCOMPARE(View("Image1")->picture(), image1);
-        QCOMPARE(Record().rctSize, size);
-        QCOMPARE(kensa::SrcWidth, 640);
+        QCOMPARE(Record().referenceWindow, size);
+        QCOMPARE(Engine().Picture().sourceWidth, 640);
     }
 
     void unreadableFileIsReportedAndChangesNothing() {
@@ -420,7 +419,7 @@ private slots:
         QCOMPARE(Label("Label5")->text(), gradient640);
         QCOMPARE(View("Image1")->picture(), image1);
         QCOMPARE(View("Image2")->picture(), image2);
-        QCOMPARE(kensa::bmpSource.Width(), 640);
+        QCOMPARE(Engine().Picture().source.Width(), 640);
         QVERIFY(Button("Button1")->isEnabled());
     }
 
@@ -454,9 +453,9 @@ private slots:
         Register(gradient640, QPoint(120, 100), QPoint(200, 140));
         Drag(View("Image2"), press, release);
         QCOMPARE(Label("Label2")->text(), label);
-        QCOMPARE(Record().Mode, mode);
+        QCOMPARE(Record().registrationState, mode);
         QVERIFY(Button("Button2")->isEnabled());
-        const TBoundRect frame = Record().rctResave;
+        const BoundRect frame = Record().inspectionFrame;
         if (mode == 0) {
             QVERIFY(!Contains(View("Image2")->picture(), kRedPixel));
             // "検査" does nothing without a registration.
@@ -472,9 +471,9 @@ private slots:
         PictureView* view = View("Image2");
         Send(view, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
         Send(view, QEvent::MouseMove, QPoint(90, 100), Qt::NoButton, Qt::LeftButton);
-        QCOMPARE(Record().rctResave, (TBoundRect{100, 100, 90, 100, -9, 1}));
+        QCOMPARE(Record().inspectionFrame, (BoundRect{100, 100, 90, 100, -9, 1}));
         Send(view, QEvent::MouseButtonRelease, QPoint(90, 100), Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(Record().rctResave.X1 <= Record().rctResave.X2, true);
+        QCOMPARE(Record().inspectionFrame.X1 <= Record().inspectionFrame.X2, true);
     }
 
     // ---- Registration -------------------------------------------------------------------------
@@ -482,9 +481,9 @@ private slots:
     void registrationEnablesInspection() {
         Register(gradient640, QPoint(100, 100), QPoint(180, 140));
         QVERIFY(messages.isEmpty());
-        QCOMPARE(Record().Mode, 3);
-        QCOMPARE(Record().Noise, 42);
-        QCOMPARE(kensa::RegFileName, gradient640.toStdString());
+        QCOMPARE(Record().registrationState, 3);
+        QCOMPARE(Record().smoothingDivisor, 42);
+        QCOMPARE(Engine().Picture().registrationFile, gradient640.toStdString());
         QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
         QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(255, 255, 255));
         QVERIFY(Button("Button3")->isEnabled());
@@ -498,15 +497,15 @@ private slots:
         Register(gradient300, QPoint(100, 100), QPoint(180, 140));
         QVERIFY(messages.isEmpty());
         QCOMPARE(Label("Label5")->text(), kFileLabelEmpty);
-        QCOMPARE(kensa::RegFileName, gradient300.toStdString());
-        QCOMPARE(Record().Mode, 3);
+        QCOMPARE(Engine().Picture().registrationFile, gradient300.toStdString());
+        QCOMPARE(Record().registrationState, 3);
     }
 
     void registrationWithoutAPictureIsRefused() {
         Drag(View("Image2"), QPoint(100, 100), QPoint(180, 140));
         Click("Button2");
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(Record().Mode, 0);
+        QCOMPARE(Record().registrationState, 0);
         QCOMPARE(Label("Label1")->text(), kBannerWaitingForFrame);
         QVERIFY(Button("Button2")->isEnabled());
         QVERIFY(!Button("Button3")->isEnabled());
@@ -525,10 +524,10 @@ private slots:
         QVERIFY(Button("Button2")->isEnabled());
         QVERIFY(!Button("Button3")->isEnabled());
         // Nothing was registered: the next picture may have any size.
-        QCOMPARE(Record().Mode, 0);
+        QCOMPARE(Record().registrationState, 0);
         Load(gradient320);
         QVERIFY(messages.isEmpty());
-        QCOMPARE(kensa::SrcWidth, 320);
+        QCOMPARE(Engine().Picture().sourceWidth, 320);
     }
 
     // ---- Result display -------------------------------------------------------------------------
@@ -551,13 +550,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QColor, colour);
         Load(gradient640);
-        TImageData& record = Record();
-        record.intDt[7] = 85123;
-        record.intDt[2] = 60000;
-        record.intDt[5] = 55000;
-        record.intDt[6] = 5236;
+        SlotRecord& record = Record();
+        record.results[7] = 85123;
+        record.results[2] = 60000;
+        record.results[5] = 55000;
+        record.results[6] = 5236;
         const int corners[8] = {100, 100, 180, 104, 176, 144, 96, 140};
-        std::copy(std::begin(corners), std::end(corners), record.intDt.begin() + 8);
+        std::copy(std::begin(corners), std::end(corners), record.results.begin() + 8);
         const uint32_t t0 = 0xFFFFFF00u;  // the clock wraps during the search
         form->showInspectionResult(code, t0, t0 + 453u);
         QCOMPARE(Label("Label1")->text(), text);
@@ -573,7 +572,7 @@ private slots:
     void photographWorkflow() {
         Load(photo);
         Drag(View("Image1"), QPoint(20, 20), QPoint(120, 100));  // window at picture (200, 160)
-        QCOMPARE(Record().rctSize, Rect(200, 160, 519, 399));
+        QCOMPARE(Record().referenceWindow, Rect(200, 160, 519, 399));
         // The engine block of the motorcycle: cylinder fins, a textured area.
         Drag(View("Image2"), QPoint(100, 80), QPoint(180, 120));
         Click("Button2");
@@ -658,11 +657,11 @@ private slots:
     void inspectionHoldsOffTheOperator() {
         Register(photo, QPoint(100, 80), QPoint(180, 120));
         Drag(View("Image2"), QPoint(100, 80), QPoint(180, 120));  // "枠位置登録" enabled again
-        const TBoundRect view = kensa::rctView;
-        const TBoundRect frame = Record().rctResave;
+        const BoundRect view = Engine().Picture().viewWindow;
+        const BoundRect frame = Record().inspectionFrame;
         QStringList enabledDuring;
-        TBoundRect viewAfterDrags;
-        TBoundRect frameAfterDrags;
+        BoundRect viewAfterDrags;
+        BoundRect frameAfterDrags;
         bool closedDuring = true;
         DuringInspection during(Label("Label1"), [&] {
             for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5"})
@@ -670,8 +669,8 @@ private slots:
             Drag(View("Image1"), QPoint(10, 10), QPoint(100, 100));
             Drag(View("Image2"), QPoint(20, 20), QPoint(60, 50));
             QTest::keyClicks(Edit("Edit2"), QStringLiteral("9"));
-            viewAfterDrags = kensa::rctView;
-            frameAfterDrags = Record().rctResave;
+            viewAfterDrags = Engine().Picture().viewWindow;
+            frameAfterDrags = Record().inspectionFrame;
             closedDuring = form->close();
         });
         Click("Button3");
@@ -683,7 +682,7 @@ private slots:
         QVERIFY(!closedDuring);
         // The close request is carried out once the inspection has ended.
         QVERIFY(!form->isVisible());
-        QVERIFY(kensa::PrcData[1] == nullptr);
+        QVERIFY(form->station() == nullptr);
     }
 
     void inspectionKeepsButton2State() {
@@ -713,9 +712,9 @@ private slots:
         Edit("Edit1")->setText(QStringLiteral("1"));
         Edit("Edit2")->setText(quality);
         Click("Button3");
-        QCOMPARE(Record().Compare[0], compare0);
-        QCOMPARE(Record().Compare[1], compare1);
-        QCOMPARE(Record().Compare[2], compare2);
+        QCOMPARE(Record().thresholds[0], compare0);
+        QCOMPARE(Record().thresholds[1], compare1);
+        QCOMPARE(Record().thresholds[2], compare2);
     }
 
     // A large picture is resampled for the view and inspected while the window keeps painting.
@@ -723,7 +722,7 @@ private slots:
         const QString large =
             pictures.Write(TestPictures::PhotographScaled(4000, 3000), QStringLiteral("large.bmp"));
         Load(large);
-        QCOMPARE(kensa::rctView, Rect(0, 0, 25, 18));  // s = 0.08
+        QCOMPARE(Engine().Picture().viewWindow, Rect(0, 0, 25, 18));  // s = 0.08
         Drag(View("Image1"), QPoint(5, 5), QPoint(5 + 100, 5 + 80));
         Drag(View("Image2"), QPoint(100, 80), QPoint(180, 120));
         Click("Button2");
@@ -756,7 +755,7 @@ private slots:
         VerifyStartState();
         Load(gradient1600);  // any size is accepted again
         QVERIFY(messages.isEmpty());
-        QCOMPARE(kensa::SrcWidth, 1600);
+        QCOMPARE(Engine().Picture().sourceWidth, 1600);
     }
 };
 

@@ -8,9 +8,9 @@
 
 #include "BarcodeSlotFixture.h"
 #include "Code39TestEncoder.h"
-#include "barcode/BarCodeDecode39U.h"
+#include "barcode/Code39Reader.h"
 #include "bitmap/Errors.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/InspectionEngine.h"
 
 namespace kensa {
 namespace {
@@ -20,7 +20,7 @@ using test::SymbolSamples;
 constexpr int kJudeOk = 1;
 constexpr int kJudeNg = 2;
 
-TImageData& Record(int slot) { return PrcData[slot]->rcdIdat; }
+SlotRecord& Record(int slot) { return test::BarcodeSlotFixture::engine_->Slots().entries[slot]->record; }
 
 class BarcodeRead : public test::BarcodeSlotFixture {
 protected:
@@ -30,90 +30,90 @@ protected:
     }
 
     static void UsePicture(int width, int height) {
-        bmpSource.SetSize(width, height, kWhite);
-        SrcWidth = width;
-        SrcHeight = height;
+        engine_->Picture().source.SetSize(width, height, kWhite);
+        engine_->Picture().sourceWidth = width;
+        engine_->Picture().sourceHeight = height;
     }
 
     // Draws "*text*" (narrow 2, wide 5) in picture rows y1..y2 from column x0.
     static void DrawSymbol(const std::string& text, int x0, int y1, int y2, int narrow = 2,
                            int wide = 5) {
-        test::PaintPicture(bmpSource, SymbolSamples("*" + text + "*", narrow, wide, 0), x0, y1, y2);
+        test::PaintPicture(engine_->Picture().source, SymbolSamples("*" + text + "*", narrow, wide, 0), x0, y1, y2);
     }
 };
 
-const TBoundRect kWholeWindow = TBoundRect::FromCorners(0, 0, 319, 239);
-const TBoundRect kRegion = TBoundRect::FromCorners(10, 100, 309, 140);
+const BoundRect kWholeWindow = BoundRect::FromCorners(0, 0, 319, 239);
+const BoundRect kRegion = BoundRect::FromCorners(10, 100, 309, 140);
 
 TEST(BarcodeRegistration, CreatesTheDecoderOnce) {
-    PrcDataCount = 2;
-    ResetSlots();
-    TImageProcess engine;
-    EXPECT_EQ(engine.BarCodeDecode(1), 0) << "no decoder before a barcode slot is registered";
-    EXPECT_EQ(Record(1).Jude, 0);
+    InspectionEngine engine;
+    engine.Slots().count = 2;
+    engine.ResetSlots();
+    EXPECT_EQ(engine.ReadBarcode(1), 0) << "no decoder before a barcode slot is registered";
+    EXPECT_EQ(engine.Slots().entries[1]->record.verdict, 0);
 
-    TImageData& r = Record(1);
-    r.Process = kProcessBarcode;
-    r.rctSize = TBoundRect::FromCorners(5, 6, 324, 245);
-    engine.TemplateCreate(1);
-    const TDeCode39* first = engine.DeCode39();
+    SlotRecord& r = engine.Slots().entries[1]->record;
+    r.slotKind = kBarcodeSlot;
+    r.referenceWindow = BoundRect::FromCorners(5, 6, 324, 245);
+    engine.RegisterTemplate(1);
+    const Code39Reader* first = engine.Decoder();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(RefRects[1], r.rctSize);
-    engine.TemplateCreate(1);
-    EXPECT_EQ(engine.DeCode39(), first);
+    EXPECT_EQ(engine.Slots().savedReferenceWindows[1], r.referenceWindow);
+    engine.RegisterTemplate(1);
+    EXPECT_EQ(engine.Decoder(), first);
 }
 
 TEST_F(BarcodeRead, ConfirmedReadPacksTheExpectedText) {
-    TImageData& r = RegisterBarcode(1, kWholeWindow, kRegion, "AB12345");
+    SlotRecord& r = RegisterBarcode(1, kWholeWindow, kRegion, "AB12345");
     DrawSymbol("AB12345", 20, 90, 150);
-    EXPECT_EQ(engine_->BarCodeDecode(1), kJudeOk);
-    EXPECT_EQ(r.Jude, kJudeOk);
-    EXPECT_EQ(r.intDt[7], 7);
-    EXPECT_EQ(r.intDt[2], 842089025);
-    EXPECT_EQ(r.intDt[3], 3486771);
-    EXPECT_EQ(r.intDt[4], 0);
-    EXPECT_EQ(r.intDt[5], 0);
-    EXPECT_EQ(CurNum, 1);
+    EXPECT_EQ(engine_->ReadBarcode(1), kJudeOk);
+    EXPECT_EQ(r.verdict, kJudeOk);
+    EXPECT_EQ(r.results[7], 7);
+    EXPECT_EQ(r.results[2], 842089025);
+    EXPECT_EQ(r.results[3], 3486771);
+    EXPECT_EQ(r.results[4], 0);
+    EXPECT_EQ(r.results[5], 0);
+    EXPECT_EQ(engine_->CurrentSlot(), 1);
 }
 
 TEST_F(BarcodeRead, OtherTextIsNotConfirmed) {
-    TImageData& r = RegisterBarcode(1, kWholeWindow, kRegion, "AB12346");
+    SlotRecord& r = RegisterBarcode(1, kWholeWindow, kRegion, "AB12346");
     DrawSymbol("AB12345", 20, 90, 150);
-    EXPECT_EQ(engine_->BarCodeDecode(1), kJudeNg);
-    EXPECT_EQ(r.Jude, kJudeNg);
-    EXPECT_EQ(r.intDt[7], 0);
-    EXPECT_EQ(r.intDt[2], 0);
+    EXPECT_EQ(engine_->ReadBarcode(1), kJudeNg);
+    EXPECT_EQ(r.verdict, kJudeNg);
+    EXPECT_EQ(r.results[7], 0);
+    EXPECT_EQ(r.results[2], 0);
 }
 
 TEST_F(BarcodeRead, InvalidSlotChangesNothing) {
     RegisterBarcode(1, kWholeWindow, kRegion, "A");
-    CurNum = 1;
-    EXPECT_EQ(engine_->BarCodeDecode(PrcDataCount), 0);
-    EXPECT_EQ(engine_->BarCodeDecode(-1), 0);
-    EXPECT_EQ(CurNum, 1);
-    EXPECT_EQ(Record(1).Jude, 0);
+    engine_->currentSlot_ = 1;
+    EXPECT_EQ(engine_->ReadBarcode(engine_->Slots().count), 0);
+    EXPECT_EQ(engine_->ReadBarcode(-1), 0);
+    EXPECT_EQ(engine_->CurrentSlot(), 1);
+    EXPECT_EQ(Record(1).verdict, 0);
 }
 
 TEST_F(BarcodeRead, FixedReadRecordsTheWindowAndRegion) {
     UsePicture(400, 300);
-    const TBoundRect window = TBoundRect::FromCorners(40, 30, 359, 269);
-    TImageData& r = RegisterBarcode(1, window, kRegion, "Q");
-    r.intDt[6] = 777;
+    const BoundRect window = BoundRect::FromCorners(40, 30, 359, 269);
+    SlotRecord& r = RegisterBarcode(1, window, kRegion, "Q");
+    r.results[6] = 777;
     DrawSymbol("Q", window.X1 + 20, window.Y1 + 90, window.Y1 + 150);
-    EXPECT_EQ(engine_->BarCodeDecode(1), kJudeOk);
-    EXPECT_EQ(r.rctSize, window);
-    EXPECT_EQ(r.intDt[0], 40 * 65536 + 30);
-    EXPECT_EQ(r.intDt[1], 359 * 65536 + 269);
-    EXPECT_EQ(r.intDt[6], 0);
-    const std::vector<int32_t> corners(r.intDt.begin() + 8, r.intDt.begin() + 16);
+    EXPECT_EQ(engine_->ReadBarcode(1), kJudeOk);
+    EXPECT_EQ(r.referenceWindow, window);
+    EXPECT_EQ(r.results[0], 40 * 65536 + 30);
+    EXPECT_EQ(r.results[1], 359 * 65536 + 269);
+    EXPECT_EQ(r.results[6], 0);
+    const std::vector<int32_t> corners(r.results.begin() + 8, r.results.begin() + 16);
     EXPECT_EQ(corners, (std::vector<int32_t>{10, 100, 309, 100, 309, 140, 10, 140}));
-    EXPECT_EQ(r.intDt[16], 40 + 300 / 2) << "the region's own X1 is not added";
-    EXPECT_EQ(r.intDt[17], 30 + 41 / 2);
+    EXPECT_EQ(r.results[16], 40 + 300 / 2) << "the region's own X1 is not added";
+    EXPECT_EQ(r.results[17], 30 + 41 / 2);
 }
 
 // Three bands, one per scan line (rows 105, 115, 125 of the region 100..130).
 TEST_F(BarcodeRead, LineTextsConfirmWhatTheVoteCannot) {
-    const TBoundRect region = TBoundRect::FromCorners(10, 100, 309, 130);
+    const BoundRect region = BoundRect::FromCorners(10, 100, 309, 130);
     const char* lines[] = {"AX", "YB", "ZZ"};
     for (int k = 0; k < 3; ++k) DrawSymbol(lines[k], 20, 100 + 10 * k, 109 + 10 * k);
     struct Case {
@@ -122,26 +122,26 @@ TEST_F(BarcodeRead, LineTextsConfirmWhatTheVoteCannot) {
     };
     for (const Case& c : {Case{"AB", kJudeOk}, Case{"AC", kJudeNg}, Case{"", kJudeOk}}) {
         RegisterBarcode(1, kWholeWindow, region, c.expected);
-        EXPECT_EQ(engine_->BarCodeDecode(1), c.jude) << "expected \"" << c.expected << "\"";
+        EXPECT_EQ(engine_->ReadBarcode(1), c.jude) << "expected \"" << c.expected << "\"";
     }
-    EXPECT_EQ(LineText[0], "*AX*");
-    EXPECT_EQ(LineText[1], "*YB*");
+    EXPECT_EQ(engine_->Decoder()->LineTexts()[0], "*AX*");
+    EXPECT_EQ(engine_->Decoder()->LineTexts()[1], "*YB*");
 }
 
 TEST_F(BarcodeRead, OneScanLineIsConfirmedByItsLineText) {
-    TImageData& r = RegisterBarcode(1, kWholeWindow, kRegion, "AB12345");
-    r.Tray = 1;
+    SlotRecord& r = RegisterBarcode(1, kWholeWindow, kRegion, "AB12345");
+    r.scanLines = 1;
     DrawSymbol("AB12345", 20, 90, 150);
-    EXPECT_EQ(engine_->BarCodeDecode(1), kJudeOk);
-    EXPECT_EQ(engine_->DeCode39()->Retry(), 1);
-    EXPECT_EQ(LineText[0], "*AB12345*");
+    EXPECT_EQ(engine_->ReadBarcode(1), kJudeOk);
+    EXPECT_EQ(engine_->Decoder()->ScanLines(), 1);
+    EXPECT_EQ(engine_->Decoder()->LineTexts()[0], "*AB12345*");
 }
 
 TEST_F(BarcodeRead, EmptyExpectedTextIsAlwaysConfirmed) {
-    TImageData& r = RegisterBarcode(1, kWholeWindow, kRegion, "");
-    EXPECT_EQ(engine_->BarCodeDecode(1), kJudeOk);
-    EXPECT_EQ(r.intDt[7], 0);
-    EXPECT_EQ(r.intDt[2], 0);
+    SlotRecord& r = RegisterBarcode(1, kWholeWindow, kRegion, "");
+    EXPECT_EQ(engine_->ReadBarcode(1), kJudeOk);
+    EXPECT_EQ(r.results[7], 0);
+    EXPECT_EQ(r.results[2], 0);
 }
 
 // A textured region: smoothing passes change it, so the passes can be told apart.
@@ -149,20 +149,20 @@ void DrawTexture() {
     for (int y = 100; y <= 140; ++y)
         for (int x = 10; x <= 309; ++x) {
             const auto v = static_cast<uint8_t>((x * 37 + y * 91 + (x * y) % 13) & 0xFF);
-            bmpSource.SetPixel(x, y, TTriple{v, v, v});
+            test::BarcodeSlotFixture::engine_->Picture().source.SetPixel(x, y, Rgb{v, v, v});
         }
 }
 
 TEST_F(BarcodeRead, SmoothingPassesFollowSoft) {
     DrawTexture();
-    TImageData& r = RegisterBarcode(1, kWholeWindow, kRegion, "A");
+    SlotRecord& r = RegisterBarcode(1, kWholeWindow, kRegion, "A");
     auto smoothedWith = [&](int soft) {
-        r.Soft = soft;
-        engine_->BarCodeDecode(1);
-        return std::vector<int32_t>(std::begin(imgSmooth.v), std::end(imgSmooth.v));
+        r.smoothing = soft;
+        engine_->ReadBarcode(1);
+        return std::vector<int32_t>(std::begin(engine_->Rasters().smoothed.v), std::end(engine_->Rasters().smoothed.v));
     };
     const auto none = smoothedWith(0);
-    EXPECT_EQ(none, std::vector<int32_t>(std::begin(imgGray.v), std::end(imgGray.v)));
+    EXPECT_EQ(none, std::vector<int32_t>(std::begin(engine_->Rasters().gray.v), std::end(engine_->Rasters().gray.v)));
     const auto three = smoothedWith(3);
     EXPECT_NE(smoothedWith(2), three);
     EXPECT_EQ(smoothedWith(5), three);
@@ -170,7 +170,7 @@ TEST_F(BarcodeRead, SmoothingPassesFollowSoft) {
 
 // ---- Linked read -------------------------------------------------------------------------
 
-const TBoundRect kLinkedWindow = TBoundRect::FromCorners(100, 100, 419, 339);
+const BoundRect kLinkedWindow = BoundRect::FromCorners(100, 100, 419, 339);
 
 struct LinkCase {
     const char* name;
@@ -185,12 +185,12 @@ protected:
     // The linked slot's region (50, 60)-(90, 100) has its centre at (170, 180) of the picture;
     // its last search found it 30 right and 50 lower, unrotated.
     static void PlaceLinkedSlot(int slot, int32_t theta, int32_t cx, int32_t cy) {
-        RefRects[slot] = kLinkedWindow;
-        TImageData& l = Record(slot);
-        l.rctResave = TBoundRect::FromCorners(50, 60, 90, 100);
-        l.intDt[6] = theta;
-        l.intDt[16] = cx;
-        l.intDt[17] = cy;
+        engine_->Slots().savedReferenceWindows[slot] = kLinkedWindow;
+        SlotRecord& l = Record(slot);
+        l.inspectionFrame = BoundRect::FromCorners(50, 60, 90, 100);
+        l.results[6] = theta;
+        l.results[16] = cx;
+        l.results[17] = cy;
     }
 };
 
@@ -199,26 +199,26 @@ TEST_P(LinkedRead, FollowsTheLinkedSlotWithoutRotation) {
     UsePicture(640, 480);
     // Registered region (20, 150)-(300, 190) of the window: centre (260, 270) in the picture,
     // (90, 90) from the linked slot's centre.
-    TImageData& r = RegisterBarcode(c.barcodeSlot, kLinkedWindow,
-                                    TBoundRect::FromCorners(20, 150, 300, 190), "KENSA");
-    r.Revision = c.revision;
-    r.intDt[6] = 777;
+    SlotRecord& r = RegisterBarcode(c.barcodeSlot, kLinkedWindow,
+                                    BoundRect::FromCorners(20, 150, 300, 190), "KENSA");
+    r.linkedSlot = c.revision;
+    r.results[6] = 777;
     PlaceLinkedSlot(c.linkedSlot, 0, 200, 230);
     const int px = 200 + 90, py = 230 + 90;
     const int x1 = px - 281 / 2, y1 = py - 41 / 2;
     DrawSymbol("KENSA", x1 + 10, y1, y1 + 40);
 
-    EXPECT_EQ(engine_->BarCodeDecode(c.barcodeSlot), kJudeOk);
-    const TBoundRect moved = TBoundRect::FromCorners(px - 160, py - 120, px + 159, py + 119);
-    EXPECT_EQ(r.rctSize, moved);
-    EXPECT_EQ(r.intDt[0], moved.X1 * 65536 + moved.Y1);
-    EXPECT_EQ(r.intDt[6], 777);
+    EXPECT_EQ(engine_->ReadBarcode(c.barcodeSlot), kJudeOk);
+    const BoundRect moved = BoundRect::FromCorners(px - 160, py - 120, px + 159, py + 119);
+    EXPECT_EQ(r.referenceWindow, moved);
+    EXPECT_EQ(r.results[0], moved.X1 * 65536 + moved.Y1);
+    EXPECT_EQ(r.results[6], 777);
     const int u1 = x1 - moved.X1, v1 = y1 - moved.Y1;
-    const std::vector<int32_t> corners(r.intDt.begin() + 8, r.intDt.begin() + 16);
+    const std::vector<int32_t> corners(r.results.begin() + 8, r.results.begin() + 16);
     EXPECT_EQ(corners,
               (std::vector<int32_t>{u1, v1, u1 + 280, v1, u1 + 280, v1 + 40, u1, v1 + 40}));
-    EXPECT_EQ(r.intDt[16], px);
-    EXPECT_EQ(r.intDt[17], py);
+    EXPECT_EQ(r.results[16], px);
+    EXPECT_EQ(r.results[17], py);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkedRead,
@@ -229,18 +229,18 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkedRead,
 TEST_F(BarcodeRead, LinkedRegionNearTheRightEdge) {
     UsePicture(400, 300);
     // A region of width 101 predicted at x = 380: x2 = 400 - 3 and x1 = x2 - 101 - 3.
-    TImageData& r = RegisterBarcode(1, TBoundRect::FromCorners(0, 0, 319, 239),
-                                    TBoundRect::FromCorners(100, 100, 200, 130), "A");
-    r.Revision = 1;
-    RefRects[1] = r.rctSize;
-    r.intDt[6] = 0;
-    r.intDt[16] = 150 + 230;  // the region's own centre, moved 230 right
-    r.intDt[17] = 115;
-    engine_->BarCodeDecode(1);
-    EXPECT_EQ(r.rctSize.X1, 400 - 320);
-    EXPECT_EQ(r.intDt[8], (397 - 101 - 3) - 80);
-    EXPECT_EQ(r.intDt[10], 397 - 80);
-    EXPECT_EQ(r.intDt[16], 380);
+    SlotRecord& r = RegisterBarcode(1, BoundRect::FromCorners(0, 0, 319, 239),
+                                    BoundRect::FromCorners(100, 100, 200, 130), "A");
+    r.linkedSlot = 1;
+    engine_->Slots().savedReferenceWindows[1] = r.referenceWindow;
+    r.results[6] = 0;
+    r.results[16] = 150 + 230;  // the region's own centre, moved 230 right
+    r.results[17] = 115;
+    engine_->ReadBarcode(1);
+    EXPECT_EQ(r.referenceWindow.X1, 400 - 320);
+    EXPECT_EQ(r.results[8], (397 - 101 - 3) - 80);
+    EXPECT_EQ(r.results[10], 397 - 80);
+    EXPECT_EQ(r.results[16], 380);
 }
 
 TEST_F(BarcodeRead, LinkedReadTurnsARotatedSymbolUpright) {
@@ -259,26 +259,26 @@ TEST_F(BarcodeRead, LinkedReadTurnsARotatedSymbolUpright) {
             const int i = static_cast<int>(std::floor(along)) + half;
             if (std::abs(across) <= halfHeight && i >= 0 && i < static_cast<int>(samples.size()) &&
                 samples[i] == test::kDark)
-                bmpSource.SetPixel(x, y, kBlack);
+                engine_->Picture().source.SetPixel(x, y, kBlack);
         }
     // Region centre (260, 220) of the picture; the slot is linked to itself, last found at
     // (300, 240).
-    TImageData& r =
-        RegisterBarcode(1, kLinkedWindow, TBoundRect::FromCorners(30, 110, 290, 130), "TILT");
-    r.Revision = 1;
-    r.intDt[6] = 20000;  // 0.2 rad
-    r.intDt[16] = 300;
-    r.intDt[17] = 240;
-    EXPECT_EQ(engine_->BarCodeDecode(1), kJudeOk);
-    r.intDt[6] = 0;
-    EXPECT_EQ(engine_->BarCodeDecode(1), kJudeNg) << "unrotated, the scan lines leave the bars";
+    SlotRecord& r =
+        RegisterBarcode(1, kLinkedWindow, BoundRect::FromCorners(30, 110, 290, 130), "TILT");
+    r.linkedSlot = 1;
+    r.results[6] = 20000;  // 0.2 rad
+    r.results[16] = 300;
+    r.results[17] = 240;
+    EXPECT_EQ(engine_->ReadBarcode(1), kJudeOk);
+    r.results[6] = 0;
+    EXPECT_EQ(engine_->ReadBarcode(1), kJudeNg) << "unrotated, the scan lines leave the bars";
 }
 
 // ---- Packing ---------------------------------------------------------------------------
 
 struct PackCase {
     std::string text;
-    int32_t rotationAfter;  // intDt[6], 777 before the read
+    int32_t rotationAfter;  // results[6], 777 before the read
 };
 void PrintTo(const PackCase& c, std::ostream* os) { *os << c.text.size() << " characters"; }
 
@@ -286,27 +286,27 @@ class LongText : public BarcodeRead, public ::testing::WithParamInterface<PackCa
 
 TEST_P(LongText, PacksAtMostSixteenCharacters) {
     const std::string& text = GetParam().text;
-    const TBoundRect region = TBoundRect::FromCorners(5, 100, 314, 130);
-    TImageData& r = RegisterBarcode(1, kWholeWindow, region, text);
-    r.Revision = 5;  // no such slot: linked to slot 0, found unmoved and unrotated
-    r.intDt[6] = 777;
-    RefRects[0] = kWholeWindow;
-    Record(0).rctResave = region;
-    Record(0).intDt[16] = 5 + 310 / 2;
-    Record(0).intDt[17] = 100 + 31 / 2;
+    const BoundRect region = BoundRect::FromCorners(5, 100, 314, 130);
+    SlotRecord& r = RegisterBarcode(1, kWholeWindow, region, text);
+    r.linkedSlot = 5;  // no such slot: linked to slot 0, found unmoved and unrotated
+    r.results[6] = 777;
+    engine_->Slots().savedReferenceWindows[0] = kWholeWindow;
+    Record(0).inspectionFrame = region;
+    Record(0).results[16] = 5 + 310 / 2;
+    Record(0).results[17] = 100 + 31 / 2;
     DrawSymbol(text, 8, 95, 135, 1, 2);
-    ASSERT_EQ(engine_->BarCodeDecode(1), kJudeOk);
-    EXPECT_EQ(r.intDt[7], static_cast<int32_t>(text.size()));
+    ASSERT_EQ(engine_->ReadBarcode(1), kJudeOk);
+    EXPECT_EQ(r.results[7], static_cast<int32_t>(text.size()));
     // Characters 13..16, "MNOP", low byte first.
-    EXPECT_EQ(r.intDt[5], 'M' + 'N' * 256 + 'O' * 65536 + 'P' * 16777216);
-    EXPECT_EQ(r.intDt[6], GetParam().rotationAfter);
-    EXPECT_EQ(r.intDt[8], 5);
-    EXPECT_EQ(r.intDt[16], 160);
+    EXPECT_EQ(r.results[5], 'M' + 'N' * 256 + 'O' * 65536 + 'P' * 16777216);
+    EXPECT_EQ(r.results[6], GetParam().rotationAfter);
+    EXPECT_EQ(r.results[8], 5);
+    EXPECT_EQ(r.results[16], 160);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LongText,
-                         // 16 characters end with the empty word in intDt[6]; a longer text
-                         // is cut at 16 and leaves intDt[6] alone.
+                         // 16 characters end with the empty word in results[6]; a longer text
+                         // is cut at 16 and leaves results[6] alone.
                          ::testing::Values(PackCase{"ABCDEFGHIJKLMNOP", 0},
                                            PackCase{"ABCDEFGHIJKLMNOPQRST", 777}));
 
@@ -314,9 +314,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, LongText,
 
 struct RefusalCase {
     const char* name;
-    TBoundRect region;
+    BoundRect region;
     int32_t revision;
-    TBoundRect window;
+    BoundRect window;
 };
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
@@ -324,26 +324,26 @@ class Refusal : public BarcodeRead, public ::testing::WithParamInterface<Refusal
 
 TEST_P(Refusal, ThrowsAndLeavesTheJudgement) {
     const RefusalCase& c = GetParam();
-    TImageData& r = RegisterBarcode(1, c.window, c.region, "A");
-    r.Revision = c.revision;
-    r.intDt[16] = 160;
-    r.intDt[17] = 120;
-    r.Jude = 9;
-    EXPECT_THROW(engine_->BarCodeDecode(1), KensaError);
-    EXPECT_EQ(r.Jude, 9);
+    SlotRecord& r = RegisterBarcode(1, c.window, c.region, "A");
+    r.linkedSlot = c.revision;
+    r.results[16] = 160;
+    r.results[17] = 120;
+    r.verdict = 9;
+    EXPECT_THROW(engine_->ReadBarcode(1), KensaError);
+    EXPECT_EQ(r.verdict, 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, Refusal,
     ::testing::Values(
         RefusalCase{"NegativeRevision", kRegion, -1, kWholeWindow},
-        RefusalCase{"EmptyRegion", TBoundRect::FromCorners(50, 100, 49, 140), 0, kWholeWindow},
-        RefusalCase{"InsideTheSmoothingMargin", TBoundRect::FromCorners(1, 100, 200, 140), 0,
+        RefusalCase{"EmptyRegion", BoundRect::FromCorners(50, 100, 49, 140), 0, kWholeWindow},
+        RefusalCase{"InsideTheSmoothingMargin", BoundRect::FromCorners(1, 100, 200, 140), 0,
                     kWholeWindow},
-        RefusalCase{"BeyondTheRaster", TBoundRect::FromCorners(100, 100, 330, 140), 0,
+        RefusalCase{"BeyondTheRaster", BoundRect::FromCorners(100, 100, 330, 140), 0,
                     kWholeWindow},
         // Without a reference window the region's place in it starts left of column 0.
-        RefusalCase{"LinkedWithoutWindow", kRegion, 1, TBoundRect{}}),
+        RefusalCase{"LinkedWithoutWindow", kRegion, 1, BoundRect{}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -5,43 +5,51 @@
 
 #include <string>
 
-#include "imaging/ImageData.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/EngineState.h"
+#include "imaging/InspectionEngine.h"
 
 namespace kensa::test {
 
+// An engine whose current slot the tests may set directly.
+class BarcodeEngine : public InspectionEngine {
+public:
+    using InspectionEngine::currentRecord_;
+    using InspectionEngine::currentSlot_;
+};
+
 class BarcodeSlotFixture : public ::testing::Test {
+public:
+    static inline BarcodeEngine* engine_ = nullptr;
+
 protected:
-    static void SetUpTestSuite() { engine_ = new TImageProcess; }
+    static void SetUpTestSuite() { engine_ = new BarcodeEngine; }
     static void TearDownTestSuite() {
         delete engine_;
         engine_ = nullptr;
     }
 
     void SetUp() override {
-        PrcDataCount = 2;
-        ResetSlots();
-        bmpWork.SetSize(kWorkWidth, kWorkHeight);
+        engine_->Slots().count = 2;
+        engine_->ResetSlots();
+        engine_->Picture().work.SetSize(kWorkWidth, kWorkHeight);
     }
 
     // Registers `slot` as a barcode slot with its window and region: three scan lines, mean
     // gray levels, separability threshold 50 %, `soft` smoothing passes.
-    static TImageData& RegisterBarcode(int slot, TBoundRect window, TBoundRect region,
+    static SlotRecord& RegisterBarcode(int slot, BoundRect window, BoundRect region,
                                        const std::string& expected, int soft = 0) {
-        TImageData& r = PrcData[slot]->rcdIdat;
-        r.Process = kProcessBarcode;
-        r.rctSize = window;
-        r.rctResave = region;
-        r.strBarCode = expected;
-        r.Tray = 3;
-        r.Gray = 2;
-        r.Soft = soft;
-        r.Ppar = 50;
-        engine_->TemplateCreate(slot);
+        SlotRecord& r = engine_->Slots().entries[slot]->record;
+        r.slotKind = kBarcodeSlot;
+        r.referenceWindow = window;
+        r.inspectionFrame = region;
+        r.expectedText = expected;
+        r.scanLines = 3;
+        r.grayConversion = 2;
+        r.smoothing = soft;
+        r.separabilityPercent = 50;
+        engine_->RegisterTemplate(slot);
         return r;
     }
-
-    static inline TImageProcess* engine_ = nullptr;
 };
 
 }  // namespace kensa::test

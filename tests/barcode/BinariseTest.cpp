@@ -6,7 +6,8 @@
 
 #include "Code39TestEncoder.h"
 #include "bitmap/Errors.h"
-#include "imaging/ImageProcess.h"
+#include "BarcodeSlotFixture.h"
+#include "imaging/InspectionEngine.h"
 
 namespace kensa {
 namespace {
@@ -31,7 +32,7 @@ class OtsuThreshold : public ::testing::TestWithParam<ThresholdCase> {};
 
 TEST_P(OtsuThreshold, SplitsAndMeasuresSeparability) {
     double sep = -1;
-    EXPECT_EQ(TImageProcess::fncThreshold(GetParam().hist.data(), kLevels, sep), GetParam().t);
+    EXPECT_EQ(InspectionEngine::OtsuThreshold(GetParam().hist.data(), kLevels, sep), GetParam().t);
     EXPECT_EQ(sep, GetParam().sep);
 }
 
@@ -51,37 +52,37 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OtsuThreshold, PicksTheSplitBetweenTwoClusters) {
     double sep = 0;
     const auto h = Histogram({{20, 10}, {21, 10}, {22, 10}, {180, 10}, {181, 10}, {182, 10}});
-    EXPECT_EQ(TImageProcess::fncThreshold(h.data(), kLevels, sep), 23);
+    EXPECT_EQ(InspectionEngine::OtsuThreshold(h.data(), kLevels, sep), 23);
     EXPECT_GT(sep, 0.99);
     EXPECT_LT(sep, 1.0);
 }
 
 class Binarise : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { engine_ = new TImageProcess; }
+    static void SetUpTestSuite() { engine_ = new test::BarcodeEngine; }
     static void TearDownTestSuite() { delete engine_; }
 
-    // Region (10, 10)-(29, 29) of imgSmooth: left half `left`, right half `right`.
+    // Region (10, 10)-(29, 29) of engine_->Rasters().smoothed: left half `left`, right half `right`.
     static void FillRegion(int32_t left, int32_t right) {
-        test::FillRaster(imgSmooth, 9);
+        test::FillRaster(engine_->Rasters().smoothed, 9);
         for (int x = 10; x <= 29; ++x)
-            for (int y = 10; y <= 29; ++y) imgSmooth(x, y) = x < 20 ? left : right;
+            for (int y = 10; y <= 29; ++y) engine_->Rasters().smoothed(x, y) = x < 20 ? left : right;
     }
     static int32_t Binarised(int32_t kpi, int x) {
-        test::FillRaster(imgGradX, -7);
-        engine_->fncEffect2({10, 10}, {29, 29}, kpi, &imgSmooth, &imgGradX);
-        return imgGradX(x, 15);
+        test::FillRaster(engine_->Rasters().gradientX, -7);
+        engine_->Binarise({10, 10}, {29, 29}, kpi, &engine_->Rasters().smoothed, &engine_->Rasters().gradientX);
+        return engine_->Rasters().gradientX(x, 15);
     }
-    static TImageProcess* engine_;
+    static test::BarcodeEngine* engine_;
 };
-TImageProcess* Binarise::engine_ = nullptr;
+test::BarcodeEngine* Binarise::engine_ = nullptr;
 
 TEST_F(Binarise, UniformRegions) {
     FillRegion(7, 7);
     EXPECT_EQ(Binarised(0, 12), 255);  // threshold 1 div 2 = 0
     FillRegion(0, 0);
     EXPECT_EQ(Binarised(0, 12), 0);
-    EXPECT_EQ(imgGradX(9, 15), -7) << "cells outside the region stay as they were";
+    EXPECT_EQ(engine_->Rasters().gradientX(9, 15), -7) << "cells outside the region stay as they were";
 }
 
 TEST_F(Binarise, SeparabilityAtThePercentUsesTheHalvedThreshold) {
@@ -98,28 +99,28 @@ TEST_F(Binarise, LevelsOutsideTheHistogramAreCountedAtItsEnds) {
 }
 
 TEST_F(Binarise, RefusesEmptyAndOutsideRegions) {
-    EXPECT_THROW(engine_->fncEffect2({20, 10}, {19, 29}, 0, &imgSmooth, &imgGradX), KensaError);
-    EXPECT_THROW(engine_->fncEffect2({-1, 10}, {19, 29}, 0, &imgSmooth, &imgGradX), KensaError);
-    EXPECT_THROW(engine_->fncEffect2({300, 10}, {321, 29}, 0, &imgSmooth, &imgGradX), KensaError);
+    EXPECT_THROW(engine_->Binarise({20, 10}, {19, 29}, 0, &engine_->Rasters().smoothed, &engine_->Rasters().gradientX), KensaError);
+    EXPECT_THROW(engine_->Binarise({-1, 10}, {19, 29}, 0, &engine_->Rasters().smoothed, &engine_->Rasters().gradientX), KensaError);
+    EXPECT_THROW(engine_->Binarise({300, 10}, {321, 29}, 0, &engine_->Rasters().smoothed, &engine_->Rasters().gradientX), KensaError);
 }
 
 TEST_F(Binarise, ImageSetPaintsGrayShiftedByTheWindow) {
-    PrcDataCount = 2;
-    ResetSlots();
-    ASSERT_EQ(engine_->BarCodeDecode(1), 0);  // no decoder: selects nothing
-    TImageData& r = PrcData[1]->rcdIdat;
-    r.rctSize = TBoundRect::FromCorners(30, 20, 349, 259);
-    pCurIdat = &r;
-    bmpSource.SetSize(340, 250, kBlack);
-    imgGradY(0, 0) = 300;  // only the low 8 bits are painted
-    imgGradY(5, 3) = 17;
-    imgGradY(310, 229) = 99;  // lands at (340, 249): outside the picture
-    engine_->prcImageSet({-3, -3}, {320, 240}, &imgGradY);
-    EXPECT_EQ(bmpSource.Pixel(30, 20), (TTriple{44, 44, 44}));
-    EXPECT_EQ(bmpSource.Pixel(35, 23), (TTriple{17, 17, 17}));
-    EXPECT_EQ(bmpSource.Pixel(29, 20), kBlack) << "left of the window is untouched";
-    pCurIdat = nullptr;
-    EXPECT_THROW(engine_->prcImageSet({0, 0}, {1, 1}, &imgGradY), KensaError);
+    engine_->Slots().count = 2;
+    engine_->ResetSlots();
+    ASSERT_EQ(engine_->ReadBarcode(1), 0);  // no decoder: selects nothing
+    SlotRecord& r = engine_->Slots().entries[1]->record;
+    r.referenceWindow = BoundRect::FromCorners(30, 20, 349, 259);
+    engine_->currentRecord_ = &r;
+    engine_->Picture().source.SetSize(340, 250, kBlack);
+    engine_->Rasters().gradientY(0, 0) = 300;  // only the low 8 bits are painted
+    engine_->Rasters().gradientY(5, 3) = 17;
+    engine_->Rasters().gradientY(310, 229) = 99;  // lands at (340, 249): outside the picture
+    engine_->PaintRegion({-3, -3}, {320, 240}, &engine_->Rasters().gradientY);
+    EXPECT_EQ(engine_->Picture().source.Pixel(30, 20), (Rgb{44, 44, 44}));
+    EXPECT_EQ(engine_->Picture().source.Pixel(35, 23), (Rgb{17, 17, 17}));
+    EXPECT_EQ(engine_->Picture().source.Pixel(29, 20), kBlack) << "left of the window is untouched";
+    engine_->currentRecord_ = nullptr;
+    EXPECT_THROW(engine_->PaintRegion({0, 0}, {1, 1}, &engine_->Rasters().gradientY), KensaError);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bitmap/Bitmap24.h"
-#include "imaging/ImageData.h"
+#include "imaging/EngineState.h"
 
 namespace kensa::test {
 
@@ -71,18 +71,18 @@ inline std::vector<int32_t> Mirrored(std::vector<int32_t> samples) {
     return {samples.rbegin(), samples.rend()};
 }
 
-inline void FillRaster(TImgAry& a, int32_t value) {
+inline void FillRaster(Raster& a, int32_t value) {
     for (int32_t& v : a.v) v = value;
 }
 
 // Sample s goes to column x0 + s of rows y1..y2 (bars upright).
-inline void PaintRows(TImgAry& a, const std::vector<int32_t>& samples, int x0, int y1, int y2) {
+inline void PaintRows(Raster& a, const std::vector<int32_t>& samples, int x0, int y1, int y2) {
     for (int y = y1; y <= y2; ++y)
         for (size_t s = 0; s < samples.size(); ++s) a(x0 + static_cast<int>(s), y) = samples[s];
 }
 
 // Sample s goes to row y0 + s of columns x1..x2 (bars lying).
-inline void PaintColumns(TImgAry& a, const std::vector<int32_t>& samples, int y0, int x1, int x2) {
+inline void PaintColumns(Raster& a, const std::vector<int32_t>& samples, int y0, int x1, int x2) {
     for (int x = x1; x <= x2; ++x)
         for (size_t s = 0; s < samples.size(); ++s) a(x, y0 + static_cast<int>(s)) = samples[s];
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Code39TestEncoder.h"
-#include "barcode/BarCodeDecode39U.h"
+#include "barcode/Code39Reader.h"
 
 namespace kensa {
 namespace {
@@ -15,7 +15,7 @@ using test::ElementSamples;
 using test::Mirrored;
 using test::SymbolSamples;
 
-TImgAry gRaster;
+Raster gRaster;
 
 // The character whose pattern, read backwards, is the pattern of c.
 char MirrorOf(char c) {
@@ -27,15 +27,15 @@ char MirrorOf(char c) {
 }
 
 // Raster whose cell (x, y) holds a value naming it (never 0, so all light).
-void FillWithCoordinates(TImgAry& a) {
-    for (int x = 0; x < TImgAry::kColumns; ++x)
-        for (int y = 0; y < TImgAry::kRows; ++y) a(x, y) = 1 + x * 1000 + y;
+void FillWithCoordinates(Raster& a) {
+    for (int x = 0; x < Raster::kColumns; ++x)
+        for (int y = 0; y < Raster::kRows; ++y) a(x, y) = 1 + x * 1000 + y;
 }
 
 TEST(Decode39, CreateStartsWithThreeLinesAndEmptyRows) {
-    const TDeCode39 decoder;
-    EXPECT_EQ(decoder.Retry(), 3);
-    EXPECT_EQ(decoder.Mach(), 0);
+    const Code39Reader decoder;
+    EXPECT_EQ(decoder.ScanLines(), 3);
+    EXPECT_EQ(decoder.Matches(), 0);
     for (const auto& row : decoder.Rows())
         EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](int32_t v) { return v == 0; }));
 }
@@ -45,9 +45,9 @@ class EveryCharacter : public ::testing::TestWithParam<char> {};
 TEST_P(EveryCharacter, ReadsForwardsAndBackwards) {
     const std::string text = std::string("*") + GetParam() + "*";
     const std::vector<int32_t> samples = SymbolSamples(text, 2, 5, 4);
-    TDeCode39 decoder;
-    EXPECT_EQ(decoder.Data39(samples), text);
-    EXPECT_EQ(decoder.Data39(Mirrored(samples)), text);
+    Code39Reader decoder;
+    EXPECT_EQ(decoder.DecodeRow(samples), text);
+    EXPECT_EQ(decoder.DecodeRow(Mirrored(samples)), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Code39Set, EveryCharacter,
@@ -59,9 +59,9 @@ TEST(Decode39, WholeCharacterSetInOneRow) {
     const std::string text = "*" + std::string(test::kCode39Alphabet.substr(0, 43)) + "*";
     const std::vector<int32_t> samples = SymbolSamples(text, 1, 2, 5);
     ASSERT_LE(samples.size(), static_cast<size_t>(kLineSamples));
-    TDeCode39 decoder;
-    EXPECT_EQ(decoder.Data39(samples), text);
-    EXPECT_EQ(decoder.Data39(Mirrored(samples)), text);
+    Code39Reader decoder;
+    EXPECT_EQ(decoder.DecodeRow(samples), text);
+    EXPECT_EQ(decoder.DecodeRow(Mirrored(samples)), text);
 }
 
 // Narrow and wide widths from 2 : 1 to 3 : 1, upright and mirrored in the raster.
@@ -72,11 +72,11 @@ TEST_P(WidthRatio, ReadsTheSameTextEitherWay) {
     const std::string text = "*K-3$*";
     const std::vector<int32_t> samples = SymbolSamples(text, narrow, wide, 10);
     ASSERT_LE(samples.size(), 320u);
-    TDeCode39 decoder;
+    Code39Reader decoder;
     for (const auto& row : {samples, Mirrored(samples)}) {
         test::FillRaster(gRaster, test::kLight);
         test::PaintRows(gRaster, row, 0, 0, 60);
-        EXPECT_EQ(decoder.Code39(gRaster, TRect{0, 0, 319, 60}), text);
+        EXPECT_EQ(decoder.Decode(gRaster, Rect{0, 0, 319, 60}), text);
     }
 }
 
@@ -87,9 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Ratios, WidthRatio,
 
 TEST(Decode39, ForwardPFirstMakesARightToLeftRead) {
     // P's forward pattern is the start/stop character met from the right.
-    TDeCode39 decoder;
+    Code39Reader decoder;
     const std::string expected{MirrorOf('B'), MirrorOf('A'), '*'};
-    EXPECT_EQ(decoder.Data39(SymbolSamples("PAB", 2, 5, 3)), expected);
+    EXPECT_EQ(decoder.DecodeRow(SymbolSamples("PAB", 2, 5, 3)), expected);
 }
 
 struct ElementCase {
@@ -102,8 +102,8 @@ void PrintTo(const ElementCase& c, std::ostream* os) { *os << c.name; }
 class CharacterClassification : public ::testing::TestWithParam<ElementCase> {};
 
 TEST_P(CharacterClassification, PicksTheWideElements) {
-    TDeCode39 decoder;
-    EXPECT_EQ(decoder.Data39(ElementSamples(GetParam().widths)),
+    Code39Reader decoder;
+    EXPECT_EQ(decoder.DecodeRow(ElementSamples(GetParam().widths)),
               std::string(1, GetParam().expected));
 }
 
@@ -120,28 +120,28 @@ INSTANTIATE_TEST_SUITE_P(Widths, CharacterClassification,
 TEST(Decode39, ColumnZeroIsNeverExamined) {
     std::vector<int32_t> samples = SymbolSamples("*A*", 2, 5, 1);
     samples[0] = test::kDark;  // would open a bogus first bar
-    TDeCode39 decoder;
-    EXPECT_EQ(decoder.Data39(samples), "*A*");
+    Code39Reader decoder;
+    EXPECT_EQ(decoder.DecodeRow(samples), "*A*");
 }
 
 TEST(Decode39, LinesWithoutACompleteCharacterAreEmpty) {
-    TDeCode39 decoder;
-    EXPECT_EQ(decoder.Data39(std::vector<int32_t>{}), "");
-    EXPECT_EQ(decoder.Data39(std::vector<int32_t>{test::kDark}), "");
+    Code39Reader decoder;
+    EXPECT_EQ(decoder.DecodeRow(std::vector<int32_t>{}), "");
+    EXPECT_EQ(decoder.DecodeRow(std::vector<int32_t>{test::kDark}), "");
     std::vector<int32_t> unclosed = SymbolSamples("*", 2, 5, 3);
     unclosed.resize(unclosed.size() - 3);  // the fifth bar runs to the end
-    EXPECT_EQ(decoder.Data39(unclosed), "");
+    EXPECT_EQ(decoder.DecodeRow(unclosed), "");
 
     test::FillRaster(gRaster, test::kLight);
-    EXPECT_EQ(decoder.Code39(gRaster, TRect{0, 0, 200, 60}), "");
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(LineText[k], "");
+    EXPECT_EQ(decoder.Decode(gRaster, Rect{0, 0, 200, 60}), "");
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(decoder.LineTexts()[k], "");
 }
 
 TEST(Decode39, UnitOfALightSampleDoesNotMatter) {
     std::vector<int32_t> samples = SymbolSamples("*5*", 2, 5, 3);
     std::replace(samples.begin(), samples.end(), test::kLight, 1);
-    TDeCode39 decoder;
-    EXPECT_EQ(decoder.Data39(samples), "*5*");
+    Code39Reader decoder;
+    EXPECT_EQ(decoder.DecodeRow(samples), "*5*");
 }
 
 TEST(Decode39, RetryIsClampedAndKept) {
@@ -150,18 +150,18 @@ TEST(Decode39, RetryIsClampedAndKept) {
         int32_t used;
     };
     test::FillRaster(gRaster, test::kLight);
-    TDeCode39 decoder;
+    Code39Reader decoder;
     for (const Case c : {Case{0, 1}, Case{-1, 1}, Case{9, 5}, Case{3, 3}}) {
-        decoder.SetRetry(c.set);
-        decoder.Code39(gRaster, TRect{0, 0, 100, 40});
-        EXPECT_EQ(decoder.Retry(), c.used) << "Retry " << c.set;
+        decoder.SetScanLines(c.set);
+        decoder.Decode(gRaster, Rect{0, 0, 100, 40});
+        EXPECT_EQ(decoder.ScanLines(), c.used) << "ScanLines " << c.set;
     }
 }
 
 TEST(Decode39, HorizontalLinesSampleTheRegionRows) {
     FillWithCoordinates(gRaster);
-    TDeCode39 decoder;
-    decoder.Code39(gRaster, TRect{0, 10, 100, 40});
+    Code39Reader decoder;
+    decoder.Decode(gRaster, Rect{0, 10, 100, 40});
     const int rows[] = {15, 25, 35};
     for (int k = 0; k < 3; ++k)
         for (int s = 0; s <= 100; ++s)
@@ -171,10 +171,10 @@ TEST(Decode39, HorizontalLinesSampleTheRegionRows) {
 
 TEST(Decode39, ScanDirectionFollowsTheRegionShape) {
     FillWithCoordinates(gRaster);
-    TDeCode39 decoder;
-    decoder.Code39(gRaster, TRect{0, 0, 100, 100});  // square: rows
+    Code39Reader decoder;
+    decoder.Decode(gRaster, Rect{0, 0, 100, 100});  // square: rows
     EXPECT_EQ(decoder.Rows()[0][7], gRaster(7, 16));
-    decoder.Code39(gRaster, TRect{0, 0, 100, 101});  // one taller: columns
+    decoder.Decode(gRaster, Rect{0, 0, 100, 101});  // one taller: columns
     EXPECT_EQ(decoder.Rows()[0][7], gRaster(16, 7));
     EXPECT_EQ(decoder.Rows()[2][7], gRaster(16 + 2 * 33, 7));
 }
@@ -183,8 +183,8 @@ TEST(Decode39, VerticalLinesReadALyingSymbol) {
     test::FillRaster(gRaster, test::kLight);
     const std::vector<int32_t> samples = SymbolSamples("*Q7*", 2, 5, 6);
     test::PaintColumns(gRaster, samples, 0, 20, 60);
-    TDeCode39 decoder;
-    EXPECT_EQ(decoder.Code39(gRaster, TRect{20, 0, 60, static_cast<int32_t>(samples.size())}),
+    Code39Reader decoder;
+    EXPECT_EQ(decoder.Decode(gRaster, Rect{20, 0, 60, static_cast<int32_t>(samples.size())}),
               "*Q7*");
 }
 
@@ -193,20 +193,20 @@ TEST(Decode39, LastColumnOfTheRegionIsNotExamined) {
     samples.resize(samples.size() - 1);  // ends on the stop character's last bar
     test::FillRaster(gRaster, test::kLight);
     test::PaintRows(gRaster, samples, 100 - static_cast<int>(samples.size()), 10, 40);
-    TDeCode39 decoder;
+    Code39Reader decoder;
     // The light sample in column 100 that would close the stop character is never examined.
-    EXPECT_EQ(decoder.Code39(gRaster, TRect{0, 10, 100, 40}), "*A");
-    EXPECT_EQ(decoder.Code39(gRaster, TRect{0, 10, 101, 40}), "*A*");
-    EXPECT_EQ(decoder.Mach(), 0);
+    EXPECT_EQ(decoder.Decode(gRaster, Rect{0, 10, 100, 40}), "*A");
+    EXPECT_EQ(decoder.Decode(gRaster, Rect{0, 10, 101, 40}), "*A*");
+    EXPECT_EQ(decoder.Matches(), 0);
 }
 
 TEST(Decode39, RectangleOutsideTheRasterIsClipped) {
     test::FillRaster(gRaster, test::kLight);
     test::PaintRows(gRaster, SymbolSamples("*A*", 2, 5, 4), 0, 0, 240);
-    TDeCode39 decoder;
-    EXPECT_EQ(decoder.Code39(gRaster, TRect{-50, -10, 400, 300}), "*A*");
-    EXPECT_EQ(decoder.Code39(gRaster, TRect{500, 500, 900, 600}), "");
-    EXPECT_EQ(decoder.Code39(gRaster, TRect{-900, -900, -500, -600}), "");
+    Code39Reader decoder;
+    EXPECT_EQ(decoder.Decode(gRaster, Rect{-50, -10, 400, 300}), "*A*");
+    EXPECT_EQ(decoder.Decode(gRaster, Rect{500, 500, 900, 600}), "");
+    EXPECT_EQ(decoder.Decode(gRaster, Rect{-900, -900, -500, -600}), "");
 }
 
 struct MergeCase {
@@ -224,9 +224,9 @@ TEST_P(LineVote, MergesByPosition) {
     const auto& lines = GetParam().lines;
     for (int k = 0; k < 3; ++k)
         test::PaintRows(gRaster, SymbolSamples(lines[k], 1, 2, 4), 0, 10 + 10 * k, 19 + 10 * k);
-    TDeCode39 decoder;
-    EXPECT_EQ(decoder.Code39(gRaster, TRect{0, 10, 300, 40}), GetParam().merged);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(LineText[k], lines[k]);
+    Code39Reader decoder;
+    EXPECT_EQ(decoder.Decode(gRaster, Rect{0, 10, 300, 40}), GetParam().merged);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(decoder.LineTexts()[k], lines[k]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,45 +240,45 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Decode39, OneLineFindsNoSupport) {
     test::FillRaster(gRaster, test::kLight);
     test::PaintRows(gRaster, SymbolSamples("*A*", 2, 5, 4), 0, 0, 60);
-    TDeCode39 decoder;
-    decoder.SetRetry(1);
-    EXPECT_EQ(decoder.Code39(gRaster, TRect{0, 0, 200, 60}), std::string(3, '\0'));
-    EXPECT_EQ(LineText[0], "*A*");
+    Code39Reader decoder;
+    decoder.SetScanLines(1);
+    EXPECT_EQ(decoder.Decode(gRaster, Rect{0, 0, 200, 60}), std::string(3, '\0'));
+    EXPECT_EQ(decoder.LineTexts()[0], "*A*");
 }
 
 TEST(Decode39, LongLinesVoteWithTheirFirstFifteenCharacters) {
     const std::string text = "*ABCDEFGHIJKLMNOPQR*";  // 20 characters
     test::FillRaster(gRaster, test::kLight);
     test::PaintRows(gRaster, SymbolSamples(text, 1, 2, 4), 0, 0, 60);
-    TDeCode39 decoder;
-    const std::string merged = decoder.Code39(gRaster, TRect{0, 0, 300, 60});
+    Code39Reader decoder;
+    const std::string merged = decoder.Decode(gRaster, Rect{0, 0, 300, 60});
     EXPECT_EQ(merged, text.substr(0, 15) + std::string(5, '\0'));
-    EXPECT_EQ(LineText[0], text);
+    EXPECT_EQ(decoder.LineTexts()[0], text);
 }
 
 TEST(Decode39, Data39LeavesTheLineTextsAndRetryAlone) {
     test::FillRaster(gRaster, test::kLight);
     test::PaintRows(gRaster, SymbolSamples("*A*", 2, 5, 4), 0, 0, 60);
-    TDeCode39 decoder;
-    decoder.SetRetry(2);
-    decoder.Code39(gRaster, TRect{0, 0, 200, 60});
-    EXPECT_EQ(decoder.Data39(SymbolSamples("*B*", 2, 5, 4)), "*B*");
-    EXPECT_EQ(LineText[0], "*A*");
-    EXPECT_EQ(LineText[1], "*A*");
-    EXPECT_EQ(decoder.Retry(), 2);
+    Code39Reader decoder;
+    decoder.SetScanLines(2);
+    decoder.Decode(gRaster, Rect{0, 0, 200, 60});
+    EXPECT_EQ(decoder.DecodeRow(SymbolSamples("*B*", 2, 5, 4)), "*B*");
+    EXPECT_EQ(decoder.LineTexts()[0], "*A*");
+    EXPECT_EQ(decoder.LineTexts()[1], "*A*");
+    EXPECT_EQ(decoder.ScanLines(), 2);
 }
 
 // Characters of nine one-sample elements and a one-sample gap read as 'W': ten samples each,
 // so a full row holds 64 of them, more than the module buffer's 53.
 TEST(Decode39, OverlongRowsStopAtWhatTheBuffersHold) {
-    TDeCode39 decoder;
+    Code39Reader decoder;
     for (const size_t characters : {64u, 70u}) {
         std::vector<int32_t> samples{test::kLight};
         for (size_t c = 0; c < characters; ++c) {
             for (int e = 0; e < 9; ++e) samples.push_back(e % 2 == 0 ? test::kDark : test::kLight);
             samples.push_back(test::kLight);
         }
-        EXPECT_EQ(decoder.Data39(samples), std::string(53, 'W')) << samples.size() << " samples";
+        EXPECT_EQ(decoder.DecodeRow(samples), std::string(53, 'W')) << samples.size() << " samples";
     }
 }
 

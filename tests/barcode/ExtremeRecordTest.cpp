@@ -10,7 +10,7 @@
 
 #include "BarcodeSlotFixture.h"
 #include "bitmap/Errors.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/InspectionEngine.h"
 
 namespace kensa {
 namespace {
@@ -21,20 +21,20 @@ constexpr int32_t kHalfTurn = 314159;  // π in 1/100000 radian
 constexpr int kJudeNg = 2;
 constexpr int32_t kUntouchedJude = 9;
 
-const TBoundRect kWindow = TBoundRect::FromCorners(100, 100, 419, 339);
+const BoundRect kWindow = BoundRect::FromCorners(100, 100, 419, 339);
 // W 281, H 41: its centre lies at (260, 270) of the picture.
-const TBoundRect kRegion = TBoundRect::FromCorners(20, 150, 300, 190);
+const BoundRect kRegion = BoundRect::FromCorners(20, 150, 300, 190);
 
-TImageData& Record(int slot) { return PrcData[slot]->rcdIdat; }
+SlotRecord& Record(int slot) { return test::BarcodeSlotFixture::engine_->Slots().entries[slot]->record; }
 
 struct ExtremeCase {
     const char* name;
-    int32_t rotation;   // intDt[6] of the linked slot
-    int32_t foundX;     // intDt[16]
-    int32_t foundY;     // intDt[17]
-    TBoundRect window;  // RefRects of the barcode slot
-    // The window and the region corners (intDt[8..15]) when the read has a 32-bit result.
-    std::optional<TBoundRect> movedWindow;
+    int32_t rotation;   // results[6] of the linked slot
+    int32_t foundX;     // results[16]
+    int32_t foundY;     // results[17]
+    BoundRect window;  // engine_->Slots().savedReferenceWindows of the barcode slot
+    // The window and the region corners (results[8..15]) when the read has a 32-bit result.
+    std::optional<BoundRect> movedWindow;
     std::array<int32_t, 8> corners;
 };
 void PrintTo(const ExtremeCase& c, std::ostream* os) { *os << c.name; }
@@ -44,32 +44,32 @@ class ExtremeLink : public test::BarcodeSlotFixture,
 protected:
     void SetUp() override {
         BarcodeSlotFixture::SetUp();
-        bmpSource.SetSize(640, 480, kWhite);
-        SrcWidth = 640;
-        SrcHeight = 480;
+        engine_->Picture().source.SetSize(640, 480, kWhite);
+        engine_->Picture().sourceWidth = 640;
+        engine_->Picture().sourceHeight = 480;
     }
 };
 
 // The slot is linked to itself, so the predicted centre is where it was last found.
 TEST_P(ExtremeLink, ReadsOrRefusesWithoutOverflow) {
     const ExtremeCase& c = GetParam();
-    TImageData& r = RegisterBarcode(1, kWindow, kRegion, "KENSA");
-    RefRects[1] = c.window;
-    r.Revision = 1;
-    r.intDt[6] = c.rotation;
-    r.intDt[16] = c.foundX;
-    r.intDt[17] = c.foundY;
-    r.Jude = kUntouchedJude;
+    SlotRecord& r = RegisterBarcode(1, kWindow, kRegion, "KENSA");
+    engine_->Slots().savedReferenceWindows[1] = c.window;
+    r.linkedSlot = 1;
+    r.results[6] = c.rotation;
+    r.results[16] = c.foundX;
+    r.results[17] = c.foundY;
+    r.verdict = kUntouchedJude;
     if (!c.movedWindow) {
-        EXPECT_THROW(engine_->BarCodeDecode(1), KensaError);
-        EXPECT_EQ(r.Jude, kUntouchedJude);
+        EXPECT_THROW(engine_->ReadBarcode(1), KensaError);
+        EXPECT_EQ(r.verdict, kUntouchedJude);
         return;
     }
-    EXPECT_EQ(engine_->BarCodeDecode(1), kJudeNg);
-    EXPECT_EQ(r.rctSize, *c.movedWindow);
-    EXPECT_EQ(r.intDt[16], c.foundX == kLowest ? kLowest + 1 : c.foundX) << "Trunc(x + 0.5)";
-    const std::array<int32_t, 8> corners{r.intDt[8],  r.intDt[9],  r.intDt[10], r.intDt[11],
-                                         r.intDt[12], r.intDt[13], r.intDt[14], r.intDt[15]};
+    EXPECT_EQ(engine_->ReadBarcode(1), kJudeNg);
+    EXPECT_EQ(r.referenceWindow, *c.movedWindow);
+    EXPECT_EQ(r.results[16], c.foundX == kLowest ? kLowest + 1 : c.foundX) << "Trunc(x + 0.5)";
+    const std::array<int32_t, 8> corners{r.results[8],  r.results[9],  r.results[10], r.results[11],
+                                         r.results[12], r.results[13], r.results[14], r.results[15]};
     EXPECT_EQ(corners, c.corners);
 }
 
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kLowest,
                     kLowest,
                     kWindow,
-                    TBoundRect::FromCorners(0, 0, 319, 239),
+                    BoundRect::FromCorners(0, 0, 319, 239),
                     {3, 3, 283, 3, 283, 43, 3, 43}},
         // Far off the right and bottom edges: region x1 = 637 - 281 - 3, y1 = 477 - 41 - 3.
         ExtremeCase{"FoundAtTheHighestValues",
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kHighest,
                     kHighest,
                     kWindow,
-                    TBoundRect::FromCorners(320, 240, 639, 479),
+                    BoundRect::FromCorners(320, 240, 639, 479),
                     {33, 193, 317, 193, 317, 237, 33, 237}},
         // Turned half way about a centre near -2^31, the corners land near -2^32.
         ExtremeCase{"CornersBeyondTheRange", kHalfTurn, kLowest, 0, kWindow, std::nullopt, {}},
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     300,
                     240,
-                    TBoundRect{100, 100, 419, 339, kHighest, 240},
+                    BoundRect{100, 100, 419, 339, kHighest, 240},
                     std::nullopt,
                     {}}),
     [](const auto& info) { return info.param.name; });
@@ -107,22 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
 // Linked to slot 0 registered near -2^31 and found near 2^31, the offset between the two slots
 // is about 2^31 and the predicted centre about 2^32.
 TEST_F(ExtremeLink, PredictedCentreBeyondTheRangeIsRefused) {
-    TImageData& r = RegisterBarcode(1, kWindow, kRegion, "KENSA");
-    r.Revision = 5;  // no such slot: linked to slot 0
-    r.Jude = kUntouchedJude;
-    RefRects[0] = TBoundRect{kLowest, 0, kLowest + 319, 239, 320, 240};
-    Record(0).intDt[16] = kHighest;
-    EXPECT_THROW(engine_->BarCodeDecode(1), KensaError);
-    EXPECT_EQ(r.Jude, kUntouchedJude);
+    SlotRecord& r = RegisterBarcode(1, kWindow, kRegion, "KENSA");
+    r.linkedSlot = 5;  // no such slot: linked to slot 0
+    r.verdict = kUntouchedJude;
+    engine_->Slots().savedReferenceWindows[0] = BoundRect{kLowest, 0, kLowest + 319, 239, 320, 240};
+    Record(0).results[16] = kHighest;
+    EXPECT_THROW(engine_->ReadBarcode(1), KensaError);
+    EXPECT_EQ(r.verdict, kUntouchedJude);
 }
 
-// At its registered place a window near 2^31 gives a centre (rctSize.X1 + W div 2) past it.
+// At its registered place a window near 2^31 gives a centre (referenceWindow.X1 + W div 2) past it.
 TEST_F(ExtremeLink, FixedCentreBeyondTheRangeIsRefused) {
-    TImageData& r = RegisterBarcode(1, kWindow, TBoundRect::FromCorners(10, 100, 309, 140), "A");
-    RefRects[1] = TBoundRect{kHighest - 100, 0, kHighest, 239, 320, 240};
-    r.Jude = kUntouchedJude;
-    EXPECT_THROW(engine_->BarCodeDecode(1), KensaError);
-    EXPECT_EQ(r.Jude, kUntouchedJude);
+    SlotRecord& r = RegisterBarcode(1, kWindow, BoundRect::FromCorners(10, 100, 309, 140), "A");
+    engine_->Slots().savedReferenceWindows[1] = BoundRect{kHighest - 100, 0, kHighest, 239, 320, 240};
+    r.verdict = kUntouchedJude;
+    EXPECT_THROW(engine_->ReadBarcode(1), KensaError);
+    EXPECT_EQ(r.verdict, kUntouchedJude);
 }
 
 }  // namespace

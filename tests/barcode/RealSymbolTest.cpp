@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "BarcodeSlotFixture.h"
-#include "barcode/BarCodeDecode39U.h"
-#include "imaging/ImageProcess.h"
+#include "barcode/Code39Reader.h"
+#include "imaging/InspectionEngine.h"
 #include "platform/QtPictureReader.h"
 
 namespace kensa {
@@ -27,13 +27,13 @@ Bitmap24 LoadFixture(const std::string& name) {
 void AddNoise(Bitmap24& b) {
     uint32_t state = 12345;
     for (int y = 0; y < b.Height(); ++y) {
-        TTriple* row = b.ScanLine(y);
+        Rgb* row = b.ScanLine(y);
         for (int x = 0; x < b.Width(); ++x) {
             state = state * 1664525u + 1013904223u;
             const int noise =
                 static_cast<int>((state >> 24) % (2 * kNoiseAmplitude + 1)) - kNoiseAmplitude;
             const auto v = static_cast<uint8_t>(std::clamp(row[x].G + noise, 0, 255));
-            row[x] = TTriple{v, v, v};
+            row[x] = Rgb{v, v, v};
         }
     }
 }
@@ -42,11 +42,11 @@ class RealSymbols : public test::BarcodeSlotFixture {
 protected:
     // A white picture with `symbol` drawn at (x0, y0), then noise.
     static void MakePicture(int width, int height, const Bitmap24& symbol, int x0, int y0) {
-        bmpSource.SetSize(width, height, kWhite);
-        bmpSource.Draw(x0, y0, symbol);
-        AddNoise(bmpSource);
-        SrcWidth = width;
-        SrcHeight = height;
+        engine_->Picture().source.SetSize(width, height, kWhite);
+        engine_->Picture().source.Draw(x0, y0, symbol);
+        AddNoise(engine_->Picture().source);
+        engine_->Picture().sourceWidth = width;
+        engine_->Picture().sourceHeight = height;
     }
 };
 
@@ -76,17 +76,17 @@ TEST_F(RealSymbols, EverySymbolReadsBackItsText) {
         const int x0 = (kWorkWidth - symbol.Width()) / 2;
         const int y0 = 90;
         MakePicture(kWorkWidth, kWorkHeight, symbol, x0, y0);
-        const TBoundRect region = TBoundRect::FromCorners(std::max(x0 + 2, 2), y0 + 4,
+        const BoundRect region = BoundRect::FromCorners(std::max(x0 + 2, 2), y0 + 4,
                                                           std::min(x0 + symbol.Width() - 3, 317),
                                                           y0 + symbol.Height() - 5);
         for (const int soft : SoftSettings(f.narrow)) {
-            TImageData& r =
-                RegisterBarcode(1, TBoundRect::FromCorners(0, 0, 319, 239), region, f.text, soft);
-            EXPECT_EQ(engine_->BarCodeDecode(1), 1) << f.file << " Soft " << soft;
+            SlotRecord& r =
+                RegisterBarcode(1, BoundRect::FromCorners(0, 0, 319, 239), region, f.text, soft);
+            EXPECT_EQ(engine_->ReadBarcode(1), 1) << f.file << " Soft " << soft;
             for (int k = 0; k < 3; ++k)
-                EXPECT_EQ(LineText[k], std::string("*") + f.text + "*") << f.file << " line " << k;
-            EXPECT_EQ(engine_->DeCode39()->Text(), std::string("*") + f.text + "*") << f.file;
-            EXPECT_EQ(r.intDt[7], static_cast<int32_t>(std::string(f.text).size()));
+                EXPECT_EQ(engine_->Decoder()->LineTexts()[k], std::string("*") + f.text + "*") << f.file << " line " << k;
+            EXPECT_EQ(engine_->Decoder()->Text(), std::string("*") + f.text + "*") << f.file;
+            EXPECT_EQ(r.results[7], static_cast<int32_t>(std::string(f.text).size()));
         }
     }
 }
@@ -96,14 +96,14 @@ TEST_F(RealSymbols, LinkedReadOfARotatedSymbol) {
     const Bitmap24 symbol = LoadFixture("rotated_ab12_n2_w5.png");
     MakePicture(640, 480, symbol, 320 - symbol.Width() / 2, 240 - symbol.Height() / 2);
     // The region's registered centre is (320, 240); the slot is linked to itself.
-    const TBoundRect window = TBoundRect::FromCorners(160, 120, 479, 359);
-    TImageData& r = RegisterBarcode(1, window, TBoundRect::FromCorners(70, 105, 250, 135), "AB12");
-    r.Revision = 1;
-    r.intDt[16] = 320;
-    r.intDt[17] = 240;
-    r.intDt[6] = 13963;  // 8 degrees in 1/100000 rad
-    EXPECT_EQ(engine_->BarCodeDecode(1), 1);
-    EXPECT_EQ(LineText[1], "*AB12*");
+    const BoundRect window = BoundRect::FromCorners(160, 120, 479, 359);
+    SlotRecord& r = RegisterBarcode(1, window, BoundRect::FromCorners(70, 105, 250, 135), "AB12");
+    r.linkedSlot = 1;
+    r.results[16] = 320;
+    r.results[17] = 240;
+    r.results[6] = 13963;  // 8 degrees in 1/100000 rad
+    EXPECT_EQ(engine_->ReadBarcode(1), 1);
+    EXPECT_EQ(engine_->Decoder()->LineTexts()[1], "*AB12*");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace kensa {
 namespace {
 
-TTriple Gray(uint8_t v) { return TTriple{v, v, v}; }
+Rgb Gray(uint8_t v) { return Rgb{v, v, v}; }
 
 // A 4 x 3 bitmap whose pixel (x, y) has the gray level 10 * (y * 4 + x + 1).
 Bitmap24 Numbered() {
@@ -25,7 +25,7 @@ std::string Sketch(const Bitmap24& bitmap) {
     std::string text;
     for (int y = 0; y < bitmap.Height(); ++y) {
         for (int x = 0; x < bitmap.Width(); ++x) {
-            const TTriple p = bitmap.Pixel(x, y);
+            const Rgb p = bitmap.Pixel(x, y);
             text += p == kWhite ? '.' : p == kBlack ? '#' : 'o';
         }
         text += '\n';

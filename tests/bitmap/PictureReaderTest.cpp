@@ -32,7 +32,7 @@ Bitmap24 Pattern() {
     for (int k = 0; k < 15; ++k)
         bitmap.SetPixel(
             k % 5, k / 5,
-            TTriple{static_cast<uint8_t>(37 * k % 256), static_cast<uint8_t>(255 - 17 * k),
+            Rgb{static_cast<uint8_t>(37 * k % 256), static_cast<uint8_t>(255 - 17 * k),
                     static_cast<uint8_t>((10 * k + 5) % 256)});
     return bitmap;
 }
@@ -83,9 +83,9 @@ TEST(PictureReader, TopDownAndBottomUpRowOrders) {
     ASSERT_EQ(topDown.Height(), 2);
     ASSERT_EQ(bottomUp.Height(), 2);
     for (int x = 0; x < 3; ++x) {
-        const TTriple first{kStoredRows[3 * x], kStoredRows[3 * x + 1], kStoredRows[3 * x + 2]};
+        const Rgb first{kStoredRows[3 * x], kStoredRows[3 * x + 1], kStoredRows[3 * x + 2]};
         const int at = kStoredRowBytes + 3 * x;
-        const TTriple second{kStoredRows[at], kStoredRows[at + 1], kStoredRows[at + 2]};
+        const Rgb second{kStoredRows[at], kStoredRows[at + 1], kStoredRows[at + 2]};
         EXPECT_EQ(topDown.Pixel(x, 0), first);
         EXPECT_EQ(topDown.Pixel(x, 1), second);
         EXPECT_EQ(bottomUp.Pixel(x, 0), second);
@@ -101,8 +101,8 @@ TEST(PictureReader, SixteenBitChannelsWidenByAShift) {
     WriteBytes(folder.File("rgb555.bmp"),
                BmpFile(2, 1, 16, {kMixed & 0xFF, kMixed >> 8, kFull & 0xFF, kFull >> 8}));
     const Bitmap24 bitmap = Read(folder.File("rgb555.bmp"));
-    EXPECT_EQ(bitmap.Pixel(0, 0), (TTriple{1 << 3, 8 << 3, 16 << 3}));
-    EXPECT_EQ(bitmap.Pixel(1, 0), (TTriple{31 << 3, 31 << 3, 31 << 3}));
+    EXPECT_EQ(bitmap.Pixel(0, 0), (Rgb{1 << 3, 8 << 3, 16 << 3}));
+    EXPECT_EQ(bitmap.Pixel(1, 0), (Rgb{31 << 3, 31 << 3, 31 << 3}));
 }
 
 TEST(PictureReader, FileNameIsUtf8) {
@@ -169,7 +169,7 @@ TEST(PictureReader, GifIsReadWhole) {
     for (int k : {0, 1, 255, 256, 40 * 30 - 1}) {
         const auto entry = static_cast<uint8_t>(k);
         EXPECT_EQ(bitmap.Pixel(k % 40, k / 40),
-                  (TTriple{static_cast<uint8_t>(entry * 7 % 256), static_cast<uint8_t>(255 - entry),
+                  (Rgb{static_cast<uint8_t>(entry * 7 % 256), static_cast<uint8_t>(255 - entry),
                            entry}))
             << k;
     }
@@ -236,7 +236,7 @@ TEST_P(PictureErrors, NameTheFileAndLeaveTheBitmapAlone) {
     ScratchFolder folder;
     const std::string fileName = folder.File(GetParam().name);
     GetParam().make(fileName);
-    const Bitmap24 before(2, 2, TTriple{9, 8, 7});
+    const Bitmap24 before(2, 2, Rgb{9, 8, 7});
     Bitmap24 bitmap = before;
     try {
         QtPictureReader().ReadPicture(fileName, bitmap);

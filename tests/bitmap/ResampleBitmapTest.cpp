@@ -8,7 +8,7 @@
 namespace kensa {
 namespace {
 
-TTriple Gray(uint8_t v) { return TTriple{v, v, v}; }
+Rgb Gray(uint8_t v) { return Rgb{v, v, v}; }
 
 // A bitmap whose pixels are given row by row as gray levels.
 Bitmap24 GrayBitmap(int width, int height, const std::vector<uint8_t>& levels) {
@@ -44,16 +44,16 @@ TEST(ResampleBitmap, WidensAnEdgeLinearly) {
 
 TEST(ResampleBitmap, KeepsChannelsApart) {
     Bitmap24 source(2, 1);
-    source.SetPixel(0, 0, TTriple{10, 0, 255});
-    source.SetPixel(1, 0, TTriple{10, 0, 255});
+    source.SetPixel(0, 0, Rgb{10, 0, 255});
+    source.SetPixel(1, 0, Rgb{10, 0, 255});
     const auto result = ResampleBitmap(source, 3, 2);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(result->Pixel(x, y), (TTriple{10, 0, 255}));
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(result->Pixel(x, y), (Rgb{10, 0, 255}));
 }
 
 TEST(ResampleBitmap, OnePixelFillsAnyEnlargement) {
-    const auto result = ResampleBitmap(Bitmap24(1, 1, TTriple{1, 2, 3}), 2, 2);
-    EXPECT_EQ(*result, Bitmap24(2, 2, TTriple{1, 2, 3}));
+    const auto result = ResampleBitmap(Bitmap24(1, 1, Rgb{1, 2, 3}), 2, 2);
+    EXPECT_EQ(*result, Bitmap24(2, 2, Rgb{1, 2, 3}));
 }
 
 struct SizeCase {
@@ -64,7 +64,7 @@ class UniformColour : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(UniformColour, IsKeptAtEverySize) {
     const SizeCase c = GetParam();
-    for (const TTriple colour : {kWhite, TTriple{37, 128, 201}}) {
+    for (const Rgb colour : {kWhite, Rgb{37, 128, 201}}) {
         const auto result =
             ResampleBitmap(Bitmap24(c.width, c.height, colour), c.newWidth, c.newHeight);
         EXPECT_EQ(*result, Bitmap24(c.newWidth, c.newHeight, colour));

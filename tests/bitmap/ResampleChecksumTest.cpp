@@ -25,16 +25,16 @@ Bitmap24 Picture(Content content, int width, int height) {
     Bitmap24 bitmap(width, height);
     uint32_t state = 12345u + static_cast<uint32_t>(width) * 31u + static_cast<uint32_t>(height);
     for (int y = 0; y < height; ++y) {
-        PTripleArray row = bitmap.ScanLine(y);
+        RgbRow row = bitmap.ScanLine(y);
         for (int x = 0; x < width; ++x) {
             if (content != Content::Gradient) {
                 state = state * 1664525u + 1013904223u;  // a linear congruential sequence
                 const uint8_t mask = content == Content::Dim ? 3 : 255;
-                row[x] = TTriple{static_cast<uint8_t>(state >> 24 & mask),
+                row[x] = Rgb{static_cast<uint8_t>(state >> 24 & mask),
                                  static_cast<uint8_t>(state >> 16 & mask),
                                  static_cast<uint8_t>(state >> 8 & mask)};
             } else {
-                row[x] = TTriple{static_cast<uint8_t>(x * 255 / width),
+                row[x] = Rgb{static_cast<uint8_t>(x * 255 / width),
                                  static_cast<uint8_t>(y * 255 / height),
                                  static_cast<uint8_t>((x + y) % 256)};
             }

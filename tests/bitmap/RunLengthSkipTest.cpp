@@ -25,8 +25,8 @@ constexpr int kHeight = 3;
 // Entry 0 is not black, so that a skipped pixel shows which rule filled it.
 const std::vector<uint32_t> kPalette = {0x203040, 0xC00000, 0x00C000, 0x0000C0};
 
-TTriple Colour(uint32_t rgb) {
-    return TTriple{static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
+Rgb Colour(uint32_t rgb) {
+    return Rgb{static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
                    static_cast<uint8_t>(rgb >> 16)};
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cli/TimedInspection.h"
+#include "cli/SecondsText.h"
 
 namespace kensa::cli {
 namespace {

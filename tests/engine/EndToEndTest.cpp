@@ -21,8 +21,8 @@ constexpr double kExactTiltTolerance = 1.0;
 // Frames in reference-window coordinates (press, release).
 struct Frame {
     const char* name;
-    TPoint press;
-    TPoint release;
+    Point press;
+    Point release;
     int32_t sizeClass;
 };
 constexpr Frame kWideClass1{"wide class 1", {110, 40}, {200, 90}, 1};
@@ -71,13 +71,13 @@ std::string Describe(const Verdict& v, double x, double y, double tilt) {
 class EndToEnd : public EngineFixture {
 protected:
     // Registers `frame` on the camera scene; returns the frame centre in picture coordinates.
-    TPoint RegisterOnCamera(const Frame& frame) {
+    Point RegisterOnCamera(const Frame& frame) {
         LoadFirstPicture("camera scene", CameraScene(), kCameraViewDx, kCameraViewDy);
-        const TPoint centre = RegisterFrame(engine, "camera scene", frame.press, frame.release);
-        EXPECT_EQ(Working().tmNo, frame.sizeClass) << frame.name;
+        const Point centre = RegisterFrame(engine, "camera scene", frame.press, frame.release);
+        EXPECT_EQ(Working().sizeClass, frame.sizeClass) << frame.name;
         return centre;
     }
-    TPoint RegisterOnAstronaut() {
+    Point RegisterOnAstronaut() {
         LoadFirstPicture("astronaut", AstronautWindow(Astronaut()), 0, 0);
         return RegisterFrame(engine, "astronaut", kAstronautFace.press, kAstronautFace.release);
     }
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(EndToEnd, TheRegisteredPictureUnchangedIsOkWithFullJudgementAndNoTilt) {
     for (const Frame& frame : {kWideClass1, kWideClass2, kTallClass1}) {
-        const TPoint centre = RegisterOnCamera(frame);
+        const Point centre = RegisterOnCamera(frame);
         const Verdict v = Inspect(engine, CameraScene());
         EXPECT_EQ(v.code, 1) << frame.name;
         EXPECT_EQ(v.judgement, 100) << frame.name;
@@ -94,7 +94,7 @@ TEST_F(EndToEnd, TheRegisteredPictureUnchangedIsOkWithFullJudgementAndNoTilt) {
         EXPECT_NE(v.line.find("判定値: 100 "), std::string::npos) << v.line;
         EXPECT_NE(v.line.find("傾き(度): 0.0 "), std::string::npos) << v.line;
     }
-    const TPoint centre = RegisterOnAstronaut();
+    const Point centre = RegisterOnAstronaut();
     const Verdict v = Inspect(engine, AstronautWindow(Astronaut()));
     EXPECT_EQ(v.code, 1);
     EXPECT_EQ(v.judgement, 100);
@@ -104,7 +104,7 @@ TEST_F(EndToEnd, TheRegisteredPictureUnchangedIsOkWithFullJudgementAndNoTilt) {
 
 TEST_F(EndToEnd, ExactQuarterTurnsAreFound) {
     for (const Frame& frame : {kWideClass1, kWideClass2, kTallClass1}) {
-        const TPoint c = RegisterOnCamera(frame);
+        const Point c = RegisterOnCamera(frame);
         for (int quarters = 1; quarters <= 3; ++quarters) {
             const Verdict v = Inspect(engine, TurnedQuarters(CameraScene(), quarters, c.X, c.Y));
             EXPECT_TRUE(Found(v, c.X, c.Y, 90.0 * quarters, kExactTiltTolerance))
@@ -116,7 +116,7 @@ TEST_F(EndToEnd, ExactQuarterTurnsAreFound) {
 TEST_F(EndToEnd, APictureWithoutThePatternIsNg) {
     RegisterOnAstronaut();
     EXPECT_EQ(Inspect(engine, Brick()).code, 2);
-    EXPECT_EQ(Inspect(engine, Bitmap24(320, 240, TTriple{128, 128, 128})).code, 2);
+    EXPECT_EQ(Inspect(engine, Bitmap24(320, 240, Rgb{128, 128, 128})).code, 2);
 }
 
 // Scenes without the registered pattern, turned and moved like the others: the share judged
@@ -127,7 +127,7 @@ TEST_F(EndToEnd, ScenesWithoutThePatternAreNotJudgedOk) {
     int pictures = 0;
     int falseOk = 0;
     for (const Frame& frame : {kWideClass1, kWideClass2}) {
-        const TPoint c = RegisterOnCamera(frame);
+        const Point c = RegisterOnCamera(frame);
         for (int i = 0; i < 6; ++i) {
             const Motion m{60.0 * i + 11, double(c.X), double(c.Y), 0, 0};
             const Verdict v = Inspect(engine, Moved(others[i % 2], m));
@@ -155,13 +155,13 @@ struct Tally {
 
 TEST_F(EndToEnd, TurnedAndMovedScenesAreFound) {
     constexpr int kTurnsPerFrame = 30;
-    const TPoint shifts[] = {{0, 0}, {9, -6}, {-12, 5}, {4, 11}, {-7, -9}};
+    const Point shifts[] = {{0, 0}, {9, -6}, {-12, 5}, {4, 11}, {-7, -9}};
     Tally tally;
     int variant = 0;
     for (const Frame& frame : {kWideClass1, kWideClass2, kTallClass1}) {
-        const TPoint c = RegisterOnCamera(frame);
+        const Point c = RegisterOnCamera(frame);
         for (int i = 0; i < kTurnsPerFrame; ++i, ++variant) {
-            const TPoint shift = shifts[variant % 5];
+            const Point shift = shifts[variant % 5];
             const Motion m{12.0 * i + 3.0 * (variant % 4) + 0.5, double(c.X), double(c.Y), double(shift.X),
                            double(shift.Y)};
             Bitmap24 picture = Moved(CameraScene(), m);
@@ -175,9 +175,9 @@ TEST_F(EndToEnd, TurnedAndMovedScenesAreFound) {
             if (!found) std::printf("  %s, %.1f degrees: %s\n", frame.name, m.degrees, Describe(v, ex, ey, m.degrees).c_str());
         }
     }
-    const TPoint c = RegisterOnAstronaut();
+    const Point c = RegisterOnAstronaut();
     for (int i = 0; i < 12; ++i, ++variant) {
-        const TPoint shift = shifts[variant % 5];
+        const Point shift = shifts[variant % 5];
         const Motion m{30.0 * i + 7.0, double(c.X), double(c.Y + kAstronautTop), double(shift.X), double(shift.Y)};
         Bitmap24 picture = AstronautWindow(Moved(Astronaut(), m));
         if (i % 2) AddNoise(picture, 6, 2000 + i);

@@ -31,38 +31,38 @@ TestPictureReader& Pictures() {
 }
 
 void EngineFixture::SetUp() {
-    ResetSessionState();
-    bmpWork.SetSize(kWorkWidth, kWorkHeight, kWhite);
+    ResetSessionState(engine);
+    Engine().Picture().work.SetSize(kWorkWidth, kWorkHeight, kWhite);
 }
 
-void EngineFixture::TearDown() { engine.DataInit(); }
+void EngineFixture::TearDown() { engine.ClearInspectionState(); }
 
-void SetWideFrame(TImageData& r, int32_t s, TBoundRect frame) {
+void SetWideFrame(SlotRecord& r, int32_t s, BoundRect frame) {
     const int32_t cx = frame.X1 + (frame.X2 - frame.X1) / 2;
     const int32_t cy = frame.Y1 + (frame.Y2 - frame.Y1) / 2;
-    r.rctResave = frame;
-    r.rctProc = TBoundRect::FromCorners(cx - TmpSize[s] + 1, cy - TmpHalf[s], cx + TmpSize[s] - 1,
+    r.inspectionFrame = frame;
+    r.descriptorArea = BoundRect::FromCorners(cx - TmpSize[s] + 1, cy - TmpHalf[s], cx + TmpSize[s] - 1,
                                         cy + TmpHalf[s]);
-    r.rctSearch = TBoundRect::FromCorners(2, 2, 316, 236);
-    r.tmNo = s;
-    r.tmCus = 0;
-    r.Mode = 3;
-    r.Noise = 42;
+    r.searchArea = BoundRect::FromCorners(2, 2, 316, 236);
+    r.sizeClass = s;
+    r.squareArrangement = 0;
+    r.registrationState = 3;
+    r.smoothingDivisor = 42;
 }
 
 void EngineFixture::UseCameraWindow() {
     const Bitmap24 window = Crop(LoadPhoto("camera384.bmp"), 32, 72, 320, 240);
     Pictures().Put("window", window);
-    bmpSource = window;
-    SrcWidth = kWorkWidth;
-    SrcHeight = kWorkHeight;
-    RegFileName = "window";
+    Engine().Picture().source = window;
+    Engine().Picture().sourceWidth = kWorkWidth;
+    Engine().Picture().sourceHeight = kWorkHeight;
+    Engine().Picture().registrationFile = "window";
 }
 
-void EngineFixture::RegisterCameraWindow(TBoundRect frame) {
+void EngineFixture::RegisterCameraWindow(BoundRect frame) {
     UseCameraWindow();
     SetWideFrame(Working(), 1, frame);
-    engine.TemplateCreate(1);
+    engine.RegisterTemplate(1);
     engine.PrepareSearch();
 }
 

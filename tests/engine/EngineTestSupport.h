@@ -8,29 +8,34 @@
 #include <string>
 
 #include "bitmap/Bitmap24.h"
-#include "imaging/ImageData.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/EngineState.h"
+#include "imaging/InspectionEngine.h"
 #include "imaging/PolarTables.h"
 #include "platform/QtPictureReader.h"
 
 namespace kensa::test {
 
-class EngineProbe : public TImageProcess {
+class EngineProbe : public InspectionEngine {
 public:
-    using TImageProcess::BestN;
-    using TImageProcess::CandCount;
-    using TImageProcess::EvaluateProgressive;
-    using TImageProcess::fncCorrelation;
-    using TImageProcess::fncProgressive;
-    using TImageProcess::fncRingMatch;
-    using TImageProcess::fncRingVote;
-    using TImageProcess::prcFirstStage;
-    using TImageProcess::prcPreprocess;
-    using TImageProcess::PrepareSearch;
-    using TImageProcess::SelectSlot;
-    using TImageProcess::TopN;
-    using TImageProcess::TRingStage;
-    using TImageProcess::TRingSimilarity;
+    // The search tables, writable, for tests that set a search up by hand.
+    SearchState& Tables() { return *search_; }
+    using InspectionEngine::currentRecord_;
+    using InspectionEngine::currentSlot_;
+    using InspectionEngine::ringSums_;
+    using InspectionEngine::sizeClass_;
+    using InspectionEngine::bestCount_;
+    using InspectionEngine::candidateCount_;
+    using InspectionEngine::EvaluateProgressive;
+    using InspectionEngine::Correlation;
+    using InspectionEngine::ProgressiveSimilarity;
+    using InspectionEngine::MatchAnnulus;
+    using InspectionEngine::CastRingVotes;
+    using InspectionEngine::RunFirstStage;
+    using InspectionEngine::Preprocess;
+    using InspectionEngine::PrepareSearch;
+    using InspectionEngine::SelectSlot;
+    using InspectionEngine::topCount_;
+    using InspectionEngine::RingStage;
 };
 
 // Pictures registered by name: a name given with Put is served from memory, any other name is
@@ -59,21 +64,21 @@ class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    static TImageData& Working() { return PrcData[1]->rcdIdat; }
-    static TImgPrcData& WorkingTemplate() { return *PrcData[1]; }
+    static SlotRecord& Working() { return Engine().Slots().entries[1]->record; }
+    static InspectionSlot& WorkingTemplate() { return *Engine().Slots().entries[1]; }
     // A 320 x 240 cut of the camera photograph as the loaded picture, used whole; the engine
     // reads it again from memory at registration.
     static void UseCameraWindow();
     // The camera window registered with a class-1 wide frame; the work rasters then hold the
     // registered picture, as at the start of an inspection of the same picture, and the search
     // is prepared for it.
-    void RegisterCameraWindow(TBoundRect frame);
+    void RegisterCameraWindow(BoundRect frame);
     EngineProbe& engine = Engine();
 };
 
 // Fills `r` as the inspection frame does for a wide frame of class s (template box centred on
-// the frame, full search area) and as the registration button does (Mode 3, Noise 42).
-void SetWideFrame(TImageData& r, int32_t s, TBoundRect frame);
+// the frame, full search area) and as the registration button does (registration state 3, smoothing divisor 42).
+void SetWideFrame(SlotRecord& r, int32_t s, BoundRect frame);
 
 // ---- Pictures ------------------------------------------------------------------------------
 

@@ -65,7 +65,7 @@ Bitmap24 MovedLanczos(const Bitmap24& src, const Motion& m) {
             double b = 0, g = 0, r = 0;
             for (int j = 0; j < kLanczosTaps; ++j) {
                 for (int i = 0; i < kLanczosTaps; ++i) {
-                    const TTriple p =
+                    const Rgb p =
                         src.Pixel(Mirror(x0 + i, src.Width()), Mirror(y0 + j, src.Height()));
                     const double w = wx[i] * wy[j];
                     b += w * p.B;
@@ -113,8 +113,8 @@ const std::vector<Photo>& Photos() {
 // Frames in reference-window coordinates: wide and tall, size classes 1 and 2.
 struct Frame {
     const char* name;
-    TPoint press;
-    TPoint release;
+    Point press;
+    Point release;
     int32_t sizeClass;
     int32_t arrangement;
 };
@@ -171,20 +171,20 @@ class PoseRefinement : public EngineFixture {
 protected:
     // Loads `photo` unmoved and registers `frame` on it; returns the frame centre in picture
     // coordinates.
-    TPoint Register(const Photo& photo, const Frame& frame) {
+    Point Register(const Photo& photo, const Frame& frame) {
         LoadFirstPicture(photo.name, photo.picture, photo.viewDx, photo.viewDy);
-        const TPoint centre = RegisterFrame(engine, photo.name, frame.press, frame.release);
-        EXPECT_EQ(Working().tmNo, frame.sizeClass) << frame.name;
-        EXPECT_EQ(Working().tmCus, frame.arrangement) << frame.name;
+        const Point centre = RegisterFrame(engine, photo.name, frame.press, frame.release);
+        EXPECT_EQ(Working().sizeClass, frame.sizeClass) << frame.name;
+        EXPECT_EQ(Working().squareArrangement, frame.arrangement) << frame.name;
         return centre;
     }
     // Inspects `picture` as the inspect command does; the work rasters stay for the refinement
-    // until DataInit.
+    // until ClearInspectionState.
     int32_t InspectKeepingRasters(const Bitmap24& picture) {
-        bmpSource = picture;
+        Engine().Picture().source = picture;
         return RunInspection(engine, "50").code;
     }
-    RefinedPose Refine() { return RefinePose(imgGray, WorkingTemplate(), Working().rctSize); }
+    RefinedPose Refine() { return RefinePose(Engine().Rasters().gray, WorkingTemplate(), Working().referenceWindow); }
 };
 
 // ---- Accuracy ------------------------------------------------------------------------------
@@ -229,7 +229,7 @@ TEST_F(PoseRefinement, MovedAndTurnedPhotographsAreLocatedToHundredthsOfAPixel) 
     int k = 0;
     for (const Photo& photo : Photos()) {
         for (const Frame& frame : kFrames) {
-            const TPoint c = Register(photo, frame);
+            const Point c = Register(photo, frame);
             for (int i = 0; i < kMotionsPerFrame; ++i, ++k) {
                 const Motion m = MotionOf(k, c.X, c.Y);
                 const int32_t code = InspectKeepingRasters(SceneOf(k, photo.picture, m));
@@ -237,26 +237,26 @@ TEST_F(PoseRefinement, MovedAndTurnedPhotographsAreLocatedToHundredthsOfAPixel) 
                 double ex, ey;
                 m.Apply(c.X, c.Y, ex, ey);
                 const double tilt = ExpectedTilt(m.degrees, frame.arrangement);
-                const TImageData before = Working();
+                const SlotRecord before = Working();
                 const double shownTilt =
                     static_cast<double>(ComputeInspectionResult(before, 0, 0).tiltDeg);
                 const double searchCentreError =
-                    std::hypot(before.intDt[16] - ex, before.intDt[17] - ey);
+                    std::hypot(before.results[16] - ex, before.results[17] - ey);
                 if (code != 1 || searchCentreError > kSearchTolerance ||
                     AngleGap(shownTilt, tilt) > kSearchTolerance) {
                     ++notFound;
                     std::printf("  not found by the search: %s, %s, %.2f degrees\n",
                                 photo.name.c_str(), frame.name, m.degrees);
-                    engine.DataInit();
+                    engine.ClearInspectionState();
                     continue;
                 }
                 const RefinedPose pose = Refine();
                 const std::string where =
                     photo.name + ", " + frame.name + ", " + std::to_string(m.degrees) + " degrees";
                 ASSERT_TRUE(pose.valid) << where;
-                EXPECT_EQ(Working().Jude, before.Jude) << where;
-                EXPECT_EQ(Working().intDt, before.intDt) << where;
-                EXPECT_GE(pose.correlation, before.intDt[7] / 100000.0) << where;
+                EXPECT_EQ(Working().verdict, before.verdict) << where;
+                EXPECT_EQ(Working().results, before.results) << where;
+                EXPECT_GE(pose.correlation, before.results[7] / 100000.0) << where;
                 EXPECT_TRUE(InTiltRange(pose.tiltDeg, frame.arrangement))
                     << where << ": " << pose.tiltDeg;
                 const double centreError = std::hypot(pose.x - ex, pose.y - ey);
@@ -264,13 +264,13 @@ TEST_F(PoseRefinement, MovedAndTurnedPhotographsAreLocatedToHundredthsOfAPixel) 
                 all.Add(centreError, tiltError);
                 search.Add(searchCentreError, AngleGap(shownTilt, tilt));
                 (TurnsSlightly(k) ? slight : anywhere).Add(centreError, tiltError);
-                engine.DataInit();
+                engine.ClearInspectionState();
             }
         }
     }
     std::printf("refined pose, %d pictures, %d not found by the search:\n", pictures, notFound);
     ASSERT_GE(all.centre.size(), 100u);
-    search.Print("the search alone (intDt)");
+    search.Print("the search alone (results)");
     all.Check("all");
     slight.Check("turned under a degree");
     anywhere.Check("turned anywhere");
@@ -280,7 +280,7 @@ TEST_F(PoseRefinement, MovedAndTurnedPhotographsAreLocatedToHundredthsOfAPixel) 
 TEST_F(PoseRefinement, TheRegisteredPictureGivesTheFrameCentreUnturned) {
     const Photo& photo = Photos().back();  // the one with the dragged reference window
     for (const Frame& frame : kFrames) {
-        const TPoint c = Register(photo, frame);
+        const Point c = Register(photo, frame);
         ASSERT_EQ(InspectKeepingRasters(photo.picture), 1) << frame.name;
         const RefinedPose pose = Refine();
         EXPECT_TRUE(pose.valid) << frame.name;
@@ -288,7 +288,7 @@ TEST_F(PoseRefinement, TheRegisteredPictureGivesTheFrameCentreUnturned) {
         EXPECT_EQ(pose.y, c.Y) << frame.name;
         EXPECT_EQ(pose.tiltDeg, 0.0) << frame.name;
         EXPECT_NEAR(pose.correlation, 1.0, 1e-12) << frame.name;
-        engine.DataInit();
+        engine.ClearInspectionState();
     }
 }
 
@@ -296,36 +296,36 @@ TEST_F(PoseRefinement, TheRegisteredPictureGivesTheFrameCentreUnturned) {
 
 TEST_F(PoseRefinement, SlotsThatCannotBeRefinedAreRefusedWithTheReason) {
     const Photo& photo = Photos().front();
-    const TPoint c = Register(photo, kFrames[0]);
+    const Point c = Register(photo, kFrames[0]);
     ASSERT_EQ(InspectKeepingRasters(SceneOf(2, photo.picture, MotionOf(2, c.X, c.Y))), 1);
     ASSERT_EQ(PoseRefinementObstacle(WorkingTemplate()), "");
     struct Case {
         const char* change;
-        std::function<void(TImgPrcData&)> apply;
+        std::function<void(InspectionSlot&)> apply;
         const char* reason;
     };
     const Case cases[] = {
-        {"NG verdict", [](TImgPrcData& s) { s.rcdIdat.Jude = 2; }, "did not find the pattern"},
-        {"never inspected", [](TImgPrcData& s) { s.rcdIdat.Jude = 0; }, "did not find the pattern"},
-        {"size class 0", [](TImgPrcData& s) { s.rcdIdat.tmNo = 0; }, "size class 0"},
-        {"size class 5", [](TImgPrcData& s) { s.rcdIdat.tmNo = 5; }, "size class 5"},
-        {"arrangement 2", [](TImgPrcData& s) { s.rcdIdat.tmCus = 2; }, "arrangement 2"},
+        {"NG verdict", [](InspectionSlot& s) { s.record.verdict = 2; }, "did not find the pattern"},
+        {"never inspected", [](InspectionSlot& s) { s.record.verdict = 0; }, "did not find the pattern"},
+        {"size class 0", [](InspectionSlot& s) { s.record.sizeClass = 0; }, "size class 0"},
+        {"size class 5", [](InspectionSlot& s) { s.record.sizeClass = 5; }, "size class 5"},
+        {"arrangement 2", [](InspectionSlot& s) { s.record.squareArrangement = 2; }, "arrangement 2"},
         {"frame past the raster",
-         [](TImgPrcData& s) { s.rcdIdat.rctResave = TBoundRect::FromCorners(250, 10, 330, 50); },
+         [](InspectionSlot& s) { s.record.inspectionFrame = BoundRect::FromCorners(250, 10, 330, 50); },
          "inside the 320 x 240"},
-        {"frame without pixels", [](TImgPrcData& s) { s.rcdIdat.rctResave = {}; },
+        {"frame without pixels", [](InspectionSlot& s) { s.record.inspectionFrame = {}; },
          "inside the 320 x 240"},
         {"frame drawn again",
-         [](TImgPrcData& s) { s.rcdIdat.rctResave = TBoundRect::FromCorners(100, 100, 120, 110); },
+         [](InspectionSlot& s) { s.record.inspectionFrame = BoundRect::FromCorners(100, 100, 120, 110); },
          "drawn again after registration"},
-        {"uniform template", [](TImgPrcData& s) { s.tmST2 = 0; }, "uniform"},
+        {"uniform template", [](InspectionSlot& s) { s.templateSpread = 0; }, "uniform"},
     };
     for (const Case& t : cases) {
-        auto slot = std::make_unique<TImgPrcData>(WorkingTemplate());
+        auto slot = std::make_unique<InspectionSlot>(WorkingTemplate());
         t.apply(*slot);
         EXPECT_NE(PoseRefinementObstacle(*slot).find(t.reason), std::string::npos)
             << t.change << ": " << PoseRefinementObstacle(*slot);
-        const RefinedPose pose = RefinePose(imgGray, *slot, Working().rctSize);
+        const RefinedPose pose = RefinePose(Engine().Rasters().gray, *slot, Working().referenceWindow);
         EXPECT_FALSE(pose.valid) << t.change;
         EXPECT_EQ(pose.x, 0) << t.change;
         EXPECT_EQ(pose.correlation, 0) << t.change;

@@ -11,19 +11,19 @@
 namespace kensa::test {
 namespace {
 
-using Stage = EngineProbe::TRingStage;
+using Stage = EngineProbe::RingStage;
 
 class RingMatch : public EngineFixture {
 protected:
     // The camera window registered with a class-1 wide frame; the work rasters then hold the
     // registered picture, as at the start of an inspection of the same picture.
     void RegisterCamera() {
-        RegisterCameraWindow(TBoundRect::FromCorners(110, 40, 190, 80));
-        Working().Compare = {0.6, 0.45, 0.5, 0};
+        RegisterCameraWindow(BoundRect::FromCorners(110, 40, 190, 80));
+        Working().thresholds = {0.6, 0.45, 0.5, 0};
     }
     void FlatGradients() {
-        std::memset(imgGradX.v, 0, sizeof(imgGradX.v));
-        std::memset(imgGradY.v, 0, sizeof(imgGradY.v));
+        std::memset(Engine().Rasters().gradientX.v, 0, sizeof(Engine().Rasters().gradientX.v));
+        std::memset(Engine().Rasters().gradientY.v, 0, sizeof(Engine().Rasters().gradientY.v));
     }
 };
 
@@ -39,17 +39,17 @@ TEST(DirectionBinTest, BothOneMultiplicationFormsGiveTheBinOfTheExtendedDivision
 
 TEST_F(RingMatch, AUniformWindowCastsNoWeightAndIsRejectedAtTheInnermostSet) {
     engine.SelectSlot(1);
-    SizeClass = 1;
-    Working().Compare = {0.6, 0.45, 0.5, 0};
+    Engine().sizeClass_ = 1;
+    Working().thresholds = {0.6, 0.45, 0.5, 0};
     FlatGradients();
     engine.PrepareSearch();
 
     VoteHistogram hist{};
-    EXPECT_EQ(engine.fncRingVote(100, 100, 0, hist), 0);
-    const auto sim = engine.fncProgressive(120, 100, Stage::First);
+    EXPECT_EQ(engine.CastRingVotes(100, 100, 0, hist), 0);
+    const auto sim = engine.ProgressiveSimilarity(120, 100, Stage::First);
     EXPECT_TRUE(sim.belowAtSetZero);
     EXPECT_EQ(sim.w, 0.0);
-    EXPECT_EQ(CacheFlags[PositionIndex(120, 100)], 1) << "only the set-0 energy is cached";
+    EXPECT_EQ(Engine().Tables().cacheFlags[PositionIndex(120, 100)], 1) << "only the set-0 energy is cached";
 }
 
 // The search takes a ring set's energy and dot products from a histogram of that set alone,
@@ -58,25 +58,25 @@ TEST_F(RingMatch, AUniformWindowCastsNoWeightAndIsRejectedAtTheInnermostSet) {
 // one with entries too large for that (summed in 64-bit integers).
 TEST_F(RingMatch, SetSumsAreTheProductsOfTheVoteHistograms) {
     RegisterCamera();
-    Working().Compare = {-1, -1, 0.5, 0};  // never stop early: every set of the class is summed
-    TImgPrcData& t = WorkingTemplate();
+    Working().thresholds = {-1, -1, 0.5, 0};  // never stop early: every set of the class is summed
+    InspectionSlot& t = WorkingTemplate();
     for (bool hugeTemplate : {false, true}) {
-        if (hugeTemplate) t.tmHst[1][3][12] = 1 << 30;
+        if (hugeTemplate) t.descriptors[1][3][12] = 1 << 30;
         for (int32_t sizeClass : {1, 2, 4}) {
-            SizeClass = sizeClass;
+            Engine().sizeClass_ = sizeClass;
             engine.PrepareSearch();
             const int32_t last = kWorkWidth - TmpSize[sizeClass];
             for (const auto& [x, y] : {std::pair{0, 0}, {37, 11}, {last, 240 - TmpSize[sizeClass]}, {100, 60}}) {
                 engine.EvaluateProgressive(x, y, Stage::Second);
                 for (int k = 0; k <= sizeClass; ++k) {
                     VoteHistogram hist{};
-                    const int64_t energy = engine.fncRingVote(x, y, k, hist);
+                    const int64_t energy = engine.CastRingVotes(x, y, k, hist);
                     int64_t dot[2] = {0, 0};
                     for (int d = 0; d < 2; ++d)
                         for (int bin = 0; bin < kDirectionBins; ++bin)
                             for (int r = 10 * k + 2; r <= 10 * k + 10; r += 2)
-                                dot[d] += int64_t{hist[bin][r]} * t.tmHst[d][bin][r];
-                    const RingSetSums& sums = SetSums[PositionIndex(x, y)][k];
+                                dot[d] += int64_t{hist[bin][r]} * t.descriptors[d][bin][r];
+                    const RingSetSums& sums = engine.Sums().Cached(PositionIndex(x, y), k);
                     const std::string where = std::to_string(sizeClass) + " (" + std::to_string(x) + ", " +
                                               std::to_string(y) + ") set " + std::to_string(k);
                     ASSERT_GT(energy, 0);
@@ -92,73 +92,73 @@ TEST_F(RingMatch, SetSumsAreTheProductsOfTheVoteHistograms) {
 TEST_F(RingMatch, VotingASetTwiceDoublesItsVotes) {
     RegisterCamera();
     VoteHistogram hist{};
-    const int64_t once = engine.fncRingVote(100, 60, 0, hist);
-    const int64_t twice = engine.fncRingVote(100, 60, 0, hist);
+    const int64_t once = engine.CastRingVotes(100, 60, 0, hist);
+    const int64_t twice = engine.CastRingVotes(100, 60, 0, hist);
     ASSERT_GT(once, 0);
     EXPECT_EQ(twice, 4 * once);
 }
 
 TEST_F(RingMatch, TheRegisteredSquaresMatchThemselvesInBothStages) {
     RegisterCamera();
-    const TBoundRect box = Working().rctProc;
-    const auto first = engine.fncProgressive(box.X1, box.Y1, Stage::First);
-    const auto second = engine.fncProgressive(box.X2 - 40, box.Y2 - 40, Stage::Second);
+    const BoundRect box = Working().descriptorArea;
+    const auto first = engine.ProgressiveSimilarity(box.X1, box.Y1, Stage::First);
+    const auto second = engine.ProgressiveSimilarity(box.X2 - 40, box.Y2 - 40, Stage::Second);
     EXPECT_FALSE(first.belowAtSetZero);
     EXPECT_DOUBLE_EQ(first.w, 1.0);
     EXPECT_DOUBLE_EQ(second.w, 1.0);
     const int32_t p2 = PositionIndex(box.X2 - 40, box.Y2 - 40);
-    EXPECT_EQ(CacheFlags[p2], 0x303) << "energies and dot products of sets 0 and 1";
+    EXPECT_EQ(Engine().Tables().cacheFlags[p2], 0x303) << "energies and dot products of sets 0 and 1";
 }
 
 // With Compare[1] above every similarity, the first stage rejects every position, while the
 // second stage still accepts a position on its set-0 similarity.
 TEST_F(RingMatch, AboveTheInnerThresholdOnlyTheSecondStageCanAccept) {
     RegisterCamera();
-    Working().Compare[1] = 2.0;
-    const TBoundRect box = Working().rctProc;
-    const auto first = engine.fncProgressive(box.X1, box.Y1, Stage::First);
-    const auto second = engine.fncProgressive(box.X2 - 40, box.Y2 - 40, Stage::Second);
+    Working().thresholds[1] = 2.0;
+    const BoundRect box = Working().descriptorArea;
+    const auto first = engine.ProgressiveSimilarity(box.X1, box.Y1, Stage::First);
+    const auto second = engine.ProgressiveSimilarity(box.X2 - 40, box.Y2 - 40, Stage::Second);
     EXPECT_TRUE(first.belowAtSetZero);
     EXPECT_TRUE(second.belowAtSetZero);
-    EXPECT_GE(second.w, Working().Compare[0]);
+    EXPECT_GE(second.w, Working().thresholds[0]);
 
-    CandTbl[3][0] = CandTbl[4][0] = CandTbl[5][0] = CandTbl[6][0] = 0;
-    const double w = engine.fncRingMatch(box.X1 + 20, box.Y1 + 20, 0);
-    EXPECT_GE(w, Working().Compare[0]);
-    EXPECT_EQ(CandTbl[5][0], ScoreOf(w));
+    Engine().Tables().candidates[3][0] = Engine().Tables().candidates[4][0] = Engine().Tables().candidates[5][0] = Engine().Tables().candidates[6][0] = 0;
+    const double w = engine.MatchAnnulus(box.X1 + 20, box.Y1 + 20, 0);
+    EXPECT_GE(w, Working().thresholds[0]);
+    EXPECT_EQ(Engine().Tables().candidates[5][0], ScoreOf(w));
 }
 
 // Around the registered first square the second square is found where it was registered,
 // at rotation 0, and every visited annulus position is memoised.
 TEST_F(RingMatch, TheSecondSquareIsFoundOnTheAnnulusAtItsRegisteredPlace) {
     RegisterCamera();
-    const TBoundRect box = Working().rctProc;
-    const double w = engine.fncRingMatch(box.X1 + 20, box.Y1 + 20, 0);
+    const BoundRect box = Working().descriptorArea;
+    const double w = engine.MatchAnnulus(box.X1 + 20, box.Y1 + 20, 0);
     EXPECT_DOUBLE_EQ(w, 1.0);
-    EXPECT_EQ(CandTbl[3][0], box.X2 - 40);
-    EXPECT_EQ(CandTbl[4][0], box.Y2 - 40);
-    EXPECT_EQ(CandTbl[5][0], 100000);
-    EXPECT_EQ(CandTbl[6][0], 0);
-    EXPECT_EQ(imgMatch(box.X2 - 40, box.Y2 - 40), 100000);
+    EXPECT_EQ(Engine().Tables().candidates[3][0], box.X2 - 40);
+    EXPECT_EQ(Engine().Tables().candidates[4][0], box.Y2 - 40);
+    EXPECT_EQ(Engine().Tables().candidates[5][0], 100000);
+    EXPECT_EQ(Engine().Tables().candidates[6][0], 0);
+    EXPECT_EQ(Engine().Rasters().matchMemo(box.X2 - 40, box.Y2 - 40), 100000);
 }
 
 // A memoised score is taken as it stands: no votes are cast, and a memoised rejection is
 // skipped.
 TEST_F(RingMatch, MemoisedPositionsAreNotEvaluatedAgain) {
     engine.SelectSlot(1);
-    SetWideFrame(Working(), 1, TBoundRect::FromCorners(110, 40, 190, 80));
-    SizeClass = 1;
-    Working().Compare = {0.6, 0.45, 0.5, 0};
+    SetWideFrame(Working(), 1, BoundRect::FromCorners(110, 40, 190, 80));
+    Engine().sizeClass_ = 1;
+    Working().thresholds = {0.6, 0.45, 0.5, 0};
     for (int x = 0; x < kWorkWidth; ++x)
-        for (int y = 0; y < kWorkHeight; ++y) imgMatch(x, y) = 77777;
-    const double w = engine.fncRingMatch(150, 120, 3);
+        for (int y = 0; y < kWorkHeight; ++y) Engine().Rasters().matchMemo(x, y) = 77777;
+    const double w = engine.MatchAnnulus(150, 120, 3);
     EXPECT_DOUBLE_EQ(w, 0.77777);
-    EXPECT_EQ(CandTbl[5][3], 77777);
-    for (int p = 0; p < kPositionCount; ++p) ASSERT_EQ(CacheFlags[p], 0);
+    EXPECT_EQ(Engine().Tables().candidates[5][3], 77777);
+    for (int p = 0; p < kPositionCount; ++p) ASSERT_EQ(Engine().Tables().cacheFlags[p], 0);
 
     for (int x = 0; x < kWorkWidth; ++x)
-        for (int y = 0; y < kWorkHeight; ++y) imgMatch(x, y) = 1;
-    EXPECT_EQ(engine.fncRingMatch(150, 120, 4), 0.0);
+        for (int y = 0; y < kWorkHeight; ++y) Engine().Rasters().matchMemo(x, y) = 1;
+    EXPECT_EQ(engine.MatchAnnulus(150, 120, 4), 0.0);
 }
 
 }  // namespace

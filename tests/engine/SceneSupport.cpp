@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/ImageData.h"
+#include "imaging/EngineState.h"
 #include "imaging/OperatorLogic.h"
 #include "EngineTestSupport.h"
 
@@ -21,19 +21,19 @@ int Mirror(int i, int n) {
     return i < n ? i : period - 1 - i;
 }
 
-TTriple MirroredPixel(const Bitmap24& src, int x, int y) {
+Rgb MirroredPixel(const Bitmap24& src, int x, int y) {
     return src.Pixel(Mirror(x, src.Width()), Mirror(y, src.Height()));
 }
 
 uint8_t ToByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
-TTriple Bilinear(const Bitmap24& src, double u, double v) {
+Rgb Bilinear(const Bitmap24& src, double u, double v) {
     const int x0 = static_cast<int>(std::floor(u));
     const int y0 = static_cast<int>(std::floor(v));
     const double fu = u - x0;
     const double fv = v - y0;
-    const TTriple a = MirroredPixel(src, x0, y0), b = MirroredPixel(src, x0 + 1, y0);
-    const TTriple c = MirroredPixel(src, x0, y0 + 1), d = MirroredPixel(src, x0 + 1, y0 + 1);
+    const Rgb a = MirroredPixel(src, x0, y0), b = MirroredPixel(src, x0 + 1, y0);
+    const Rgb c = MirroredPixel(src, x0, y0 + 1), d = MirroredPixel(src, x0 + 1, y0 + 1);
     auto mix = [&](uint8_t pa, uint8_t pb, uint8_t pc, uint8_t pd) {
         return ToByte((1 - fv) * ((1 - fu) * pa + fu * pb) + fv * ((1 - fu) * pc + fu * pd));
     };
@@ -101,7 +101,7 @@ void AddNoise(Bitmap24& b, int amplitude, uint32_t seed) {
     };
     for (int y = 0; y < b.Height(); ++y) {
         for (int x = 0; x < b.Width(); ++x) {
-            TTriple p = b.Pixel(x, y);
+            Rgb p = b.Pixel(x, y);
             p.B = ToByte(p.B + next());
             p.G = ToByte(p.G + next());
             p.R = ToByte(p.R + next());
@@ -113,44 +113,44 @@ void AddNoise(Bitmap24& b, int amplitude, uint32_t seed) {
 void AddBrightness(Bitmap24& b, int delta) {
     for (int y = 0; y < b.Height(); ++y) {
         for (int x = 0; x < b.Width(); ++x) {
-            const TTriple p = b.Pixel(x, y);
+            const Rgb p = b.Pixel(x, y);
             b.SetPixel(x, y, {ToByte(p.B + delta), ToByte(p.G + delta), ToByte(p.R + delta)});
         }
     }
 }
 
 void LoadFirstPicture(const std::string& name, const Bitmap24& picture, int viewDx, int viewDy) {
-    ResetSlots();
-    RefRects = {};
+    Engine().ResetSlots();
+    Engine().Slots().savedReferenceWindows = {};
     Pictures().Put(name, picture);
-    bmpSource = picture;
-    PlaceFirstPicture([] { ResetSlots(); });
-    MoveViewWindow(viewDx, viewDy);
-    CommitViewWindow();
+    Engine().Picture().source = picture;
+    PlaceFirstPicture(Engine(), [] { Engine().ResetSlots(); });
+    MoveViewWindow(Engine(), viewDx, viewDy);
+    CommitViewWindow(Engine());
 }
 
-TPoint RegisterFrame(TImageProcess& engine, const std::string& name, TPoint press, TPoint release) {
-    SetInspectFrame(press, LimitFramePoint(press, release));
+Point RegisterFrame(InspectionEngine& engine, const std::string& name, Point press, Point release) {
+    SetInspectFrame(Engine(), press, LimitFramePoint(press, release));
     RegisterWorkingSlot(engine, name);
-    const TImageData& r = WorkingSlot()->rcdIdat;
-    return {r.rctSize.X1 + r.rctResave.X1 + (r.rctResave.X2 - r.rctResave.X1) / 2,
-            r.rctSize.Y1 + r.rctResave.Y1 + (r.rctResave.Y2 - r.rctResave.Y1) / 2};
+    const SlotRecord& r = Engine().Slots().Working()->record;
+    return {r.referenceWindow.X1 + r.inspectionFrame.X1 + (r.inspectionFrame.X2 - r.inspectionFrame.X1) / 2,
+            r.referenceWindow.Y1 + r.inspectionFrame.Y1 + (r.inspectionFrame.Y2 - r.inspectionFrame.Y1) / 2};
 }
 
-Verdict Inspect(TImageProcess& engine, const Bitmap24& picture) {
-    bmpSource = picture;
+Verdict Inspect(InspectionEngine& engine, const Bitmap24& picture) {
+    Engine().Picture().source = picture;
     const InspectionRun run = RunInspection(engine, "50");
     Verdict v;
     v.code = run.code;
     if (run.code == 1) {
-        const TImageData& r = WorkingSlot()->rcdIdat;
+        const SlotRecord& r = Engine().Slots().Working()->record;
         const InspectionResult shown = ComputeInspectionResult(r, run.t0, run.t1);
         v.judgement = shown.judgement;
         v.tilt = static_cast<double>(shown.tiltDeg);
-        v.centre = {r.intDt[16], r.intDt[17]};
+        v.centre = {r.results[16], r.results[17]};
         v.line = shown.line;
     }
-    engine.DataInit();
+    engine.ClearInspectionState();
     return v;
 }
 

@@ -6,7 +6,7 @@
 
 #include "bitmap/Bitmap24.h"
 #include "bitmap/Geometry.h"
-#include "imaging/ImageProcess.h"
+#include "imaging/InspectionEngine.h"
 
 namespace kensa::test {
 
@@ -50,7 +50,7 @@ struct Verdict {
     int32_t code = 0;       // 1 OK, 2 NG
     int32_t judgement = 0;  // 判定値
     double tilt = 0;        // 傾き(度)
-    TPoint centre;          // found centre in picture coordinates
+    Point centre;          // found centre in picture coordinates
     std::string line;       // the result line shown after "OK  "
 };
 // Resets the slots, loads `picture` as the first picture (kept under `name` for registration's
@@ -58,9 +58,9 @@ struct Verdict {
 void LoadFirstPicture(const std::string& name, const Bitmap24& picture, int viewDx, int viewDy);
 // Draws the inspection frame from press to release on the reference window and registers it.
 // Returns the frame centre in picture coordinates.
-TPoint RegisterFrame(TImageProcess& engine, const std::string& name, TPoint press, TPoint release);
+Point RegisterFrame(InspectionEngine& engine, const std::string& name, Point press, Point release);
 // Loads `picture` as the next picture and inspects it with the quality number 50.
-Verdict Inspect(TImageProcess& engine, const Bitmap24& picture);
+Verdict Inspect(InspectionEngine& engine, const Bitmap24& picture);
 
 // Difference of two angles in degrees, folded into 0..180.
 double AngleGap(double a, double b);

@@ -38,29 +38,29 @@ constexpr int kDotBitBase = 8;
 
 uint64_t SearchStateDigest(const EngineProbe& engine) {
     Digest d;
-    const TImageData& r = WorkingSlot()->rcdIdat;
-    d.Add(r.Jude);
-    for (int32_t v : r.intDt) d.Add(v);
-    d.Add(engine.CandCount);
+    const SlotRecord& r = Engine().Slots().Working()->record;
+    d.Add(r.verdict);
+    for (int32_t v : r.results) d.Add(v);
+    d.Add(engine.candidateCount_);
     for (int f = 0; f < 8; ++f)
-        for (int32_t c = 0; c < engine.CandCount; ++c) d.Add(CandTbl[f][c]);
-    d.Add(engine.TopN);
-    for (int32_t j = 0; j < engine.TopN; ++j) {
-        d.Add(TopScore[j]);
-        d.Add(TopCand[j]);
+        for (int32_t c = 0; c < engine.candidateCount_; ++c) d.Add(Engine().Tables().candidates[f][c]);
+    d.Add(engine.topCount_);
+    for (int32_t j = 0; j < engine.topCount_; ++j) {
+        d.Add(Engine().Tables().topScores[j]);
+        d.Add(Engine().Tables().topCandidates[j]);
     }
-    d.Add(engine.BestN);
-    for (int32_t j = 0; j < engine.BestN; ++j) {
-        d.Add(BestScore[j]);
-        d.Add(BestCand[j]);
+    d.Add(engine.bestCount_);
+    for (int32_t j = 0; j < engine.bestCount_; ++j) {
+        d.Add(Engine().Tables().bestScores[j]);
+        d.Add(Engine().Tables().bestCandidates[j]);
     }
-    for (int32_t v : imgSkip.v) d.Add(v);
-    for (int32_t v : imgMatch.v) d.Add(v);
+    for (int32_t v : Engine().Rasters().skipMarks.v) d.Add(v);
+    for (int32_t v : Engine().Rasters().matchMemo.v) d.Add(v);
     for (int p = 0; p < kPositionCount; ++p) {
-        d.Add(CacheFlags[p]);
+        d.Add(Engine().Tables().cacheFlags[p]);
         for (int k = 0; k < kEnergyBits; ++k) {
-            if (CacheFlags[p] & (1 << k)) d.Add(EnergyCache[k][p]);
-            if (CacheFlags[p] & (1 << (kDotBitBase + k))) d.Add(DotCache[k][p]);
+            if (Engine().Tables().cacheFlags[p] & (1 << k)) d.Add(Engine().Tables().energyCache[k][p]);
+            if (Engine().Tables().cacheFlags[p] & (1 << (kDotBitBase + k))) d.Add(Engine().Tables().dotCache[k][p]);
         }
     }
     return d.Value();
@@ -68,8 +68,8 @@ uint64_t SearchStateDigest(const EngineProbe& engine) {
 
 struct Scene {
     const char* name;
-    TPoint press;    // inspection frame in reference-window coordinates
-    TPoint release;
+    Point press;    // inspection frame in reference-window coordinates
+    Point release;
     int32_t sizeClass;
     Motion motion;   // applied to the registered picture to make the inspected one
     int noise;
@@ -105,18 +105,18 @@ TEST_P(SearchState, EveryScenesSearchStateIsThatOfTheReferenceSearch) {
     for (const Scene& scene : kScenes) {
         LoadFirstPicture("camera scene", CameraScene(), 80, 60);
         // Unlimited, as the engine allows: the window's drag limit stops at size class 2.
-        SetInspectFrame(scene.press, scene.release);
+        SetInspectFrame(Engine(), scene.press, scene.release);
         RegisterWorkingSlot(engine, "camera scene");
-        ASSERT_EQ(Working().tmNo, scene.sizeClass) << scene.name;
+        ASSERT_EQ(Working().sizeClass, scene.sizeClass) << scene.name;
         Bitmap24 inspected = Moved(CameraScene(), scene.motion);
         if (scene.noise) AddNoise(inspected, scene.noise, 7);
-        bmpSource = inspected;
+        Engine().Picture().source = inspected;
         RunInspection(engine, scene.quality);
         const uint64_t digest = SearchStateDigest(engine);
-        engine.DataInit();
+        engine.ClearInspectionState();
         EXPECT_EQ(digest, scene.expected) << scene.name << ": digest 0x" << std::hex << digest
-                                          << std::dec << ", verdict " << Working().Jude << ", judgement "
-                                          << Working().intDt[7];
+                                          << std::dec << ", verdict " << Working().verdict << ", judgement "
+                                          << Working().results[7];
     }
 }
 

@@ -21,10 +21,10 @@ protected:
     static constexpr int kT = 41;  // class 1
 
     // The camera window's gradients and a class-1 template; the search area set by the test.
-    void Prepare(TBoundRect search, double compare0, double compare1) {
-        RegisterCameraWindow(TBoundRect::FromCorners(110, 40, 190, 80));
-        Working().rctSearch = search;
-        Working().Compare = {compare0, compare1, 0.5, 0};
+    void Prepare(BoundRect search, double compare0, double compare1) {
+        RegisterCameraWindow(BoundRect::FromCorners(110, 40, 190, 80));
+        Working().searchArea = search;
+        Working().thresholds = {compare0, compare1, 0.5, 0};
         engine.SelectSlot(1);
     }
     // Positions the first stage evaluated: those whose set-0 energy it cached.
@@ -32,7 +32,7 @@ protected:
         Positions out;
         for (int y = 0; y < kWorkHeight; ++y)
             for (int x = 0; x < kWorkWidth; ++x)
-                if (CacheFlags[PositionIndex(x, y)] & 1) out.insert({x, y});
+                if (Engine().Tables().cacheFlags[PositionIndex(x, y)] & 1) out.insert({x, y});
         return out;
     }
 };
@@ -41,32 +41,32 @@ protected:
 // X1 + 1, up to X2 - T - 1; the last admissible column X2 - T is never scanned.
 TEST_F(FirstStage, ScansOddRowsFromTheNextColumnAndStopsBeforeTheLastAdmissibleColumn) {
     const int x1 = 10, y1 = 21;
-    Prepare(TBoundRect::FromCorners(x1, y1, x1 + kT + 4, y1 + kT + 2), 2.0, 0.0);
-    engine.prcFirstStage();
+    Prepare(BoundRect::FromCorners(x1, y1, x1 + kT + 4, y1 + kT + 2), 2.0, 0.0);
+    engine.RunFirstStage();
     const Positions expected = {{11, 21}, {12, 21}, {13, 21},
                                 {10, 22}, {11, 22}, {12, 22}, {13, 22},
                                 {11, 23}, {12, 23}, {13, 23}};
     EXPECT_EQ(Evaluated(), expected);
-    EXPECT_EQ(engine.TopN, 0);
+    EXPECT_EQ(engine.topCount_, 0);
 }
 
 // Everything is rejected at set 0 (Compare[1] = 2): a position whose upper and left neighbours
 // were both rejected is skipped and left unmarked.
 TEST_F(FirstStage, SkipsAPositionWhoseUpperAndLeftNeighboursWereRejected) {
     const int x1 = 10, y1 = 20;
-    Prepare(TBoundRect::FromCorners(x1, y1, x1 + kT + 7, y1 + kT + 2), 0.6, 2.0);
-    engine.prcFirstStage();
+    Prepare(BoundRect::FromCorners(x1, y1, x1 + kT + 7, y1 + kT + 2), 0.6, 2.0);
+    engine.RunFirstStage();
     const Positions expected = {{10, 20}, {11, 20}, {12, 20}, {13, 20}, {14, 20}, {15, 20}, {16, 20},
                                 {11, 21}, {13, 21}, {15, 21},
                                 {10, 22}, {12, 22}, {14, 22}, {16, 22}};
     EXPECT_EQ(Evaluated(), expected);
-    for (const auto& [x, y] : expected) EXPECT_EQ(imgSkip(x, y), 1) << x << " " << y;
-    EXPECT_EQ(imgSkip(12, 21), 0) << "a skipped position is not marked";
+    for (const auto& [x, y] : expected) EXPECT_EQ(Engine().Rasters().skipMarks(x, y), 1) << x << " " << y;
+    EXPECT_EQ(Engine().Rasters().skipMarks(12, 21), 0) << "a skipped position is not marked";
 }
 
 TEST_F(FirstStage, ASearchAreaLowerThanTheWindowScansNothing) {
-    Prepare(TBoundRect::FromCorners(2, 2, 316, 2 + kT - 1), 0.0, 0.0);
-    engine.prcFirstStage();
+    Prepare(BoundRect::FromCorners(2, 2, 316, 2 + kT - 1), 0.0, 0.0);
+    engine.RunFirstStage();
     EXPECT_TRUE(Evaluated().empty());
 }
 
@@ -74,29 +74,29 @@ TEST_F(FirstStage, ASearchAreaLowerThanTheWindowScansNothing) {
 // entered has a column, in order of entry, and every column that left the list scores no more
 // than the smallest score still in it.
 TEST_F(FirstStage, KeepsTheNinetyBestAndAColumnForEveryPositionThatEntered) {
-    Prepare(TBoundRect::FromCorners(2, 2, 316, 236), 0.2, 0.0);
-    engine.prcFirstStage();
-    ASSERT_EQ(engine.TopN, 90);
-    ASSERT_GT(engine.CandCount, 90);
+    Prepare(BoundRect::FromCorners(2, 2, 316, 236), 0.2, 0.0);
+    engine.RunFirstStage();
+    ASSERT_EQ(engine.topCount_, 90);
+    ASSERT_GT(engine.candidateCount_, 90);
 
-    std::vector<bool> listed(engine.CandCount, false);
-    int32_t smallest = TopScore[0];
+    std::vector<bool> listed(engine.candidateCount_, false);
+    int32_t smallest = Engine().Tables().topScores[0];
     for (int j = 0; j < 90; ++j) {
-        const int c = TopCand[j] - 1;
+        const int c = Engine().Tables().topCandidates[j] - 1;
         ASSERT_GE(c, 0);
-        EXPECT_EQ(CandTbl[2][c], TopScore[j]);
+        EXPECT_EQ(Engine().Tables().candidates[2][c], Engine().Tables().topScores[j]);
         listed[c] = true;
-        smallest = std::min(smallest, TopScore[j]);
+        smallest = std::min(smallest, Engine().Tables().topScores[j]);
     }
-    for (int c = 0; c < engine.CandCount; ++c) {
+    for (int c = 0; c < engine.candidateCount_; ++c) {
         if (c > 0) {
-            EXPECT_GT(PositionIndex(CandTbl[0][c], CandTbl[1][c]),
-                      PositionIndex(CandTbl[0][c - 1], CandTbl[1][c - 1]));
+            EXPECT_GT(PositionIndex(Engine().Tables().candidates[0][c], Engine().Tables().candidates[1][c]),
+                      PositionIndex(Engine().Tables().candidates[0][c - 1], Engine().Tables().candidates[1][c - 1]));
         }
         if (!listed[c]) {
-            EXPECT_LE(CandTbl[2][c], smallest) << c;
+            EXPECT_LE(Engine().Tables().candidates[2][c], smallest) << c;
         }
-        for (int f = 3; f < 8; ++f) EXPECT_EQ(CandTbl[f][c], 0);
+        for (int f = 3; f < 8; ++f) EXPECT_EQ(Engine().Tables().candidates[f][c], 0);
     }
 }
 
@@ -113,7 +113,7 @@ class RankedListTest : public ::testing::TestWithParam<RankedCase> {};
 TEST_P(RankedListTest, KeepsTheBestInPlace) {
     int32_t scores[3] = {};
     int32_t cands[3] = {};
-    TRankedList list(scores, cands, 3);
+    RankedList list(scores, cands, 3);
     int32_t n = 0;
     for (const int32_t s : GetParam().scores)
         if (list.Admits(s)) list.Insert(s, ++n);
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RankedList, OnEqualScoresTheNewerOneWins) {
     int32_t scores[2] = {};
     int32_t cands[2] = {};
-    TRankedList list(scores, cands, 2);
+    RankedList list(scores, cands, 2);
     for (int32_t n = 1; n <= 3; ++n)
         if (list.Admits(50)) list.Insert(50, n);
     EXPECT_EQ(cands[0], 1);
@@ -145,49 +145,49 @@ TEST(RankedList, OnEqualScoresTheNewerOneWins) {
 class Inspection : public EngineFixture {};
 
 TEST_F(Inspection, AnIndexOutsideTheSlotsInUseReturnsZero) {
-    Working().Jude = 7;
-    EXPECT_EQ(engine.ImagingProcessing(PrcDataCount), 0);
-    EXPECT_EQ(engine.ImagingProcessing(-1), 0);
-    EXPECT_EQ(Working().Jude, 7);
+    Working().verdict = 7;
+    EXPECT_EQ(engine.Inspect(Engine().Slots().count), 0);
+    EXPECT_EQ(engine.Inspect(-1), 0);
+    EXPECT_EQ(Working().verdict, 7);
 }
 
 TEST_F(Inspection, ASearchAreaOutsideTheRasterIsRefused) {
-    SetWideFrame(Working(), 1, TBoundRect::FromCorners(110, 40, 190, 80));
-    Working().rctSearch = TBoundRect::FromCorners(-3, 2, 316, 236);
-    EXPECT_THROW(engine.ImagingProcessing(1), KensaError);
+    SetWideFrame(Working(), 1, BoundRect::FromCorners(110, 40, 190, 80));
+    Working().searchArea = BoundRect::FromCorners(-3, 2, 316, 236);
+    EXPECT_THROW(engine.Inspect(1), KensaError);
 }
 
 // Linked to its own number, the slot centres its reference window on the centre its previous
 // inspection found, kept inside the picture.
 TEST_F(Inspection, ALinkToItselfCentresTheWindowOnTheLastFoundCentre) {
-    bmpSource.SetSize(640, 480, kBlack);
-    SrcWidth = 640;
-    SrcHeight = 480;
-    SetWideFrame(Working(), 1, TBoundRect::FromCorners(110, 40, 190, 80));
-    RefRects[1] = TBoundRect::FromCorners(100, 100, 419, 339);
-    Working().Compare = {0.6, 0.45, 0.5, 0};
-    Working().Revision = 1;
-    Working().intDt[6] = 52360;
-    Working().intDt[16] = 300;
-    Working().intDt[17] = 150;
-    engine.ImagingProcessing(1);
-    EXPECT_EQ(Working().rctSize, TBoundRect::FromCorners(140, 30, 459, 269));
+    Engine().Picture().source.SetSize(640, 480, kBlack);
+    Engine().Picture().sourceWidth = 640;
+    Engine().Picture().sourceHeight = 480;
+    SetWideFrame(Working(), 1, BoundRect::FromCorners(110, 40, 190, 80));
+    Engine().Slots().savedReferenceWindows[1] = BoundRect::FromCorners(100, 100, 419, 339);
+    Working().thresholds = {0.6, 0.45, 0.5, 0};
+    Working().linkedSlot = 1;
+    Working().results[6] = 52360;
+    Working().results[16] = 300;
+    Working().results[17] = 150;
+    engine.Inspect(1);
+    EXPECT_EQ(Working().referenceWindow, BoundRect::FromCorners(140, 30, 459, 269));
 
-    Working().intDt[16] = 600;  // too far right: the window stops at the picture's edge
-    engine.DataInit();
-    engine.ImagingProcessing(1);
-    EXPECT_EQ(Working().rctSize, TBoundRect::FromCorners(320, 30, 639, 269));
+    Working().results[16] = 600;  // too far right: the window stops at the picture's edge
+    engine.ClearInspectionState();
+    engine.Inspect(1);
+    EXPECT_EQ(Working().referenceWindow, BoundRect::FromCorners(320, 30, 639, 269));
 }
 
 TEST_F(Inspection, ALinkToAMissingSlotIsDropped) {
-    bmpSource.SetSize(320, 240, kBlack);
-    SrcWidth = 320;
-    SrcHeight = 240;
-    SetWideFrame(Working(), 1, TBoundRect::FromCorners(110, 40, 190, 80));
-    Working().Compare = {0.6, 0.45, 0.5, 0};
-    Working().Revision = 4;
-    EXPECT_EQ(engine.ImagingProcessing(1), 2);
-    EXPECT_EQ(Working().Revision, 0);
+    Engine().Picture().source.SetSize(320, 240, kBlack);
+    Engine().Picture().sourceWidth = 320;
+    Engine().Picture().sourceHeight = 240;
+    SetWideFrame(Working(), 1, BoundRect::FromCorners(110, 40, 190, 80));
+    Working().thresholds = {0.6, 0.45, 0.5, 0};
+    Working().linkedSlot = 4;
+    EXPECT_EQ(engine.Inspect(1), 2);
+    EXPECT_EQ(Working().linkedSlot, 0);
 }
 
 // The overview slot works on the whole picture reduced to the view's reference window size.
@@ -197,26 +197,26 @@ TEST_F(Inspection, ALinkToAMissingSlotIsDropped) {
 TEST_F(Inspection, AnOverviewSlotFindsItsPatternInTheReducedPicture) {
     const Bitmap24 picture = Crop(LoadPhoto("camera384.bmp"), 0, 0, 384, 288);
     Pictures().Put("overview", picture);
-    RegFileName = "overview";
-    bmpSource = picture;
-    SrcWidth = 384;
-    SrcHeight = 288;
-    rctView = TBoundRect::FromCorners(0, 0, 266, 199);  // 320 x 240 at the view scale 5/6
-    TImageData& r = PrcData[0]->rcdIdat;
-    r.Mode = 3;
-    r.Noise = 42;
-    r.tmNo = 1;
-    r.rctSize = TBoundRect::FromCorners(32, 24, 351, 263);
-    engine.TemplateCreate(0);
-    ASSERT_EQ(r.Mode, 3);
-    ASSERT_EQ(r.rctResave, TBoundRect::FromCorners(8, 6, 87, 65));  // scale 0.25
+    Engine().Picture().registrationFile = "overview";
+    Engine().Picture().source = picture;
+    Engine().Picture().sourceWidth = 384;
+    Engine().Picture().sourceHeight = 288;
+    Engine().Picture().viewWindow = BoundRect::FromCorners(0, 0, 266, 199);  // 320 x 240 at the view scale 5/6
+    SlotRecord& r = Engine().Slots().entries[0]->record;
+    r.registrationState = 3;
+    r.smoothingDivisor = 42;
+    r.sizeClass = 1;
+    r.referenceWindow = BoundRect::FromCorners(32, 24, 351, 263);
+    engine.RegisterTemplate(0);
+    ASSERT_EQ(r.registrationState, 3);
+    ASSERT_EQ(r.inspectionFrame, BoundRect::FromCorners(8, 6, 87, 65));  // scale 0.25
 
-    r.Compare = {0.6, 0.45, 0.5, 0};
-    EXPECT_EQ(engine.ImagingProcessing(0), 1);
-    EXPECT_GE(r.intDt[7], 50000);
-    EXPECT_LE(std::abs(r.intDt[6]), 3491) << "within 2 degrees";
-    EXPECT_LE(std::abs(r.intDt[16] - (r.rctResave.X1 + r.rctResave.W / 2)), 1);
-    EXPECT_LE(std::abs(r.intDt[17] - (r.rctResave.Y1 + r.rctResave.H / 2)), 1);
+    r.thresholds = {0.6, 0.45, 0.5, 0};
+    EXPECT_EQ(engine.Inspect(0), 1);
+    EXPECT_GE(r.results[7], 50000);
+    EXPECT_LE(std::abs(r.results[6]), 3491) << "within 2 degrees";
+    EXPECT_LE(std::abs(r.results[16] - (r.inspectionFrame.X1 + r.inspectionFrame.W / 2)), 1);
+    EXPECT_LE(std::abs(r.results[17] - (r.inspectionFrame.Y1 + r.inspectionFrame.H / 2)), 1);
 }
 
 }  // namespace

@@ -12,16 +12,16 @@ class Correlation : public EngineFixture {
 protected:
     // Registers `frame` (class 1, set by hand) on the camera window; the gray raster then holds
     // the registered picture.
-    void Register(TBoundRect frame) { RegisterCameraWindow(frame); }
-    double AtItsPlace(TBoundRect f, double theta = 0) {
+    void Register(BoundRect frame) { RegisterCameraWindow(frame); }
+    double AtItsPlace(BoundRect f, double theta = 0) {
         const int cx = f.X1 + (f.W - 1) / 2;
         const int cy = f.Y1 + (f.H - 1) / 2;
-        return engine.fncCorrelation(f.X1, f.Y1, f.X2, f.Y2, cx, cy, theta);
+        return engine.Correlation(f.X1, f.Y1, f.X2, f.Y2, cx, cy, theta);
     }
 };
 
 TEST_F(Correlation, TheUnchangedPictureAtItsPlaceCorrelatesFully) {
-    const TBoundRect frame = TBoundRect::FromCorners(110, 40, 190, 80);
+    const BoundRect frame = BoundRect::FromCorners(110, 40, 190, 80);
     Register(frame);
     const double v = AtItsPlace(frame);
     EXPECT_DOUBLE_EQ(v, 1.0);
@@ -31,43 +31,43 @@ TEST_F(Correlation, TheUnchangedPictureAtItsPlaceCorrelatesFully) {
 // Samples in column 0 (and beyond) read as 0 and still count; from column 1 on they are the
 // raster values.
 TEST_F(Correlation, SamplesOutsideTheAdmissibleAreaCountAsZero) {
-    const TBoundRect inside = TBoundRect::FromCorners(1, 100, 41, 140);
+    const BoundRect inside = BoundRect::FromCorners(1, 100, 41, 140);
     Register(inside);
     EXPECT_DOUBLE_EQ(AtItsPlace(inside), 1.0);
 
-    const TBoundRect touching = TBoundRect::FromCorners(0, 100, 40, 140);
+    const BoundRect touching = BoundRect::FromCorners(0, 100, 40, 140);
     Register(touching);
     EXPECT_LT(AtItsPlace(touching), 0.999);
 }
 
 TEST_F(Correlation, AUniformTemplateOrPictureGivesZero) {
-    Bitmap24 flat(320, 240, TTriple{90, 90, 90});
+    Bitmap24 flat(320, 240, Rgb{90, 90, 90});
     Pictures().Put("flat", flat);
-    bmpSource = flat;
-    SrcWidth = kWorkWidth;
-    SrcHeight = kWorkHeight;
-    RegFileName = "flat";
-    const TBoundRect frame = TBoundRect::FromCorners(110, 40, 190, 80);
+    Engine().Picture().source = flat;
+    Engine().Picture().sourceWidth = kWorkWidth;
+    Engine().Picture().sourceHeight = kWorkHeight;
+    Engine().Picture().registrationFile = "flat";
+    const BoundRect frame = BoundRect::FromCorners(110, 40, 190, 80);
     SetWideFrame(Working(), 1, frame);
-    engine.TemplateCreate(1);
-    EXPECT_EQ(WorkingTemplate().tmST2, 0.0);
+    engine.RegisterTemplate(1);
+    EXPECT_EQ(WorkingTemplate().templateSpread, 0.0);
     EXPECT_EQ(AtItsPlace(frame), 0.0);
 }
 
 TEST_F(Correlation, ARectangleLargerThanTheTemplateStorageGivesZero) {
-    Register(TBoundRect::FromCorners(110, 40, 190, 80));
-    EXPECT_EQ(engine.fncCorrelation(-200, -200, 400, 300, 100, 50, 0), 0.0);
+    Register(BoundRect::FromCorners(110, 40, 190, 80));
+    EXPECT_EQ(engine.Correlation(-200, -200, 400, 300, 100, 50, 0), 0.0);
 }
 
 TEST(CandidateGeometry, TheOutlineRoundsTheMidpointWhereVerificationCutsIt) {
-    const TCandidatePair pq{{100, 50}, {141, 50}};
-    EXPECT_EQ(OutlineCentre(pq), (TPoint{121, 50}));
-    EXPECT_EQ(VerificationCentre(pq), (TPoint{120, 50}));
+    const CandidatePair pq{{100, 50}, {141, 50}};
+    EXPECT_EQ(OutlineCentre(pq), (Point{121, 50}));
+    EXPECT_EQ(VerificationCentre(pq), (Point{120, 50}));
     // Even differences and odd sides: both agree.
-    const TCandidatePair even{{100, 50}, {140, 60}};
+    const CandidatePair even{{100, 50}, {140, 60}};
     EXPECT_EQ(OutlineCentre(even), VerificationCentre(even));
-    EXPECT_EQ(VerificationRect({120, 55}, 41, 21), TBoundRect::FromCorners(100, 45, 140, 65));
-    EXPECT_EQ(VerificationRect({120, 55}, 40, 20), TBoundRect::FromCorners(101, 46, 140, 65));
+    EXPECT_EQ(VerificationRect({120, 55}, 41, 21), BoundRect::FromCorners(100, 45, 140, 65));
+    EXPECT_EQ(VerificationRect({120, 55}, 40, 20), BoundRect::FromCorners(101, 46, 140, 65));
 }
 
 TEST(CandidateGeometry, RoundingCutsTowardZeroAfterAddingAHalf) {
@@ -79,10 +79,10 @@ TEST(CandidateGeometry, RoundingCutsTowardZeroAfterAddingAHalf) {
 
 TEST(CandidateGeometry, UnturnedCornersAreTheFrameAroundTheCentre) {
     const auto corners = OutlineCorners({121, 50}, 41, 21, 0.0);
-    EXPECT_EQ(corners[0], (TPoint{101, 40}));
-    EXPECT_EQ(corners[1], (TPoint{141, 40}));
-    EXPECT_EQ(corners[2], (TPoint{141, 60}));
-    EXPECT_EQ(corners[3], (TPoint{101, 60}));
+    EXPECT_EQ(corners[0], (Point{101, 40}));
+    EXPECT_EQ(corners[1], (Point{141, 40}));
+    EXPECT_EQ(corners[2], (Point{141, 60}));
+    EXPECT_EQ(corners[3], (Point{101, 60}));
 }
 
 // cos θ = 0.8, sin θ = 0.6 about (1, 1) for a 7 x 3 frame: corners at (-2, 2), (2.8, -1.6),
@@ -90,10 +90,10 @@ TEST(CandidateGeometry, UnturnedCornersAreTheFrameAroundTheCentre) {
 TEST(CandidateGeometry, TurnedCornersRoundTowardZero) {
     const double theta = std::atan2(0.6, 0.8);
     const auto corners = OutlineCorners({1, 1}, 7, 3, theta);
-    EXPECT_EQ(corners[0], (TPoint{-1, 2}));
-    EXPECT_EQ(corners[1], (TPoint{3, -1}));
-    EXPECT_EQ(corners[2], (TPoint{4, 0}));
-    EXPECT_EQ(corners[3], (TPoint{0, 4}));
+    EXPECT_EQ(corners[0], (Point{-1, 2}));
+    EXPECT_EQ(corners[1], (Point{3, -1}));
+    EXPECT_EQ(corners[2], (Point{4, 0}));
+    EXPECT_EQ(corners[3], (Point{0, 4}));
 }
 
 }  // namespace

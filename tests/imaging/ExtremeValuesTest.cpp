@@ -64,8 +64,8 @@ TEST(CheckedRounding, GivesTheThirtyTwoBitResultOrRefuses) {
 // ---- Linked placement ----------------------------------------------------------------------
 
 TEST(LinkedPlacement, FrameCentresAreSummedInSixtyFourBits) {
-    const TBoundRect window{kHighest, kLowest, 0, 0, 320, 240};
-    const TBoundRect frame{kHighest, kLowest, 0, 0, kHighest, kLowest};
+    const BoundRect window{kHighest, kLowest, 0, 0, 320, 240};
+    const BoundRect frame{kHighest, kLowest, 0, 0, kHighest, kLowest};
     EXPECT_EQ(FrameCentreInPicture(window, frame), (WidePoint{2 * int64_t{kHighest} + kHighest / 2,
                                                               2 * int64_t{kLowest} + kLowest / 2}));
 }
@@ -73,8 +73,8 @@ TEST(LinkedPlacement, FrameCentresAreSummedInSixtyFourBits) {
 struct PredictionCase {
     const char* name;
     WidePoint offset;  // own centre less the linked centre
-    int32_t rotation;  // intDt[6]
-    int32_t foundX;    // intDt[16]
+    int32_t rotation;  // results[6]
+    int32_t foundX;    // results[16]
     std::optional<int32_t> x;
 };
 void PrintTo(const PredictionCase& c, std::ostream* os) { *os << c.name; }
@@ -83,17 +83,17 @@ class Prediction : public ::testing::TestWithParam<PredictionCase> {};
 
 TEST_P(Prediction, IsTheTurnedOffsetFromTheFoundCentre) {
     const PredictionCase& c = GetParam();
-    TImageData linked;
-    linked.intDt[6] = c.rotation;
-    linked.intDt[16] = c.foundX;
-    linked.intDt[17] = 230;
+    SlotRecord linked;
+    linked.results[6] = c.rotation;
+    linked.results[16] = c.foundX;
+    linked.results[17] = 230;
     const WidePoint linkedCentre{kLowest, 7};
     const WidePoint own{linkedCentre.X + c.offset.X, linkedCentre.Y + c.offset.Y};
     if (!c.x) {
         EXPECT_THROW(PredictedCentre(linked, linkedCentre, own, LinkTurnOf(linked)), KensaError);
         return;
     }
-    const TPoint p = PredictedCentre(linked, linkedCentre, own, LinkTurnOf(linked));
+    const Point p = PredictedCentre(linked, linkedCentre, own, LinkTurnOf(linked));
     EXPECT_EQ(p.X, *c.x);
     if (c.rotation == 0) EXPECT_EQ(p.Y, 230 + c.offset.Y);
 }
@@ -126,8 +126,8 @@ class WindowPlacement : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(WindowPlacement, KeepsTheWindowInsideThePictureWherePossible) {
     const WindowCase& c = GetParam();
-    const TBoundRect before{11, 22, 33, 44, c.extent, 240};
-    TBoundRect window = before;
+    const BoundRect before{11, 22, 33, 44, c.extent, 240};
+    BoundRect window = before;
     if (!c.span) {
         EXPECT_THROW(CentreWindowOn(window, {c.centre, 120}, 640, 480), KensaError);
         EXPECT_EQ(window, before);
@@ -154,16 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Candidate rectangles -------------------------------------------------------------------
 
 TEST(CandidateRectangles, FramesOfExtremeSizeAreWorkedOutInSixtyFourBits) {
-    const TPoint centre{160, 120};
+    const Point centre{160, 120};
     EXPECT_EQ(VerificationRect(centre, kLowest, kHighest),
-              (TBoundRect{160 + 1073741824, 120 - 1073741823, 160 + 1073741824 + kLowest - 1 + 0,
+              (BoundRect{160 + 1073741824, 120 - 1073741823, 160 + 1073741824 + kLowest - 1 + 0,
                           120 - 1073741823 + kHighest - 1, kLowest, kHighest}));
     const auto corners = OutlineCorners(centre, kHighest, kLowest, 0.0);
     // Unturned, each corner is Trunc(c + 0.5): c itself, or c + 1 for a negative c.
     const int32_t x1 = 160 - 1073741823 + 1, x2 = 160 - 1073741823 + kHighest - 1;
     const int32_t y1 = 120 + 1073741824, y2 = -1073741705 + 1;
-    EXPECT_EQ(corners, (std::array<TPoint, 4>{TPoint{x1, y1}, TPoint{x2, y1}, TPoint{x2, y2},
-                                              TPoint{x1, y2}}));
+    EXPECT_EQ(corners, (std::array<Point, 4>{Point{x1, y1}, Point{x2, y1}, Point{x2, y2},
+                                              Point{x1, y2}}));
 }
 
 }  // namespace

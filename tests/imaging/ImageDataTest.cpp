@@ -7,18 +7,18 @@
 namespace kensa {
 namespace {
 
-bool AllZero(const TImgAry& a) {
+bool AllZero(const Raster& a) {
     return std::all_of(std::begin(a.v), std::end(a.v), [](int32_t c) { return c == 0; });
 }
 
 // ---- Work buffers ------------------------------------------------------------------------
 
 TEST(WorkBufferLayout, ColumnsAreContiguousAndPositionsRowMajor) {
-    TImgAry& a = imgGray;
+    Raster& a = test::Engine().Rasters().gray;
     EXPECT_EQ(&a(17, 31) + 1, &a(17, 32));
     EXPECT_EQ(&a(17, 31) + 241, &a(18, 31));
     EXPECT_EQ(&a(320, 240), &a.v[320 * 241 + 240]);
-    EXPECT_EQ(sizeof(TImgAry), 309444u);
+    EXPECT_EQ(sizeof(Raster), 309444u);
     EXPECT_EQ(PositionIndex(0, 1), 320);
     EXPECT_EQ(PositionIndex(319, 239), 76799);
     EXPECT_EQ(kPositionCount, 76801);
@@ -28,174 +28,175 @@ class DataInitTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::Engine(); }
 
-    // Marks the far corners of every buffer DataInit clears.
+    // Marks the far corners of every buffer ClearInspectionState clears.
     static void MarkClearedBuffers() {
-        SetSumsReady[0] = 1;
-        SetSumsReady[76800] = 0x1f;
-        SecondStageReady[76799] = 1;
-        SecondStageReady[40000] = 1;
-        CacheFlags[0] = 0x1f1f;
-        CacheFlags[76800] = 5;
-        imgSkip(320, 0) = 6;
-        imgSkip(0, 240) = 7;
-        imgMatch(320, 240) = 8;
-        imgMatch(160, 120) = 9;
+        test::Engine().ringSums_.Ensure(0, 0, 0);
+        test::Engine().ringSums_.Ensure(kWorkWidth - 1, kWorkHeight - 1, 4);
+        test::Engine().Tables().secondStageReady[76799] = 1;
+        test::Engine().Tables().secondStageReady[40000] = 1;
+        test::Engine().Tables().cacheFlags[0] = 0x1f1f;
+        test::Engine().Tables().cacheFlags[76800] = 5;
+        test::Engine().Rasters().skipMarks(320, 0) = 6;
+        test::Engine().Rasters().skipMarks(0, 240) = 7;
+        test::Engine().Rasters().matchMemo(320, 240) = 8;
+        test::Engine().Rasters().matchMemo(160, 120) = 9;
     }
 
-    // Fills every buffer DataInit must leave alone with its own value.
+    // Fills every buffer ClearInspectionState must leave alone with its own value.
     static void FillKeptBuffers() {
-        std::fill(std::begin(imgGray.v), std::end(imgGray.v), 11);
-        std::fill(std::begin(imgSmooth.v), std::end(imgSmooth.v), 12);
-        std::fill(std::begin(imgGradX.v), std::end(imgGradX.v), 13);
-        std::fill(std::begin(imgGradY.v), std::end(imgGradY.v), 14);
-        std::fill(&CandTbl[0][0], &CandTbl[0][0] + 8 * kPositionCount, 15);
-        std::fill(&EnergyCache[0][0], &EnergyCache[0][0] + 5 * kPositionCount, 16.5);
-        std::fill(&DotCache[0][0], &DotCache[0][0] + 5 * kPositionCount, int64_t{17});
-        std::fill(std::begin(TopScore), std::end(TopScore), 18);
-        std::fill(std::begin(TopCand), std::end(TopCand), 19);
-        std::fill(std::begin(BestScore), std::end(BestScore), 20);
-        std::fill(std::begin(BestCand), std::end(BestCand), 21);
+        std::fill(std::begin(test::Engine().Rasters().gray.v), std::end(test::Engine().Rasters().gray.v), 11);
+        std::fill(std::begin(test::Engine().Rasters().smoothed.v), std::end(test::Engine().Rasters().smoothed.v), 12);
+        std::fill(std::begin(test::Engine().Rasters().gradientX.v), std::end(test::Engine().Rasters().gradientX.v), 13);
+        std::fill(std::begin(test::Engine().Rasters().gradientY.v), std::end(test::Engine().Rasters().gradientY.v), 14);
+        std::fill(&test::Engine().Tables().candidates[0][0], &test::Engine().Tables().candidates[0][0] + 8 * kPositionCount, 15);
+        std::fill(&test::Engine().Tables().energyCache[0][0], &test::Engine().Tables().energyCache[0][0] + 5 * kPositionCount, 16.5);
+        std::fill(&test::Engine().Tables().dotCache[0][0], &test::Engine().Tables().dotCache[0][0] + 5 * kPositionCount, int64_t{17});
+        std::fill(std::begin(test::Engine().Tables().topScores), std::end(test::Engine().Tables().topScores), 18);
+        std::fill(std::begin(test::Engine().Tables().topCandidates), std::end(test::Engine().Tables().topCandidates), 19);
+        std::fill(std::begin(test::Engine().Tables().bestScores), std::end(test::Engine().Tables().bestScores), 20);
+        std::fill(std::begin(test::Engine().Tables().bestCandidates), std::end(test::Engine().Tables().bestCandidates), 21);
     }
 };
 
 TEST_F(DataInitTest, ClearsCacheFlagsSearchStateAndScanMarksToTheLastCell) {
     MarkClearedBuffers();
-    test::Engine().DataInit();
+    test::Engine().ClearInspectionState();
 
     auto allZero = [](const auto& buffer) {
         return std::all_of(std::begin(buffer), std::end(buffer), [](auto c) { return c == 0; });
     };
-    EXPECT_TRUE(allZero(SetSumsReady));
-    EXPECT_TRUE(allZero(SecondStageReady));
-    EXPECT_TRUE(allZero(CacheFlags));
-    EXPECT_TRUE(AllZero(imgSkip));
-    EXPECT_TRUE(AllZero(imgMatch));
+    for (int p = 0; p < kPositionCount; ++p)
+        for (int k = 0; k < kRingSets; ++k) ASSERT_FALSE(test::Engine().Sums().Ready(p, k)) << p << " " << k;
+    EXPECT_TRUE(allZero(test::Engine().Tables().secondStageReady));
+    EXPECT_TRUE(allZero(test::Engine().Tables().cacheFlags));
+    EXPECT_TRUE(AllZero(test::Engine().Rasters().skipMarks));
+    EXPECT_TRUE(AllZero(test::Engine().Rasters().matchMemo));
 }
 
 TEST_F(DataInitTest, LeavesEveryOtherBufferUnchanged) {
     FillKeptBuffers();
-    test::Engine().DataInit();
+    test::Engine().ClearInspectionState();
 
     auto all = [](auto first, auto last, auto value) {
         return std::all_of(first, last, [value](auto c) { return c == value; });
     };
-    EXPECT_TRUE(all(std::begin(imgGray.v), std::end(imgGray.v), 11));
-    EXPECT_TRUE(all(std::begin(imgSmooth.v), std::end(imgSmooth.v), 12));
-    EXPECT_TRUE(all(std::begin(imgGradX.v), std::end(imgGradX.v), 13));
-    EXPECT_TRUE(all(std::begin(imgGradY.v), std::end(imgGradY.v), 14));
-    EXPECT_TRUE(all(&CandTbl[0][0], &CandTbl[0][0] + 8 * kPositionCount, 15));
-    EXPECT_TRUE(all(&EnergyCache[0][0], &EnergyCache[0][0] + 5 * kPositionCount, 16.5));
-    EXPECT_TRUE(all(&DotCache[0][0], &DotCache[0][0] + 5 * kPositionCount, int64_t{17}));
-    EXPECT_TRUE(all(std::begin(TopScore), std::end(TopScore), 18));
-    EXPECT_TRUE(all(std::begin(TopCand), std::end(TopCand), 19));
-    EXPECT_TRUE(all(std::begin(BestScore), std::end(BestScore), 20));
-    EXPECT_TRUE(all(std::begin(BestCand), std::end(BestCand), 21));
+    EXPECT_TRUE(all(std::begin(test::Engine().Rasters().gray.v), std::end(test::Engine().Rasters().gray.v), 11));
+    EXPECT_TRUE(all(std::begin(test::Engine().Rasters().smoothed.v), std::end(test::Engine().Rasters().smoothed.v), 12));
+    EXPECT_TRUE(all(std::begin(test::Engine().Rasters().gradientX.v), std::end(test::Engine().Rasters().gradientX.v), 13));
+    EXPECT_TRUE(all(std::begin(test::Engine().Rasters().gradientY.v), std::end(test::Engine().Rasters().gradientY.v), 14));
+    EXPECT_TRUE(all(&test::Engine().Tables().candidates[0][0], &test::Engine().Tables().candidates[0][0] + 8 * kPositionCount, 15));
+    EXPECT_TRUE(all(&test::Engine().Tables().energyCache[0][0], &test::Engine().Tables().energyCache[0][0] + 5 * kPositionCount, 16.5));
+    EXPECT_TRUE(all(&test::Engine().Tables().dotCache[0][0], &test::Engine().Tables().dotCache[0][0] + 5 * kPositionCount, int64_t{17}));
+    EXPECT_TRUE(all(std::begin(test::Engine().Tables().topScores), std::end(test::Engine().Tables().topScores), 18));
+    EXPECT_TRUE(all(std::begin(test::Engine().Tables().topCandidates), std::end(test::Engine().Tables().topCandidates), 19));
+    EXPECT_TRUE(all(std::begin(test::Engine().Tables().bestScores), std::end(test::Engine().Tables().bestScores), 20));
+    EXPECT_TRUE(all(std::begin(test::Engine().Tables().bestCandidates), std::end(test::Engine().Tables().bestCandidates), 21));
 }
 
 TEST_F(DataInitTest, NewEngineHasNoDecoderAndStartsAtSlotZero) {
-    CurNum = 4;
+    test::Engine().currentSlot_ = 4;
     MarkClearedBuffers();
     {
         test::EngineProbe engine;
-        EXPECT_EQ(CurNum, 0);
-        EXPECT_EQ(engine.DeCode39(), nullptr);
-        EXPECT_EQ(SetSumsReady[76800], 0);
-        EXPECT_EQ(imgMatch(320, 240), 0);
+        EXPECT_EQ(engine.CurrentSlot(), 0);
+        EXPECT_EQ(engine.Decoder(), nullptr);
+        EXPECT_FALSE(engine.Sums().Ready(kPositionCount - 2, 4));
+        EXPECT_EQ(engine.Rasters().matchMemo(320, 240), 0);
     }
 }
 
 // ---- Slots -------------------------------------------------------------------------------
 
-void ExpectFreshSlot(const TImgPrcData& slot, int32_t index) {
+void ExpectFreshSlot(const InspectionSlot& slot, int32_t index) {
     SCOPED_TRACE(testing::Message() << "slot " << index);
-    const TImageData& r = slot.rcdIdat;
-    EXPECT_EQ(r.No, index);
-    const TBoundRect unset{};
-    EXPECT_TRUE(r.rctSize == unset && r.rctSearch == unset && r.rctProc == unset &&
-                r.rctResave == unset);
-    for (int32_t field : {r.Mode, r.Gray, r.Soft, r.Emboth, r.Process, r.Revision, r.Noise, r.Tray,
-                          r.Ppar, r.Jude, r.tmCus, r.tmNo})
+    const SlotRecord& r = slot.record;
+    EXPECT_EQ(r.number, index);
+    const BoundRect unset{};
+    EXPECT_TRUE(r.referenceWindow == unset && r.searchArea == unset && r.descriptorArea == unset &&
+                r.inspectionFrame == unset);
+    for (int32_t field : {r.registrationState, r.grayConversion, r.smoothing, r.gradientThreshold, r.slotKind, r.linkedSlot, r.smoothingDivisor, r.scanLines,
+                          r.separabilityPercent, r.verdict, r.squareArrangement, r.sizeClass})
         EXPECT_EQ(field, 0);
-    EXPECT_TRUE(std::all_of(r.Compare.begin(), r.Compare.end(), [](double c) { return c == 0; }));
-    EXPECT_TRUE(std::all_of(r.intDt.begin(), r.intDt.end(), [](int32_t c) { return c == 0; }));
-    EXPECT_TRUE(r.FileName.empty());
-    EXPECT_TRUE(r.strBarCode.empty());
+    EXPECT_TRUE(std::all_of(r.thresholds.begin(), r.thresholds.end(), [](double c) { return c == 0; }));
+    EXPECT_TRUE(std::all_of(r.results.begin(), r.results.end(), [](int32_t c) { return c == 0; }));
+    EXPECT_TRUE(r.fileName.empty());
+    EXPECT_TRUE(r.expectedText.empty());
 
-    EXPECT_TRUE(std::all_of(slot.tmSum.begin(), slot.tmSum.end(), [](double c) { return c == 0; }));
-    EXPECT_TRUE(std::all_of(slot.tmSrc.begin(), slot.tmSrc.end(), [](int32_t c) { return c == 0; }));
-    const int32_t* hist = &slot.tmHst[0][0][0];
-    EXPECT_TRUE(std::all_of(hist, hist + sizeof(slot.tmHst) / sizeof(int32_t),
+    EXPECT_TRUE(std::all_of(slot.descriptorEnergy.begin(), slot.descriptorEnergy.end(), [](double c) { return c == 0; }));
+    EXPECT_TRUE(std::all_of(slot.templatePixels.begin(), slot.templatePixels.end(), [](int32_t c) { return c == 0; }));
+    const int32_t* hist = &slot.descriptors[0][0][0];
+    EXPECT_TRUE(std::all_of(hist, hist + sizeof(slot.descriptors) / sizeof(int32_t),
                             [](int32_t c) { return c == 0; }));
-    EXPECT_EQ(slot.tmST1, 0);
-    EXPECT_EQ(slot.tmST2, 0);
-    EXPECT_EQ(slot.tmSrcC, 0);
+    EXPECT_EQ(slot.templateSum, 0);
+    EXPECT_EQ(slot.templateSpread, 0);
+    EXPECT_EQ(slot.templatePixelCount, 0);
 }
 
 class SlotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PrcDataCount = 2;
-        ResetSlots();
+        test::Engine().Slots().count = 2;
+        test::Engine().ResetSlots();
     }
 
-    static void Scribble(TImgPrcData& slot) {
-        slot.rcdIdat.Mode = 3;
-        slot.rcdIdat.tmNo = 4;
-        slot.rcdIdat.strBarCode = "ABC";
-        slot.rcdIdat.Compare[3] = 0.5;
-        slot.tmSrc[76800] = 9;
-        slot.tmHst[1][35][50] = 9;
-        slot.tmSrcC = 9;
+    static void Scribble(InspectionSlot& slot) {
+        slot.record.registrationState = 3;
+        slot.record.sizeClass = 4;
+        slot.record.expectedText = "ABC";
+        slot.record.thresholds[3] = 0.5;
+        slot.templatePixels[76800] = 9;
+        slot.descriptors[1][35][50] = 9;
+        slot.templatePixelCount = 9;
     }
 };
 
 TEST_F(SlotTest, ResetGivesTwoFreshNumberedSlots) {
     for (int32_t i = 0; i < 2; ++i) {
-        ASSERT_NE(PrcData[i], nullptr);
-        ExpectFreshSlot(*PrcData[i], i);
+        ASSERT_NE(test::Engine().Slots().entries[i], nullptr);
+        ExpectFreshSlot(*test::Engine().Slots().entries[i], i);
     }
-    for (int32_t i = 2; i < kMaxSlots; ++i) EXPECT_EQ(PrcData[i], nullptr) << "entry " << i;
-    EXPECT_EQ(WorkingSlot(), PrcData[1].get());
+    for (int32_t i = 2; i < kMaxSlots; ++i) EXPECT_EQ(test::Engine().Slots().entries[i], nullptr) << "entry " << i;
+    EXPECT_EQ(test::Engine().Slots().Working(), test::Engine().Slots().entries[1].get());
 }
 
 TEST_F(SlotTest, RepeatedResetsReplaceBothSlotsAndKeepTwo) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(testing::Message() << "reset " << round);
-        Scribble(*PrcData[0]);
-        Scribble(*PrcData[1]);
-        RefRects[1] = TBoundRect::FromCorners(10, 10, 329, 249);
-        ResetSlots();
-        EXPECT_EQ(PrcDataCount, 2);
-        ExpectFreshSlot(*PrcData[0], 0);
-        ExpectFreshSlot(*PrcData[1], 1);
-        EXPECT_EQ(RefRects[1], TBoundRect{});
-        for (int32_t i = 2; i < kMaxSlots; ++i) EXPECT_EQ(PrcData[i], nullptr);
+        Scribble(*test::Engine().Slots().entries[0]);
+        Scribble(*test::Engine().Slots().entries[1]);
+        test::Engine().Slots().savedReferenceWindows[1] = BoundRect::FromCorners(10, 10, 329, 249);
+        test::Engine().ResetSlots();
+        EXPECT_EQ(test::Engine().Slots().count, 2);
+        ExpectFreshSlot(*test::Engine().Slots().entries[0], 0);
+        ExpectFreshSlot(*test::Engine().Slots().entries[1], 1);
+        EXPECT_EQ(test::Engine().Slots().savedReferenceWindows[1], BoundRect{});
+        for (int32_t i = 2; i < kMaxSlots; ++i) EXPECT_EQ(test::Engine().Slots().entries[i], nullptr);
     }
 }
 
 TEST_F(SlotTest, CurrentRecordFollowsTheReplacedSlot) {
     ASSERT_TRUE(test::Engine().SelectSlot(1));
-    ResetSlots();
-    EXPECT_EQ(pCurIdat, &PrcData[1]->rcdIdat);
+    test::Engine().ResetSlots();
+    EXPECT_EQ(test::Engine().CurrentRecord(), &test::Engine().Slots().entries[1]->record);
 }
 
 TEST_F(SlotTest, SelectingASlotPublishesItsIndexRecordAndSizeClass) {
-    PrcData[1]->rcdIdat.tmNo = 3;
+    test::Engine().Slots().entries[1]->record.sizeClass = 3;
     ASSERT_TRUE(test::Engine().SelectSlot(1));
-    EXPECT_EQ(CurNum, 1);
-    EXPECT_EQ(pCurIdat, &PrcData[1]->rcdIdat);
-    EXPECT_EQ(SizeClass, 3);
+    EXPECT_EQ(test::Engine().CurrentSlot(), 1);
+    EXPECT_EQ(test::Engine().CurrentRecord(), &test::Engine().Slots().entries[1]->record);
+    EXPECT_EQ(test::Engine().CurrentSizeClass(), 3);
 }
 
 TEST_F(SlotTest, SelectingASlotNotInUseChangesNothing) {
-    PrcData[0]->rcdIdat.tmNo = 2;
+    test::Engine().Slots().entries[0]->record.sizeClass = 2;
     ASSERT_TRUE(test::Engine().SelectSlot(0));
     for (int32_t index : {2, -1, 5, 6}) {
         SCOPED_TRACE(testing::Message() << "index " << index);
         EXPECT_FALSE(test::Engine().SelectSlot(index));
-        EXPECT_EQ(CurNum, 0);
-        EXPECT_EQ(pCurIdat, &PrcData[0]->rcdIdat);
-        EXPECT_EQ(SizeClass, 2);
+        EXPECT_EQ(test::Engine().CurrentSlot(), 0);
+        EXPECT_EQ(test::Engine().CurrentRecord(), &test::Engine().Slots().entries[0]->record);
+        EXPECT_EQ(test::Engine().CurrentSizeClass(), 2);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up of the imaging tests: the module tables and an engine whose internals are open.
-#include "imaging/ImageProcess.h"
+#include "imaging/InspectionEngine.h"
 #include "imaging/PolarTables.h"
 
 namespace kensa::test {
@@ -15,16 +15,22 @@ inline void BuildTablesOnce() {
     (void)built;
 }
 
-class EngineProbe : public TImageProcess {
+class EngineProbe : public InspectionEngine {
 public:
-    using TImageProcess::prcGradient;
-    using TImageProcess::prcGrayAverage;
-    using TImageProcess::prcGrayLuma;
-    using TImageProcess::prcGrayRed;
-    using TImageProcess::prcPreprocess;
-    using TImageProcess::prcSmooth3;
-    using TImageProcess::prcSmooth5;
-    using TImageProcess::SelectSlot;
+    // The search tables, writable, for tests that set a search up by hand.
+    SearchState& Tables() { return *search_; }
+    using InspectionEngine::currentRecord_;
+    using InspectionEngine::currentSlot_;
+    using InspectionEngine::ringSums_;
+    using InspectionEngine::sizeClass_;
+    using InspectionEngine::ComputeGradient;
+    using InspectionEngine::GrayFromMean;
+    using InspectionEngine::GrayFromLuma;
+    using InspectionEngine::GrayFromRed;
+    using InspectionEngine::Preprocess;
+    using InspectionEngine::Smooth3x3;
+    using InspectionEngine::Smooth5x5;
+    using InspectionEngine::SelectSlot;
 };
 
 // One engine for the whole run, as the window keeps one; creating it clears the work buffers.

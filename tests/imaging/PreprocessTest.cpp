@@ -14,42 +14,42 @@ namespace {
 constexpr int kRegionFirst = 2;
 constexpr int kRegionLastX = 317;
 constexpr int kRegionLastY = 237;
-constexpr TPoint kRegion1{kRegionFirst, kRegionFirst};
-constexpr TPoint kRegion2{kRegionLastX, kRegionLastY};
+constexpr Point kRegion1{kRegionFirst, kRegionFirst};
+constexpr Point kRegion2{kRegionLastX, kRegionLastY};
 
 bool InWorkRegion(int x, int y) {
     return x >= kRegionFirst && x <= kRegionLastX && y >= kRegionFirst && y <= kRegionLastY;
 }
 
-void FillRaster(TImgAry& a, int32_t value) {
+void FillRaster(Raster& a, int32_t value) {
     for (auto& cell : a.v) cell = value;
 }
 
-TImageData Settings(int gray, int soft, int noise, int emboth = 0) {
-    TImageData r;
-    r.Gray = gray;
-    r.Soft = soft;
-    r.Noise = noise;
-    r.Emboth = emboth;
+SlotRecord Settings(int gray, int soft, int noise, int emboth = 0) {
+    SlotRecord r;
+    r.grayConversion = gray;
+    r.smoothing = soft;
+    r.smoothingDivisor = noise;
+    r.gradientThreshold = emboth;
     return r;
 }
 
 class PreprocessTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::BuildTablesOnce(); }
-    void SetUp() override { bmpWork.SetSize(kWorkWidth, kWorkHeight, kBlack); }
+    void SetUp() override { test::Engine().Picture().work.SetSize(kWorkWidth, kWorkHeight, kBlack); }
 
     // Red channel by column: `left` before `edgeColumn`, `right` from it on.
     static void PaintVerticalEdge(int edgeColumn, uint8_t left, uint8_t right) {
         for (int y = 0; y < kWorkHeight; ++y)
             for (int x = 0; x < kWorkWidth; ++x)
-                bmpWork.SetPixel(x, y, TTriple{0, 0, x < edgeColumn ? left : right});
+                test::Engine().Picture().work.SetPixel(x, y, Rgb{0, 0, x < edgeColumn ? left : right});
     }
 
     static void PaintTexture() {
         for (int y = 0; y < kWorkHeight; ++y)
             for (int x = 0; x < kWorkWidth; ++x)
-                bmpWork.SetPixel(x, y, TTriple{0, 0, static_cast<uint8_t>((x * 37 + y * y * 11) % 256)});
+                test::Engine().Picture().work.SetPixel(x, y, Rgb{0, 0, static_cast<uint8_t>((x * 37 + y * y * 11) % 256)});
     }
 
     test::EngineProbe& engine = test::Engine();
@@ -59,92 +59,92 @@ protected:
 
 TEST_F(PreprocessTest, GraySelectorChoosesTheConversion) {
     struct Case {
-        TTriple pixel;
+        Rgb pixel;
         int gray;
         int32_t expected;
     };
-    const TTriple pureRed{0, 0, 255};
-    const TTriple mixed{30, 20, 10};  // B 30, G 20, R 10
+    const Rgb pureRed{0, 0, 255};
+    const Rgb mixed{30, 20, 10};  // B 30, G 20, R 10
     const Case cases[] = {
         {pureRed, 0, 255}, {pureRed, 1, 76}, {pureRed, 2, 85},
         {mixed, 0, 10},    {mixed, 1, 18},   {mixed, 2, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "Gray " << c.gray << ", R " << int{c.pixel.R});
-        bmpWork.Fill(c.pixel);
-        engine.prcPreprocess(Settings(c.gray, 1, 42));
-        EXPECT_EQ(imgGray(0, 0), c.expected);
-        EXPECT_EQ(imgGray(160, 120), c.expected);
-        EXPECT_EQ(imgGray(319, 239), c.expected);
+        test::Engine().Picture().work.Fill(c.pixel);
+        engine.Preprocess(Settings(c.gray, 1, 42));
+        EXPECT_EQ(test::Engine().Rasters().gray(0, 0), c.expected);
+        EXPECT_EQ(test::Engine().Rasters().gray(160, 120), c.expected);
+        EXPECT_EQ(test::Engine().Rasters().gray(319, 239), c.expected);
     }
 }
 
 TEST_F(PreprocessTest, GrayConversionWritesTheRegionAtTheDestinationCorner) {
     for (int y = 0; y < kWorkHeight; ++y)
         for (int x = 0; x < kWorkWidth; ++x)
-            bmpWork.SetPixel(x, y, TTriple{0, 0, static_cast<uint8_t>(x + 3 * y)});
+            test::Engine().Picture().work.SetPixel(x, y, Rgb{0, 0, static_cast<uint8_t>(x + 3 * y)});
     constexpr int32_t kUntouched = -1;
-    FillRaster(imgGray, kUntouched);
+    FillRaster(test::Engine().Rasters().gray, kUntouched);
 
-    engine.prcGrayRed({10, 20}, {12, 21}, {100, 50});
+    engine.GrayFromRed({10, 20}, {12, 21}, {100, 50});
 
     for (int dy = 0; dy <= 1; ++dy)
         for (int dx = 0; dx <= 2; ++dx)
-            EXPECT_EQ(imgGray(100 + dx, 50 + dy), bmpWork.Pixel(10 + dx, 20 + dy).R);
-    EXPECT_EQ(imgGray(99, 50), kUntouched);
-    EXPECT_EQ(imgGray(103, 50), kUntouched);
-    EXPECT_EQ(imgGray(100, 49), kUntouched);
-    EXPECT_EQ(imgGray(100, 52), kUntouched);
+            EXPECT_EQ(test::Engine().Rasters().gray(100 + dx, 50 + dy), test::Engine().Picture().work.Pixel(10 + dx, 20 + dy).R);
+    EXPECT_EQ(test::Engine().Rasters().gray(99, 50), kUntouched);
+    EXPECT_EQ(test::Engine().Rasters().gray(103, 50), kUntouched);
+    EXPECT_EQ(test::Engine().Rasters().gray(100, 49), kUntouched);
+    EXPECT_EQ(test::Engine().Rasters().gray(100, 52), kUntouched);
 }
 
 TEST_F(PreprocessTest, UnknownGraySelectorKeepsTheGrayRaster) {
     constexpr int32_t kEarlier = 7;
-    FillRaster(imgGray, kEarlier);
-    bmpWork.Fill(kWhite);
-    engine.prcPreprocess(Settings(3, 0, 42));
-    for (int32_t cell : imgGray.v) ASSERT_EQ(cell, kEarlier);
+    FillRaster(test::Engine().Rasters().gray, kEarlier);
+    test::Engine().Picture().work.Fill(kWhite);
+    engine.Preprocess(Settings(3, 0, 42));
+    for (int32_t cell : test::Engine().Rasters().gray.v) ASSERT_EQ(cell, kEarlier);
 }
 
 // ---- Smoothing and gradient ---------------------------------------------------------------
 
 TEST_F(PreprocessTest, UniformWhiteWithFiveByFivePass) {
-    bmpWork.Fill(kWhite);
-    engine.prcPreprocess(Settings(0, 0, 42));
+    test::Engine().Picture().work.Fill(kWhite);
+    engine.Preprocess(Settings(0, 0, 42));
 
     for (int y = 0; y < kWorkHeight; ++y)
         for (int x = 0; x < kWorkWidth; ++x)
-            ASSERT_EQ(imgSmooth(x, y), InWorkRegion(x, y) ? 163 : 255) << x << ", " << y;
+            ASSERT_EQ(test::Engine().Rasters().smoothed(x, y), InWorkRegion(x, y) ? 163 : 255) << x << ", " << y;
 
     for (int y = kRegionFirst + 1; y < kRegionLastY; ++y) {
-        EXPECT_EQ(imgGradX(kRegionFirst, y), -368) << "row " << y;
-        EXPECT_EQ(imgGradX(kRegionLastX, y), 368) << "row " << y;
-        EXPECT_EQ(imgGradY(kRegionFirst, y), 0) << "row " << y;
+        EXPECT_EQ(test::Engine().Rasters().gradientX(kRegionFirst, y), -368) << "row " << y;
+        EXPECT_EQ(test::Engine().Rasters().gradientX(kRegionLastX, y), 368) << "row " << y;
+        EXPECT_EQ(test::Engine().Rasters().gradientY(kRegionFirst, y), 0) << "row " << y;
     }
     for (int x = kRegionFirst + 1; x < kRegionLastX; ++x) {
-        EXPECT_EQ(imgGradY(x, kRegionFirst), -368) << "column " << x;
-        EXPECT_EQ(imgGradY(x, kRegionLastY), 368) << "column " << x;
+        EXPECT_EQ(test::Engine().Rasters().gradientY(x, kRegionFirst), -368) << "column " << x;
+        EXPECT_EQ(test::Engine().Rasters().gradientY(x, kRegionLastY), 368) << "column " << x;
     }
     for (int y = kRegionFirst + 1; y < kRegionLastY; ++y)
         for (int x = kRegionFirst + 1; x < kRegionLastX; ++x)
-            ASSERT_TRUE(imgGradX(x, y) == 0 && imgGradY(x, y) == 0) << x << ", " << y;
+            ASSERT_TRUE(test::Engine().Rasters().gradientX(x, y) == 0 && test::Engine().Rasters().gradientY(x, y) == 0) << x << ", " << y;
 }
 
 TEST_F(PreprocessTest, VerticalEdgeWithOneThreeByThreePass) {
     constexpr int kEdge = 160;
     PaintVerticalEdge(kEdge, 0, 100);
-    engine.prcPreprocess(Settings(0, 1, 0));
+    engine.Preprocess(Settings(0, 1, 0));
 
     for (int y = 1; y <= 238; ++y) {
-        ASSERT_EQ(imgSmooth(kEdge - 1, y), 33) << "row " << y;
-        ASSERT_EQ(imgSmooth(kEdge, y), 66) << "row " << y;
+        ASSERT_EQ(test::Engine().Rasters().smoothed(kEdge - 1, y), 33) << "row " << y;
+        ASSERT_EQ(test::Engine().Rasters().smoothed(kEdge, y), 66) << "row " << y;
     }
     // Smoothing spreads the edge by one column and the gradient reaches one further.
     for (int y = kRegionFirst; y <= kRegionLastY; ++y) {
         for (int x = kRegionFirst; x <= kRegionLastX; ++x) {
             const bool nextToEdge = x >= kEdge - 2 && x <= kEdge + 1;
-            ASSERT_EQ(imgGradX(x, y) > 0, nextToEdge) << x << ", " << y;
-            ASSERT_EQ(imgGradX(x, y) < 0, false) << x << ", " << y;
-            ASSERT_EQ(imgGradY(x, y), 0) << x << ", " << y;
+            ASSERT_EQ(test::Engine().Rasters().gradientX(x, y) > 0, nextToEdge) << x << ", " << y;
+            ASSERT_EQ(test::Engine().Rasters().gradientX(x, y) < 0, false) << x << ", " << y;
+            ASSERT_EQ(test::Engine().Rasters().gradientY(x, y), 0) << x << ", " << y;
         }
     }
 }
@@ -159,24 +159,24 @@ TEST_F(PreprocessTest, GradientBelowThresholdIsSuppressed) {
     const Case cases[] = {{0, true, true}, {49, true, true}, {50, true, false}, {51, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "threshold " << c.threshold);
-        FillRaster(imgSmooth, 0);
-        imgSmooth(51, 50) = 15;
-        imgSmooth(50, 51) = 20;
-        imgSmooth(101, 50) = 14;
-        imgSmooth(101, 51) = 1;
-        imgSmooth(100, 51) = 19;
+        FillRaster(test::Engine().Rasters().smoothed, 0);
+        test::Engine().Rasters().smoothed(51, 50) = 15;
+        test::Engine().Rasters().smoothed(50, 51) = 20;
+        test::Engine().Rasters().smoothed(101, 50) = 14;
+        test::Engine().Rasters().smoothed(101, 51) = 1;
+        test::Engine().Rasters().smoothed(100, 51) = 19;
 
-        engine.prcGradient(kRegion1, kRegion2, c.threshold);
+        engine.ComputeGradient(kRegion1, kRegion2, c.threshold);
 
-        EXPECT_EQ(imgGradX(50, 50), c.keepsA ? 30 : 0);
-        EXPECT_EQ(imgGradY(50, 50), c.keepsA ? 40 : 0);
-        EXPECT_EQ(imgGradX(100, 50), c.keepsB ? 29 : 0);
-        EXPECT_EQ(imgGradY(100, 50), c.keepsB ? 39 : 0);
+        EXPECT_EQ(test::Engine().Rasters().gradientX(50, 50), c.keepsA ? 30 : 0);
+        EXPECT_EQ(test::Engine().Rasters().gradientY(50, 50), c.keepsA ? 40 : 0);
+        EXPECT_EQ(test::Engine().Rasters().gradientX(100, 50), c.keepsB ? 29 : 0);
+        EXPECT_EQ(test::Engine().Rasters().gradientY(100, 50), c.keepsB ? 39 : 0);
     }
 }
 
 struct PreprocessResult {
-    TImgAry smooth, gradX, gradY;
+    Raster smooth, gradX, gradY;
     bool operator==(const PreprocessResult& o) const {
         return std::memcmp(this, &o, sizeof(*this)) == 0;
     }
@@ -184,19 +184,19 @@ struct PreprocessResult {
 
 std::unique_ptr<PreprocessResult> TakeResult() {
     auto result = std::make_unique<PreprocessResult>();
-    result->smooth = imgSmooth;
-    result->gradX = imgGradX;
-    result->gradY = imgGradY;
+    result->smooth = test::Engine().Rasters().smoothed;
+    result->gradX = test::Engine().Rasters().gradientX;
+    result->gradY = test::Engine().Rasters().gradientY;
     return result;
 }
 
 TEST_F(PreprocessTest, MoreThanThreePassesActAsThree) {
     PaintTexture();
-    engine.prcPreprocess(Settings(0, 3, 0));
+    engine.Preprocess(Settings(0, 3, 0));
     const auto three = TakeResult();
-    engine.prcPreprocess(Settings(0, 5, 0));
+    engine.Preprocess(Settings(0, 5, 0));
     const auto five = TakeResult();
-    engine.prcPreprocess(Settings(0, 1, 0));
+    engine.Preprocess(Settings(0, 1, 0));
     const auto one = TakeResult();
 
     EXPECT_TRUE(*five == *three);
@@ -207,23 +207,23 @@ TEST_F(PreprocessTest, MoreThanThreePassesActAsThree) {
 // components are then held at the table limits.
 TEST_F(PreprocessTest, SmallNoiseDivisorKeepsGradientsInsideTheTables) {
     PaintVerticalEdge(160, 0, 255);
-    engine.prcPreprocess(Settings(0, 0, 1));
+    engine.Preprocess(Settings(0, 0, 1));
     for (int y = kRegionFirst; y <= kRegionLastY; ++y) {
         for (int x = kRegionFirst; x <= kRegionLastX; ++x) {
-            ASSERT_LE(std::abs(imgGradX(x, y)), kGradientLimit) << x << ", " << y;
-            ASSERT_LE(std::abs(imgGradY(x, y)), kGradientLimit) << x << ", " << y;
+            ASSERT_LE(std::abs(test::Engine().Rasters().gradientX(x, y)), kGradientLimit) << x << ", " << y;
+            ASSERT_LE(std::abs(test::Engine().Rasters().gradientY(x, y)), kGradientLimit) << x << ", " << y;
         }
     }
-    EXPECT_EQ(imgGradX(160, 120), kGradientLimit);
+    EXPECT_EQ(test::Engine().Rasters().gradientX(160, 120), kGradientLimit);
 }
 
 TEST_F(PreprocessTest, EmptyRegionChangesNothing) {
     constexpr int32_t kEarlier = 5;
-    FillRaster(imgGradX, 1);
-    FillRaster(imgSmooth, kEarlier);
-    engine.prcSmooth3({20, 20}, {19, 30}, &imgGradX, &imgSmooth);
-    engine.prcSmooth5({20, 20}, {30, 19}, 0);
-    for (int32_t cell : imgSmooth.v) ASSERT_EQ(cell, kEarlier);
+    FillRaster(test::Engine().Rasters().gradientX, 1);
+    FillRaster(test::Engine().Rasters().smoothed, kEarlier);
+    engine.Smooth3x3({20, 20}, {19, 30}, &test::Engine().Rasters().gradientX, &test::Engine().Rasters().smoothed);
+    engine.Smooth5x5({20, 20}, {30, 19}, 0);
+    for (int32_t cell : test::Engine().Rasters().smoothed.v) ASSERT_EQ(cell, kEarlier);
 }
 
 // ---- Bad input -----------------------------------------------------------------------------
@@ -238,21 +238,21 @@ void ExpectErrorNaming(const std::function<void()>& call, const std::string& nam
 }
 
 TEST_F(PreprocessTest, BadInputIsReportedNotReadOutsideTheBuffers) {
-    ExpectErrorNaming([&] { engine.prcPreprocess(Settings(0, 0, 0)); }, "Noise");
-    ExpectErrorNaming([&] { engine.prcPreprocess(Settings(0, 0, -42)); }, "Noise");
-    ExpectErrorNaming([&] { engine.prcSmooth3({1, 2}, {10, 10}, &imgGradX, &imgSmooth); },
+    ExpectErrorNaming([&] { engine.Preprocess(Settings(0, 0, 0)); }, "Noise");
+    ExpectErrorNaming([&] { engine.Preprocess(Settings(0, 0, -42)); }, "Noise");
+    ExpectErrorNaming([&] { engine.Smooth3x3({1, 2}, {10, 10}, &test::Engine().Rasters().gradientX, &test::Engine().Rasters().smoothed); },
                       "raster");
-    ExpectErrorNaming([&] { engine.prcSmooth5({2, 2}, {319, 237}, 42); }, "raster");
-    ExpectErrorNaming([&] { engine.prcGradient({0, 2}, {10, 10}, 0); }, "raster");
-    ExpectErrorNaming([&] { engine.prcGrayLuma({0, 0}, {320, 239}, {0, 0}); }, "working bitmap");
-    ExpectErrorNaming([&] { engine.prcGrayAverage({0, 0}, {10, 10}, {315, 0}); },
+    ExpectErrorNaming([&] { engine.Smooth5x5({2, 2}, {319, 237}, 42); }, "raster");
+    ExpectErrorNaming([&] { engine.ComputeGradient({0, 2}, {10, 10}, 0); }, "raster");
+    ExpectErrorNaming([&] { engine.GrayFromLuma({0, 0}, {320, 239}, {0, 0}); }, "working bitmap");
+    ExpectErrorNaming([&] { engine.GrayFromMean({0, 0}, {10, 10}, {315, 0}); },
                       "destination");
 }
 
 TEST_F(PreprocessTest, WorkingBitmapOfAnotherSizeIsRefused) {
-    bmpWork.SetSize(100, 80);
-    ExpectErrorNaming([&] { engine.prcPreprocess(Settings(0, 0, 42)); }, "100 x 80");
-    ExpectErrorNaming([&] { engine.prcGrayRed({0, 0}, {5, 5}, {0, 0}); }, "100 x 80");
+    test::Engine().Picture().work.SetSize(100, 80);
+    ExpectErrorNaming([&] { engine.Preprocess(Settings(0, 0, 42)); }, "100 x 80");
+    ExpectErrorNaming([&] { engine.GrayFromRed({0, 0}, {5, 5}, {0, 0}); }, "100 x 80");
 }
 
 }  // namespace

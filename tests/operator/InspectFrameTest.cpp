@@ -8,17 +8,17 @@ namespace {
 
 struct FrameCase {
     const char* name;
-    TPoint press;
-    TPoint release;        // raw pointer position
-    TPoint limited;        // after clamping and limiting
-    TBoundRect frame;      // rctResave
+    Point press;
+    Point release;        // raw pointer position
+    Point limited;        // after clamping and limiting
+    BoundRect frame;      // inspectionFrame
     int32_t sizeClass;
-    TBoundRect box;        // rctProc
-    int32_t tmCus;
+    BoundRect box;        // descriptorArea
+    int32_t squareArrangement;
 };
 
-TBoundRect R(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    return TBoundRect::FromCorners(x1, y1, x2, y2);
+BoundRect R(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return BoundRect::FromCorners(x1, y1, x2, y2);
 }
 
 const FrameCase kFittingFrames[] = {
@@ -43,77 +43,78 @@ class FittingFrame : public SlotFixture, public ::testing::WithParamInterface<Fr
 
 TEST_P(FittingFrame, NormalisesIntoTheWorkingSlot) {
     const FrameCase& c = GetParam();
-    Working().Mode = 3;
-    Working().Noise = 42;
-    const TPoint limited = LimitFramePoint(c.press, c.release);
+    Working().registrationState = 3;
+    Working().smoothingDivisor = 42;
+    const Point limited = LimitFramePoint(c.press, c.release);
     EXPECT_EQ(limited, c.limited);
 
-    SetInspectFrame(c.press, limited);
+    SetInspectFrame(engine, c.press, limited);
 
-    const TImageData& r = Working();
-    EXPECT_EQ(r.rctResave, c.frame);
-    EXPECT_EQ(r.tmNo, c.sizeClass);
-    EXPECT_EQ(SizeClass, c.sizeClass);
-    EXPECT_EQ(r.rctProc, c.box);
-    EXPECT_EQ(r.tmCus, c.tmCus);
-    EXPECT_EQ(r.rctSearch, R(2, 2, 316, 236));
-    EXPECT_EQ(r.Mode, 3) << "a fitting frame keeps the registration state";
-    EXPECT_EQ(r.Noise, 42) << "fields the frame does not own are kept";
+    const SlotRecord& r = Working();
+    EXPECT_EQ(r.inspectionFrame, c.frame);
+    EXPECT_EQ(r.sizeClass, c.sizeClass);
+    EXPECT_EQ(engine.CurrentSizeClass(), c.sizeClass);
+    EXPECT_EQ(r.descriptorArea, c.box);
+    EXPECT_EQ(r.squareArrangement, c.squareArrangement);
+    EXPECT_EQ(r.searchArea, R(2, 2, 316, 236));
+    EXPECT_EQ(r.registrationState, 3) << "a fitting frame keeps the registration state";
+    EXPECT_EQ(r.smoothingDivisor, 42) << "fields the frame does not own are kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, FittingFrame, ::testing::ValuesIn(kFittingFrames),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SlotFixture, FrameStartingLeftOfTheRasterDoesNotFit) {
-    Working().Mode = 3;
-    const TPoint press{0, 0};
-    const TPoint limited = LimitFramePoint(press, {50, 30});
-    ASSERT_EQ(limited, (TPoint{50, 30}));
+    Working().registrationState = 3;
+    const Point press{0, 0};
+    const Point limited = LimitFramePoint(press, {50, 30});
+    ASSERT_EQ(limited, (Point{50, 30}));
 
-    SetInspectFrame(press, limited);
+    SetInspectFrame(engine, press, limited);
 
-    const TImageData& r = Working();
-    EXPECT_EQ(r.Mode, 0);
-    EXPECT_EQ(r.rctResave, TBoundRect{});
-    EXPECT_EQ(r.rctProc, TBoundRect{});
-    EXPECT_EQ(r.rctSearch, TBoundRect{});
-    EXPECT_EQ(InspectionFrameLabel(r.rctResave), "検査枠 X:0  Y:0  W:0  H:0");
+    const SlotRecord& r = Working();
+    EXPECT_EQ(r.registrationState, 0);
+    EXPECT_EQ(r.inspectionFrame, BoundRect{});
+    EXPECT_EQ(r.descriptorArea, BoundRect{});
+    EXPECT_EQ(r.searchArea, BoundRect{});
+    EXPECT_EQ(InspectionFrameLabel(r.inspectionFrame), "検査枠 X:0  Y:0  W:0  H:0");
 }
 
 TEST_F(SlotFixture, FrameLabelShowsTheNormalisedFrame) {
-    SetInspectFrame({100, 100}, LimitFramePoint({100, 100}, {300, 150}));
-    EXPECT_EQ(InspectionFrameLabel(Working().rctResave), "検査枠 X:101  Y:99  W:121  H:53");
+    SetInspectFrame(engine, {100, 100}, LimitFramePoint({100, 100}, {300, 150}));
+    EXPECT_EQ(InspectionFrameLabel(Working().inspectionFrame), "検査枠 X:101  Y:99  W:121  H:53");
 }
 
 TEST_F(SlotFixture, FrameWritesOnlyTheWorkingSlot) {
-    SetInspectFrame({100, 100}, {180, 140});
-    EXPECT_EQ(PrcData[0]->rcdIdat.rctResave, TBoundRect{});
-    EXPECT_EQ(PrcData[0]->rcdIdat.No, 0);
-    EXPECT_EQ(Working().No, 1);
+    SetInspectFrame(engine, {100, 100}, {180, 140});
+    EXPECT_EQ(engine.Slots().entries[0]->record.inspectionFrame, BoundRect{});
+    EXPECT_EQ(engine.Slots().entries[0]->record.number, 0);
+    EXPECT_EQ(Working().number, 1);
 }
 
 TEST(LimitFramePoint, ClampsTheMovingCornerToTheInnerRaster) {
-    EXPECT_EQ(LimitFramePoint({10, 10}, {-40, -40}), (TPoint{3, 3}));
-    EXPECT_EQ(LimitFramePoint({310, 230}, {400, 300}), (TPoint{316, 236}));
+    EXPECT_EQ(LimitFramePoint({10, 10}, {-40, -40}), (Point{3, 3}));
+    EXPECT_EQ(LimitFramePoint({310, 230}, {400, 300}), (Point{316, 236}));
 }
 
 TEST(LimitFramePoint, LimitsBothDirectionsOfADrag) {
-    EXPECT_EQ(LimitFramePoint({250, 150}, {50, 140}), (TPoint{130, 140}));
-    EXPECT_EQ(LimitFramePoint({150, 200}, {140, 10}), (TPoint{140, 80}));
+    EXPECT_EQ(LimitFramePoint({250, 150}, {50, 140}), (Point{130, 140}));
+    EXPECT_EQ(LimitFramePoint({150, 200}, {140, 10}), (Point{140, 80}));
     // Equal extents count as wide: 120 across, 60 down.
-    EXPECT_EQ(LimitFramePoint({100, 100}, {180, 180}), (TPoint{180, 160}));
+    EXPECT_EQ(LimitFramePoint({100, 100}, {180, 180}), (Point{180, 160}));
 }
 
 TEST(SizeClassOfLargerFrames, FollowsTheExtentBands) {
-    PrcDataCount = 2;
-    ResetSlots();
+    InspectionEngine engine;
+    engine.Slots().count = 2;
+    engine.ResetSlots();
     const struct {
         int32_t extent;
         int32_t k;
     } bands[] = {{116, 1}, {120, 2}, {156, 2}, {160, 3}, {196, 3}, {200, 4}, {232, 4}};
     for (const auto& b : bands) {
-        SetInspectFrame({40, 100}, {40 + b.extent, 100});
-        EXPECT_EQ(WorkingSlot()->rcdIdat.tmNo, b.k) << "extent " << b.extent;
+        SetInspectFrame(engine, {40, 100}, {40 + b.extent, 100});
+        EXPECT_EQ(engine.Slots().Working()->record.sizeClass, b.k) << "extent " << b.extent;
     }
 }
 

@@ -7,12 +7,12 @@
 namespace kensa::test {
 namespace {
 
-TImageData Scores(int32_t correlation, int32_t score1, int32_t score2, int32_t rotation) {
-    TImageData r;
-    r.intDt[7] = correlation;
-    r.intDt[2] = score1;
-    r.intDt[5] = score2;
-    r.intDt[6] = rotation;
+SlotRecord Scores(int32_t correlation, int32_t score1, int32_t score2, int32_t rotation) {
+    SlotRecord r;
+    r.results[7] = correlation;
+    r.results[2] = score1;
+    r.results[5] = score2;
+    r.results[6] = rotation;
     return r;
 }
 
@@ -95,12 +95,12 @@ struct ThresholdCase {
 class Thresholds : public ::testing::TestWithParam<ThresholdCase> {};
 
 TEST_P(Thresholds, ComeFromTheQualityBox) {
-    TImageData r;
+    SlotRecord r;
     SetThresholds(r, ParseQuality(GetParam().text));
-    EXPECT_EQ(r.Compare[0], GetParam().c0);
-    EXPECT_EQ(r.Compare[1], GetParam().c1);
-    EXPECT_EQ(r.Compare[2], GetParam().c2);
-    EXPECT_EQ(r.Compare[3], 0.0);
+    EXPECT_EQ(r.thresholds[0], GetParam().c0);
+    EXPECT_EQ(r.thresholds[1], GetParam().c1);
+    EXPECT_EQ(r.thresholds[2], GetParam().c2);
+    EXPECT_EQ(r.thresholds[3], 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Thresholds,

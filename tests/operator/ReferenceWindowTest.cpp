@@ -11,10 +11,10 @@ class ReferenceWindow : public SlotFixture {
 protected:
     // Loads a first picture of the given size; counts the resets it asks for.
     bool PlaceFirst(int width, int height) {
-        bmpSource.SetSize(width, height);
-        return PlaceFirstPicture([this] {
+        engine.Picture().source.SetSize(width, height);
+        return PlaceFirstPicture(engine, [this] {
             ++resets;
-            ResetSlots();
+            engine.ResetSlots();
         });
     }
     int resets = 0;
@@ -36,13 +36,13 @@ TEST_P(FirstPicture, PlacesTheWindowAtTheOrigin) {
     const FirstPictureCase& c = GetParam();
     EXPECT_EQ(PlaceFirst(c.width, c.height), c.reset);
     EXPECT_EQ(resets, c.reset ? 1 : 0);
-    EXPECT_EQ(SrcWidth, c.width);
-    EXPECT_EQ(SrcHeight, c.height);
-    EXPECT_EQ(ScaleX, c.scale);
-    EXPECT_EQ(ScaleY, c.scale);
-    EXPECT_EQ(rctView, TBoundRect::FromCorners(0, 0, c.viewW - 1, c.viewH - 1));
-    EXPECT_EQ(Working().rctSize, TBoundRect::FromCorners(0, 0, 319, 239));
-    EXPECT_EQ(RefRects[1], TBoundRect{}) << "a load leaves RefRects alone";
+    EXPECT_EQ(engine.Picture().sourceWidth, c.width);
+    EXPECT_EQ(engine.Picture().sourceHeight, c.height);
+    EXPECT_EQ(engine.Picture().scaleX, c.scale);
+    EXPECT_EQ(engine.Picture().scaleY, c.scale);
+    EXPECT_EQ(engine.Picture().viewWindow, BoundRect::FromCorners(0, 0, c.viewW - 1, c.viewH - 1));
+    EXPECT_EQ(Working().referenceWindow, BoundRect::FromCorners(0, 0, 319, 239));
+    EXPECT_EQ(engine.Slots().savedReferenceWindows[1], BoundRect{}) << "a load leaves engine.Slots().savedReferenceWindows alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,59 +53,59 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstPictureCase{300, 200, 320.0 / 300.0, 341, 256, true}));
 
 TEST_F(ReferenceWindow, FirstPictureKeepsAWindowThatStillFits) {
-    Working().rctSize = TBoundRect::FromCorners(200, 74, 519, 313);
-    Working().Noise = 42;
+    Working().referenceWindow = BoundRect::FromCorners(200, 74, 519, 313);
+    Working().smoothingDivisor = 42;
     EXPECT_FALSE(PlaceFirst(640, 480));
-    EXPECT_EQ(rctView, TBoundRect::FromCorners(100, 37, 259, 156));
-    EXPECT_EQ(Working().rctSize, TBoundRect::FromCorners(200, 74, 519, 313));
-    EXPECT_EQ(Working().Noise, 42);
+    EXPECT_EQ(engine.Picture().viewWindow, BoundRect::FromCorners(100, 37, 259, 156));
+    EXPECT_EQ(Working().referenceWindow, BoundRect::FromCorners(200, 74, 519, 313));
+    EXPECT_EQ(Working().smoothingDivisor, 42);
 }
 
 TEST_F(ReferenceWindow, FirstPictureResetsAWindowThatNoLongerFits) {
-    Working().rctSize = TBoundRect::FromCorners(600, 0, 919, 239);
-    Working().Noise = 42;
+    Working().referenceWindow = BoundRect::FromCorners(600, 0, 919, 239);
+    Working().smoothingDivisor = 42;
     EXPECT_TRUE(PlaceFirst(640, 480));
-    EXPECT_EQ(rctView, TBoundRect::FromCorners(0, 0, 159, 119));
-    EXPECT_EQ(Working().rctSize, TBoundRect::FromCorners(0, 0, 319, 239));
-    EXPECT_EQ(Working().Noise, 0) << "the reset gave the window a fresh slot";
+    EXPECT_EQ(engine.Picture().viewWindow, BoundRect::FromCorners(0, 0, 159, 119));
+    EXPECT_EQ(Working().referenceWindow, BoundRect::FromCorners(0, 0, 319, 239));
+    EXPECT_EQ(Working().smoothingDivisor, 0) << "the reset gave the window a fresh slot";
 }
 
 TEST_F(ReferenceWindow, PictureWithoutPixelsIsRefusedUntouched) {
-    bmpSource.SetSize(0, 0);
-    EXPECT_THROW(PlaceFirstPicture([] {}), KensaError);
-    EXPECT_EQ(SrcWidth, 0);
-    EXPECT_EQ(ScaleX, 0);
+    engine.Picture().source.SetSize(0, 0);
+    EXPECT_THROW(PlaceFirstPicture(engine, [] {}), KensaError);
+    EXPECT_EQ(engine.Picture().sourceWidth, 0);
+    EXPECT_EQ(engine.Picture().scaleX, 0);
 }
 
 TEST_F(ReferenceWindow, DragReleaseStoresThePictureWindow) {
     PlaceFirst(640, 480);
-    MoveViewWindow(100, 37);
-    ASSERT_TRUE(CommitViewWindow());
-    const TBoundRect expected = TBoundRect::FromCorners(200, 74, 519, 313);
-    EXPECT_EQ(Working().rctSize, expected);
-    EXPECT_EQ(RefRects[1], expected);
-    EXPECT_EQ(ReferenceWindowLabel(Working().rctSize), "基準枠 X:200  Y:74  W:320  H:240");
+    MoveViewWindow(engine, 100, 37);
+    ASSERT_TRUE(CommitViewWindow(engine));
+    const BoundRect expected = BoundRect::FromCorners(200, 74, 519, 313);
+    EXPECT_EQ(Working().referenceWindow, expected);
+    EXPECT_EQ(engine.Slots().savedReferenceWindows[1], expected);
+    EXPECT_EQ(ReferenceWindowLabel(Working().referenceWindow), "基準枠 X:200  Y:74  W:320  H:240");
 }
 
 TEST_F(ReferenceWindow, DragStopsAtTheViewCorners) {
     PlaceFirst(640, 480);
-    MoveViewWindow(500, 500);
-    EXPECT_EQ(rctView, TBoundRect::FromCorners(160, 120, 319, 239));
-    MoveViewWindow(-500, -500);
-    EXPECT_EQ(rctView, TBoundRect::FromCorners(0, 0, 159, 119));
+    MoveViewWindow(engine, 500, 500);
+    EXPECT_EQ(engine.Picture().viewWindow, BoundRect::FromCorners(160, 120, 319, 239));
+    MoveViewWindow(engine, -500, -500);
+    EXPECT_EQ(engine.Picture().viewWindow, BoundRect::FromCorners(0, 0, 159, 119));
 }
 
 TEST_F(ReferenceWindow, WholeViewWindowCannotMove) {
     PlaceFirst(320, 240);
-    MoveViewWindow(30, -20);
-    EXPECT_EQ(rctView, TBoundRect::FromCorners(0, 0, 319, 239));
+    MoveViewWindow(engine, 30, -20);
+    EXPECT_EQ(engine.Picture().viewWindow, BoundRect::FromCorners(0, 0, 319, 239));
 }
 
 TEST_F(ReferenceWindow, DragReleaseBeforeAnyPictureChangesNothing) {
-    MoveViewWindow(50, 20);
-    EXPECT_FALSE(CommitViewWindow());
-    EXPECT_EQ(Working().rctSize, TBoundRect{});
-    EXPECT_EQ(RefRects[1], TBoundRect{});
+    MoveViewWindow(engine, 50, 20);
+    EXPECT_FALSE(CommitViewWindow(engine));
+    EXPECT_EQ(Working().referenceWindow, BoundRect{});
+    EXPECT_EQ(engine.Slots().savedReferenceWindows[1], BoundRect{});
 }
 
 }  // namespace

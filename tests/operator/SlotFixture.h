@@ -1,18 +1,19 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "imaging/ImageData.h"
+#include "imaging/InspectionEngine.h"
 #include "support/SessionState.h"
 
 namespace kensa::test {
 
-// Two fresh slots and no picture placed, as right after start-up.
+// A fresh engine with two fresh slots and no picture placed, as right after start-up.
 class SlotFixture : public ::testing::Test {
 protected:
-    void SetUp() override { ResetSessionState(); }
-    void TearDown() override { bmpSource.SetSize(0, 0); }
+    void SetUp() override { ResetSessionState(engine); }
 
-    static TImageData& Working() { return WorkingSlot()->rcdIdat; }
+    SlotRecord& Working() { return engine.Slots().Working()->record; }
+
+    InspectionEngine engine;
 };
 
 }  // namespace kensa::test

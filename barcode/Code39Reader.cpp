@@ -1,4 +1,4 @@
-#include "barcode/BarCodeDecode39U.h"
+#include "barcode/Code39Reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,6 @@
 
 namespace kensa {
 
-std::array<std::string, kMaxScanLines> LineText;
 
 namespace {
 
@@ -31,8 +30,8 @@ constexpr int32_t kSpaceModule = 1;
 constexpr int32_t kDirForward = 1;
 constexpr int32_t kDirReverse = 2;
 
-constexpr int32_t kRasterRight = TImgAry::kColumns - 1;
-constexpr int32_t kRasterBottom = TImgAry::kRows - 1;
+constexpr int32_t kRasterRight = Raster::kColumns - 1;
+constexpr int32_t kRasterBottom = Raster::kRows - 1;
 
 struct Element {
     int32_t width = 0;
@@ -179,58 +178,58 @@ char SlotChar(const VoteSlots& slots, int line, size_t p) {
 
 }  // namespace
 
-TDeCode39::TDeCode39() = default;
+Code39Reader::Code39Reader() = default;
 
-int32_t TDeCode39::ClampRetry() {
-    FRetry = std::clamp(FRetry, 1, kMaxScanLines);
-    return FRetry;
+int32_t Code39Reader::ClampRetry() {
+    scanLines_ = std::clamp(scanLines_, 1, kMaxScanLines);
+    return scanLines_;
 }
 
-std::string TDeCode39::Code39(const TImgAry& dat1, TRect rctR) {
+std::string Code39Reader::Decode(const Raster& dat1, Rect rctR) {
     const int32_t lines = ClampRetry();
     // Nothing outside the raster is ever sampled.
-    const TRect r{std::clamp(rctR.Left, 0, kRasterRight), std::clamp(rctR.Top, 0, kRasterBottom),
+    const Rect r{std::clamp(rctR.Left, 0, kRasterRight), std::clamp(rctR.Top, 0, kRasterBottom),
                   std::clamp(rctR.Right, 0, kRasterRight),
                   std::clamp(rctR.Bottom, 0, kRasterBottom)};
     if (r.Right - r.Left >= r.Bottom - r.Top) {
         SampleRows(dat1, r, lines);
-        for (int k = 0; k < lines; ++k) LineText[k] = Line39(k, r.Right - r.Left);
+        for (int k = 0; k < lines; ++k) lineTexts_[k] = DecodeLine(k, r.Right - r.Left);
     } else {
         SampleColumns(dat1, r, lines);
-        for (int k = 0; k < lines; ++k) LineText[k] = Line39(k, r.Bottom - r.Top);
+        for (int k = 0; k < lines; ++k) lineTexts_[k] = DecodeLine(k, r.Bottom - r.Top);
     }
-    FMach = 0;
-    FText = Vote(lines);
-    return FText;
+    matches_ = 0;
+    text_ = Vote(lines);
+    return text_;
 }
 
-void TDeCode39::SampleRows(const TImgAry& dat1, const TRect& r, int32_t lines) {
+void Code39Reader::SampleRows(const Raster& dat1, const Rect& r, int32_t lines) {
     const double step = static_cast<double>(r.Bottom - r.Top) / lines;
     const int32_t y0 = r.Top + static_cast<int32_t>(step / 2);
     const int32_t pitch = static_cast<int32_t>(step);
     for (int k = 0; k < lines; ++k) {
         const int32_t y = y0 + k * pitch;
-        for (int32_t s = 0; s <= r.Right - r.Left; ++s) FData[k][s] = dat1(r.Left + s, y);
+        for (int32_t s = 0; s <= r.Right - r.Left; ++s) rows_[k][s] = dat1(r.Left + s, y);
     }
 }
 
-void TDeCode39::SampleColumns(const TImgAry& dat1, const TRect& r, int32_t lines) {
+void Code39Reader::SampleColumns(const Raster& dat1, const Rect& r, int32_t lines) {
     const double step = static_cast<double>(r.Right - r.Left) / lines;
     const int32_t x0 = r.Left + static_cast<int32_t>(step / 2);
     const int32_t pitch = static_cast<int32_t>(step);
     for (int32_t y = r.Top; y < r.Bottom; ++y)
-        for (int k = 0; k < lines; ++k) FData[k][y - r.Top] = dat1(x0 + k * pitch, y);
+        for (int k = 0; k < lines; ++k) rows_[k][y - r.Top] = dat1(x0 + k * pitch, y);
 }
 
 // Per position, the character held by the most other lines wins; the lowest line breaks a
 // tie and a position where no two lines agree gives '\0'.
-std::string TDeCode39::Vote(int32_t lines) {
+std::string Code39Reader::Vote(int32_t lines) const {
     size_t length = 0;
     VoteSlots slots{};
     for (int k = 0; k < lines; ++k) {
-        length = std::max(length, LineText[k].size());
-        const size_t n = std::min<size_t>(LineText[k].size(), kVoteSlotCharacters);
-        std::copy_n(LineText[k].begin(), n, slots[k].begin());
+        length = std::max(length, lineTexts_[k].size());
+        const size_t n = std::min<size_t>(lineTexts_[k].size(), kVoteSlotCharacters);
+        std::copy_n(lineTexts_[k].begin(), n, slots[k].begin());
     }
     std::string merged;
     merged.reserve(length);
@@ -252,17 +251,17 @@ std::string TDeCode39::Vote(int32_t lines) {
     return merged;
 }
 
-std::string TDeCode39::Data39(std::span<const int32_t> samples) {
+std::string Code39Reader::DecodeRow(std::span<const int32_t> samples) {
     const size_t n = std::min<size_t>(samples.size(), kLineSamples);
-    std::copy_n(samples.begin(), n, FData[0].begin());
-    return Line39(0, static_cast<int32_t>(n));
+    std::copy_n(samples.begin(), n, rows_[0].begin());
+    return DecodeLine(0, static_cast<int32_t>(n));
 }
 
-std::string TDeCode39::Line39(int32_t line, int32_t count) const {
+std::string Code39Reader::DecodeLine(int32_t line, int32_t count) const {
     ModuleBuffer modules;
     LineScanner scanner(modules);
     const int32_t end = std::min(count, kLineSamples);
-    for (int32_t s = 1; s < end; ++s) scanner.Feed(FData[line][s]);
+    for (int32_t s = 1; s < end; ++s) scanner.Feed(rows_[line][s]);
 
     enum class Direction { Undecided, Forward, Reverse };
     Direction direction = Direction::Undecided;
@@ -276,14 +275,14 @@ std::string TDeCode39::Line39(int32_t line, int32_t count) const {
             else if (code == kStartStopReverse)
                 direction = Direction::Reverse;
         }
-        if (direction != Direction::Reverse) forward.push_back(Char39(code, kDirForward));
-        if (direction != Direction::Forward) reverse.push_back(Char39(code, kDirReverse));
+        if (direction != Direction::Reverse) forward.push_back(CharacterOf(code, kDirForward));
+        if (direction != Direction::Forward) reverse.push_back(CharacterOf(code, kDirReverse));
     }
     if (direction == Direction::Reverse) return {reverse.rbegin(), reverse.rend()};
     return forward;
 }
 
-char TDeCode39::Char39(int32_t code, int32_t dir) {
+char Code39Reader::CharacterOf(int32_t code, int32_t dir) {
     if (dir <= 0) return '?';
     const auto& table = dir == kDirForward ? FwdPattern39 : RevPattern39;
     const auto it = std::find(table.begin(), table.end(), code);

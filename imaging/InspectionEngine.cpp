@@ -1,0 +1,46 @@
+#include "imaging/InspectionEngine.h"
+
+#include <cstring>
+
+#include "barcode/Code39Reader.h"
+
+namespace kensa {
+
+InspectionEngine::InspectionEngine()
+    : rasters_(AllocateZeroed<WorkRasters>()), search_(AllocateZeroed<SearchState>()) {
+    ClearInspectionState();
+}
+
+void InspectionEngine::ResetSlots() {
+    slots_.Reset();
+    // The current record must never outlive the slot it belongs to.
+    InspectionSlot* current = slots_.InUse(currentSlot_);
+    currentRecord_ = current ? &current->record : nullptr;
+}
+
+InspectionEngine::~InspectionEngine() = default;
+
+// Clears the per-inspection state: the cache flags (and with them both caches), the search's
+// own per-position data, the skip marks and the memo. Column 320 and row 240 included.
+void InspectionEngine::ClearInspectionState() {
+    std::memset(search_->cacheFlags, 0, sizeof search_->cacheFlags);
+    ringSums_.Forget();
+    std::memset(search_->secondStageReady, 0, sizeof search_->secondStageReady);
+    std::memset(rasters_->skipMarks.v, 0, sizeof rasters_->skipMarks.v);
+    std::memset(rasters_->matchMemo.v, 0, sizeof rasters_->matchMemo.v);
+}
+
+bool InspectionEngine::SelectSlot(int32_t slot) {
+    InspectionSlot* selected = slots_.InUse(slot);
+    if (!selected) return false;
+    currentSlot_ = slot;
+    currentRecord_ = &selected->record;
+    sizeClass_ = currentRecord_->sizeClass;
+    return true;
+}
+
+void InspectionEngine::LetMessagesThrough() {
+    if (pump_) pump_();
+}
+
+}  // namespace kensa

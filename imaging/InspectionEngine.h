@@ -1,0 +1,194 @@
+#pragma once
+// The inspection engine: registration of a pattern, its search in later pictures, and the
+// barcode read. Everything an operation changes belongs to the engine object: the slot table,
+// the pictures, the work rasters and the search tables. Engines are independent of one
+// another; only the lookup tables filled once at start-up (imaging/PolarTables.h) are shared.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bitmap/Bitmap24.h"
+#include "bitmap/Geometry.h"
+#include "imaging/PictureState.h"
+#include "imaging/RingSums.h"
+#include "imaging/SlotTable.h"
+#include "imaging/WorkBuffers.h"
+#include "imaging/ZeroedAllocation.h"
+
+namespace kensa {
+
+class Code39Reader;
+
+// Reads a picture file into a 24-bit bitmap. Implemented outside the engine (the toolkit
+// layer); throws PictureError and leaves `into` unchanged when the file cannot be read.
+class PictureReader {
+public:
+    virtual ~PictureReader() = default;
+    virtual void ReadPicture(const std::string& fileName, Bitmap24& into) = 0;
+};
+
+// Lets at most one pending window message through. Empty when running headless.
+using MessagePump = std::function<void()>;
+
+// Results of Inspect and ReadBarcode.
+enum InspectOutcome : int32_t { kNoSlot = 0, kFound = 1, kNotFound = 2 };
+enum BarcodeOutcome : int32_t { kNothingRead = 0, kConfirmed = 1, kNotConfirmed = 2 };
+
+class InspectionEngine {
+public:
+    InspectionEngine();
+    virtual ~InspectionEngine();
+    InspectionEngine(const InspectionEngine&) = delete;
+    InspectionEngine& operator=(const InspectionEngine&) = delete;
+
+    void SetPictureReader(PictureReader* reader) { reader_ = reader; }
+    PictureReader* Reader() const { return reader_; }
+    void SetMessagePump(MessagePump pump) { pump_ = std::move(pump); }
+    // Threads the search may use; 0 (the default) means one per processor core. Results do
+    // not depend on it.
+    void SetThreadCount(int32_t threads) { threadCount_ = threads < 0 ? 0 : threads; }
+    int32_t ThreadCount() const { return threadCount_; }
+
+    // ---- State -------------------------------------------------------------------------
+    SlotTable& Slots() { return slots_; }
+    const SlotTable& Slots() const { return slots_; }
+    // Fresh slots (SlotTable::Reset); the current record is re-pointed to the new slot.
+    void ResetSlots();
+    PictureState& Picture() { return picture_; }
+    const PictureState& Picture() const { return picture_; }
+    WorkRasters& Rasters() { return *rasters_; }
+    const WorkRasters& Rasters() const { return *rasters_; }
+    const SearchState& Search() const { return *search_; }
+    const RingSums& Sums() const { return ringSums_; }
+    // The slot the last operation worked on, its record and its size class.
+    int32_t CurrentSlot() const { return currentSlot_; }
+    SlotRecord* CurrentRecord() const { return currentRecord_; }
+    int32_t CurrentSizeClass() const { return sizeClass_; }
+    void SetCurrentSizeClass(int32_t sizeClass) { sizeClass_ = sizeClass; }
+
+    // Clears the per-inspection state: the cache flags (and so both caches), the skip marks
+    // and the memo. Run after every inspection, before the next.
+    void ClearInspectionState();
+
+    // Registration of slot `slot` from the picture file named in Picture().registrationFile.
+    void RegisterTemplate(int32_t slot);
+    // The rectangles of an overview slot in `record`.
+    void PlaceOverviewRectangles(SlotRecord& record);
+
+    // Inspection of slot `slot`: kNoSlot, kFound or kNotFound.
+    int32_t Inspect(int32_t slot);
+
+    // Barcode read of slot `slot`: kNothingRead, kConfirmed or kNotConfirmed.
+    int32_t ReadBarcode(int32_t slot);
+    // Writes the region ps1..ps2 of `raster` into the loaded picture as gray pixels, shifted
+    // by the current slot's reference window.
+    void PaintRegion(Point ps1, Point ps2, Raster* raster);
+    // Binarises the region area1..area2 of `from` into `to` (255 light, 0 dark) with a
+    // threshold chosen by Otsu's method, unless the separability stays below `separabilityPercent`.
+    void Binarise(Point area1, Point area2, int32_t separabilityPercent, Raster* from, Raster* to);
+    // Otsu's threshold of a histogram of `levels` counts and the separability of that split.
+    static int32_t OtsuThreshold(const int32_t* hist, int32_t levels, double& separability);
+
+    Code39Reader* Decoder() const { return decoder_.get(); }
+
+protected:
+    // Slot selection shared by registration, inspection and barcode read: false (and nothing
+    // changed) when `slot` is not a slot in use; otherwise sets the current slot, record and
+    // size class.
+    bool SelectSlot(int32_t slot);
+
+    // Pixel pre-processing.
+    void GrayFromRed(Point ps1, Point ps2, Point pd);
+    void GrayFromLuma(Point ps1, Point ps2, Point pd);
+    void GrayFromMean(Point ps1, Point ps2, Point pd);
+    void Smooth3x3(Point ps1, Point ps2, Raster* from, Raster* to);
+    void Smooth5x5(Point ps1, Point ps2, int32_t divisor);
+    void ComputeGradient(Point ps1, Point ps2, int32_t threshold);
+    // The fixed sequence run by registration and inspection on the work picture with r's settings.
+    void Preprocess(const SlotRecord& r);
+
+    // Ring descriptors and matching. CastRingVotes adds the votes of ring set k of the window
+    // with top-left (x, y) to `hist` and returns the energy of set k alone.
+    int64_t CastRingVotes(int32_t x, int32_t y, int32_t k, VoteHistogram& hist);
+    // The best second-stage similarity on the annulus around candidate column c.
+    double MatchAnnulus(int32_t a, int32_t b, int32_t c);
+
+    // Verification correlation of the template with the picture turned by theta about (cx, cy).
+    double Correlation(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t cx, int32_t cy,
+                       double theta);
+
+    // Search internals. The progressive ring similarity serves both stages: the first compares
+    // with the first template square and sums its dot products afresh, the second compares
+    // with the second square and caches them.
+    enum class RingStage { First, Second };
+    // Evaluation and caching are apart, so that positions can be evaluated on several threads
+    // and the caches then filled in the order of the walk. EvaluateProgressive touches only the
+    // set sums of its own position; CommitCaches records in energyCache (and, for the second
+    // stage, dotCache) what an evaluation that reached lastSet computed.
+    RingSimilarity EvaluateProgressive(int32_t x, int32_t y, RingStage stage) const;
+    void CommitCaches(int32_t x, int32_t y, int32_t lastSet, RingStage stage);
+    RingSimilarity ProgressiveSimilarity(int32_t x, int32_t y, RingStage stage);
+    // EvaluateProgressive for every position of `positions` (increasing), ring set by ring set
+    // on all threads, into outcomes[p].
+    void EvaluateProgressiveAll(const std::vector<int32_t>& positions, RingStage stage, RingSimilarity* outcomes);
+    // The second-stage similarity at (qx, qy) with its caches recorded: worked out ahead when
+    // secondStageReady says so, otherwise now.
+    RingSimilarity SecondStageAt(int32_t qx, int32_t qy);
+    // Registration of template square k (0 first, 1 second) with top-left (x, y): energies
+    // into descriptorEnergy, votes into descriptors[k].
+    void RegisterSquare(int32_t k, int32_t x, int32_t y);
+    void PlaceReferenceWindow(int32_t slot);  // referenceWindow from the saved one and the link
+    void FillWorkPicture();                   // the work picture for the current slot
+    void RunFirstStage();
+    void RunSecondStage();
+    // The search data of one inspection from the current slot's template and the gradient
+    // rasters; the first stage starts with it.
+    void PrepareSearch();
+    // The second-stage similarity of every position the annuli of the listed candidates
+    // reach, worked out on all threads ahead of the walk over the annuli.
+    void EvaluateAnnulusPositions();
+    int32_t Threads() const;
+    bool VerifyCandidates();                  // true when a candidate is verified
+    int32_t topCount_ = 0;                    // entries used in topScores / topCandidates
+    int32_t bestCount_ = 0;                   // entries used in bestScores / bestCandidates
+    int32_t winnerColumn_ = 0;                // candidate column of the verified winner
+
+    void LetMessagesThrough();
+
+    // Barcode read: each preparation leaves the region's gray levels in the smoothed raster
+    // and its corners, in window coordinates, in area1 (top-left) and area2 (bottom-right).
+    void PrepareFixedBarcode(SlotRecord& r, Point& area1, Point& area2);
+    void PrepareLinkedBarcode(int32_t slot, SlotRecord& r, Point& area1, Point& area2);
+
+    // Helpers of the search and the barcode read.
+    int32_t FindSlotNumbered(int32_t number) const;
+    bool RejectedAt(int32_t x, int32_t y) const;
+    double RotationOf(int32_t column) const;
+
+    SlotTable slots_;
+    int32_t currentSlot_ = 0;
+    SlotRecord* currentRecord_ = nullptr;
+    int32_t sizeClass_ = 0;
+    PictureState picture_;
+    ZeroedBuffer<WorkRasters> rasters_;
+    ZeroedBuffer<SearchState> search_;
+
+    PictureReader* reader_ = nullptr;
+    MessagePump pump_;
+    std::unique_ptr<Code39Reader> decoder_;
+    int32_t threadCount_ = 0;
+    RingSums ringSums_;
+    std::vector<int32_t> scanPositions_;
+    std::vector<int32_t> annulusPositions_;
+    // Work of EvaluateProgressiveAll: the positions still compared, and per position the
+    // running energy and dot product.
+    std::vector<int32_t> comparing_;
+    std::vector<uint8_t> goesOn_;
+    std::vector<double> runningEnergy_;
+    std::vector<int64_t> runningDot_;
+    int32_t candidateCount_ = 0;
+};
+
+}  // namespace kensa

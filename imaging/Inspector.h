@@ -1,0 +1,165 @@
+#pragma once
+// Kensa as a library: start here.
+//
+// An Inspector is one inspection station. Load a reference picture, place the 320 x 240
+// reference window on it, draw the inspection frame around a pattern in that window and
+// register it; then every later picture of the same size is searched for the pattern anywhere
+// in the window at any rotation, verified by correlation and judged OK or NG:
+//
+//     kensa::QtPictureReader files;            // or any kensa::PictureReader of your own
+//     kensa::Inspector inspector;
+//     inspector.SetPictureReader(&files);
+//     inspector.LoadPicture("reference.bmp");
+//     inspector.PlaceReferenceWindow({40, 30});
+//     inspector.SetInspectionFrame({100, 80}, {180, 140});
+//     inspector.Register();
+//     inspector.LoadPicture("part-0001.bmp");
+//     const kensa::InspectionReport report = inspector.Inspect(50);
+//     if (report.verdict == kensa::Verdict::Ok) std::cout << report.line << "\n";
+//
+// Inspectors are independent of one another: each owns its slots, pictures and work buffers.
+// Beneath it, Engine() gives the inspection engine with the slot table and its operations.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bitmap/Bitmap24.h"
+#include "bitmap/Geometry.h"
+#include "imaging/InspectionEngine.h"
+#include "imaging/PoseRefinement.h"
+#include "imaging/SlotTable.h"
+
+namespace kensa {
+
+enum class Verdict { NotJudged, Ok, Ng };
+
+// What loading a picture did: the first picture (after start-up or a reset) places the
+// reference window, resetting the slots first when the window did not fit the view; a later
+// picture must have the first one's size, else it is blanked.
+enum class PictureLoad { First, FirstAfterReset, Next, SizeMismatch };
+
+// How the second corner of the inspection frame is taken: clamped and limited as a drag on the
+// window would be, or as given (any size class).
+enum class FrameCorner { Dragged, AsGiven };
+
+struct InspectionReport {
+    Verdict verdict = Verdict::NotJudged;
+    int32_t code = -1;            // the engine's result (InspectOutcome); -1 when not run
+    int32_t judgement = 0;        // 判定値: the verified correlation in percent
+    int32_t quality = 0;          // 検索品質値
+    long double tiltDeg = 0;      // clockwise turn on the screen
+    std::string tiltText;         // tiltDeg as the result line shows it
+    std::chrono::microseconds takt{0};  // the search, steady clock
+    uint32_t clockBefore = 0;     // millisecond clock readings around the search, as the
+    uint32_t clockAfter = 0;      // window's result line takes its takt time from them
+    std::string line;             // the result line after "OK  "; empty unless OK
+    std::array<Point, 4> outline{};  // found corners, reference window pixels: top-left,
+                                     // top-right, bottom-right, bottom-left of the turned frame
+    Point centre;                 // centre of the found pattern, picture pixels
+    std::array<int32_t, kResultCount> results{};  // the raw values (SlotRecord::results)
+};
+
+// A barcode slot: the region of the reference window holding the label and what it must say.
+struct BarcodeSettings {
+    BoundRect region;             // reference window pixels, inside the 2-pixel margin
+    std::string expected;         // Code 39 text without start and stop characters
+    int32_t scanLines = 3;
+    int32_t grayConversion = 0;   // 0 red, 1 luma, 2 mean of the channels
+    int32_t smoothing = 0;
+    int32_t separabilityPercent = 0;
+};
+
+struct BarcodeReport {
+    Verdict verdict = Verdict::NotJudged;
+    int32_t code = 0;             // the engine's result (BarcodeOutcome)
+    std::string text;             // the merged text read
+    std::vector<std::string> lineTexts;  // the text of each scan line
+    std::array<int32_t, kResultCount> results{};
+};
+
+// The report of an inspection of `record` whose engine result was `code`, with the clock
+// readings around it. Used by Inspector::Inspect; the window builds its banner from it.
+InspectionReport MakeInspectionReport(const SlotRecord& record, int32_t code, uint32_t clockBefore,
+                                      uint32_t clockAfter);
+
+class Inspector {
+public:
+    // Fills the shared lookup tables if no inspector has yet, and starts with two fresh slots,
+    // no picture loaded.
+    Inspector();
+    ~Inspector();
+    Inspector(const Inspector&) = delete;
+    Inspector& operator=(const Inspector&) = delete;
+
+    void SetPictureReader(PictureReader* reader);
+    void SetMessagePump(MessagePump pump) { engine_->SetMessagePump(std::move(pump)); }
+    // Threads of the search; 0 means one per processor core. Results do not depend on it.
+    void SetThreadCount(int32_t threads) { engine_->SetThreadCount(threads); }
+
+    // ---- Pictures ------------------------------------------------------------------------
+    // Reads a picture through the picture reader. Throws PictureError, changing nothing, when
+    // it cannot be read.
+    PictureLoad LoadPicture(const std::string& fileName);
+    // The same with a picture already in memory; registration takes it again from here.
+    PictureLoad UsePicture(Bitmap24 picture, const std::string& name);
+    // The file the picture on display came from; empty when none does (nothing loaded, a
+    // blanked picture, after a reset).
+    const std::string& CurrentFile() const { return currentFile_; }
+
+    // ---- The reference window --------------------------------------------------------------
+    // Puts the working slot's reference window at `topLeft` (picture pixels). Throws KensaError
+    // when the window would leave the picture.
+    void PlaceReferenceWindow(Point topLeft);
+    // A drag of the reference window on the 320 x 240 overview: moves it by view pixels, then
+    // commits it to the working slot (false before any picture).
+    void MoveViewWindow(int dx, int dy);
+    bool CommitViewWindow();
+
+    // ---- Registration ----------------------------------------------------------------------
+    // The inspection frame from `press` to `release` in reference window pixels. False (and
+    // the slot left without a frame) when the frame does not fit the window once squared up.
+    bool SetInspectionFrame(Point press, Point release, FrameCorner corner = FrameCorner::Dragged);
+    // Registers the frame's pattern from the current picture. Throws KensaError when there is
+    // no picture, PictureError when it cannot be read again; the slot is then as it was.
+    void Register();
+    // Makes the working slot a barcode slot with `settings` and registers it.
+    void RegisterBarcode(const BarcodeSettings& settings);
+    bool Registered() const;
+
+    // ---- Inspection --------------------------------------------------------------------------
+    // Searches the registered pattern in the current picture. `quality` is the search quality
+    // 1..100; the text form takes what an operator typed (not a whole number: 50).
+    InspectionReport Inspect(int32_t quality);
+    InspectionReport Inspect(const std::string& qualityText);
+    // The sub-pixel pose of the last OK inspection (valid = false otherwise).
+    RefinedPose RefineLastPose() const;
+    BarcodeReport ReadBarcode();
+
+    // Fresh slots, blank pictures, nothing loaded.
+    void Reset();
+    // Only the slots; the pictures stay (a first picture whose window does not fit the view).
+    void ResetSlots() { engine_->ResetSlots(); }
+
+    // ---- Beneath ---------------------------------------------------------------------------
+    SlotRecord& WorkingRecord();
+    const SlotRecord& WorkingRecord() const;
+    const InspectionSlot& WorkingSlot() const;
+    int32_t WorkingSlotIndex() const { return engine_->Slots().count - 1; }
+    PictureState& Picture() { return engine_->Picture(); }
+    const PictureState& Picture() const { return engine_->Picture(); }
+    InspectionEngine& Engine() { return *engine_; }
+    const InspectionEngine& Engine() const { return *engine_; }
+
+private:
+    class KeptPictures;
+    PictureLoad Place();
+
+    std::unique_ptr<InspectionEngine> engine_;
+    std::unique_ptr<KeptPictures> pictures_;
+    std::string currentFile_;
+};
+
+}  // namespace kensa

@@ -1,0 +1,118 @@
+// The public interface: independent inspectors in one process, and pictures handed over in
+// memory.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "SceneSupport.h"
+#include "bitmap/Errors.h"
+#include "imaging/Inspector.h"
+
+namespace kensa::test {
+namespace {
+
+struct Station {
+    Bitmap24 reference;
+    Point press;
+    Point release;
+    int32_t quality;
+};
+
+// Two stations with different photographs, frames, size classes and qualities.
+std::vector<Station> Stations() {
+    return {
+        {Crop(LoadPhoto("camera384.bmp"), 32, 72, 320, 240), {110, 40}, {190, 80}, 50},
+        {Crop(LoadPhoto("astronaut320.bmp"), 0, 20, 320, 240), {100, 100}, {220, 152}, 70},
+    };
+}
+
+// The pictures each station inspects: its reference moved and turned, and the other station's
+// reference, which holds no such pattern.
+std::vector<Bitmap24> PicturesFor(const std::vector<Station>& stations, size_t i) {
+    const Bitmap24& own = stations[i].reference;
+    return {Moved(own, {7, 160, 120, 3, -2}), Moved(own, {-12, 150, 110, -4, 5}),
+            stations[1 - i].reference};
+}
+
+void Prepare(Inspector& inspector, const Station& station) {
+    inspector.SetThreadCount(2);
+    ASSERT_EQ(inspector.UsePicture(station.reference, "reference"), PictureLoad::First);
+    ASSERT_TRUE(inspector.SetInspectionFrame(station.press, station.release));
+    inspector.Register();
+}
+
+InspectionReport InspectOne(Inspector& inspector, const Bitmap24& picture, int32_t quality) {
+    EXPECT_EQ(inspector.UsePicture(picture, "part"), PictureLoad::Next);
+    return inspector.Inspect(quality);
+}
+
+void ExpectSameReport(const InspectionReport& a, const InspectionReport& b) {
+    EXPECT_EQ(a.verdict, b.verdict);
+    EXPECT_EQ(a.results, b.results);
+    EXPECT_EQ(a.line.empty(), b.line.empty());
+    EXPECT_EQ(a.judgement, b.judgement);
+    EXPECT_EQ(a.quality, b.quality);
+    EXPECT_EQ(a.tiltText, b.tiltText);
+}
+
+TEST(Inspectors, TwoInOneProcessGiveWhatEachGivesAlone) {
+    BuildTablesOnce();
+    const std::vector<Station> stations = Stations();
+
+    std::vector<std::vector<InspectionReport>> alone(stations.size());
+    for (size_t i = 0; i < stations.size(); ++i) {
+        Inspector inspector;
+        Prepare(inspector, stations[i]);
+        for (const Bitmap24& picture : PicturesFor(stations, i))
+            alone[i].push_back(InspectOne(inspector, picture, stations[i].quality));
+    }
+    // Both stations must have something to tell apart: an OK and an NG each.
+    for (const auto& reports : alone) {
+        EXPECT_EQ(reports.front().verdict, kensa::Verdict::Ok);
+        EXPECT_EQ(reports.back().verdict, kensa::Verdict::Ng);
+    }
+
+    Inspector first;
+    Inspector second;
+    Prepare(first, stations[0]);
+    Prepare(second, stations[1]);
+    const std::vector<Bitmap24> firstPictures = PicturesFor(stations, 0);
+    const std::vector<Bitmap24> secondPictures = PicturesFor(stations, 1);
+    for (size_t k = 0; k < firstPictures.size(); ++k) {
+        SCOPED_TRACE(k);
+        ExpectSameReport(InspectOne(first, firstPictures[k], stations[0].quality), alone[0][k]);
+        ExpectSameReport(InspectOne(second, secondPictures[k], stations[1].quality), alone[1][k]);
+    }
+    EXPECT_NE(&first.Picture().source, &second.Picture().source);
+}
+
+TEST(Inspectors, RegisterAHandedOverPictureWithoutAReader) {
+    Inspector inspector;
+    const Station station = Stations()[0];
+    Prepare(inspector, station);
+    EXPECT_TRUE(inspector.Registered());
+    EXPECT_EQ(inspector.CurrentFile(), "reference");
+    EXPECT_THROW(inspector.LoadPicture("nowhere.bmp"), PictureError) << "no reader is set";
+    EXPECT_EQ(inspector.CurrentFile(), "reference") << "a refused picture changes nothing";
+}
+
+TEST(Inspectors, APictureOfAnotherSizeIsBlankedAndNamesNoFile) {
+    Inspector inspector;
+    Prepare(inspector, Stations()[0]);
+    EXPECT_EQ(inspector.UsePicture(Bitmap24(400, 300, kWhite), "larger"), PictureLoad::SizeMismatch);
+    EXPECT_EQ(inspector.Picture().source.Pixel(10, 10), kBlack);
+    EXPECT_TRUE(inspector.CurrentFile().empty());
+    EXPECT_THROW(inspector.Register(), KensaError) << "nothing on display to register";
+}
+
+TEST(Inspectors, AReferenceWindowLeavingThePictureIsRefused) {
+    Inspector inspector;
+    inspector.UsePicture(Bitmap24(400, 300, kWhite), "picture");
+    EXPECT_THROW(inspector.PlaceReferenceWindow({81, 0}), KensaError);
+    inspector.PlaceReferenceWindow({80, 60});
+    EXPECT_EQ(inspector.WorkingRecord().referenceWindow, BoundRect::FromCorners(80, 60, 399, 299));
+}
+
+}  // namespace
+}  // namespace kensa::test
