@@ -18,9 +18,9 @@ constexpr int64_t kMaxBytes = int64_t{1} << 31;
 
 }  // namespace
 
-Bitmap24::Bitmap24(int width, int height, TTriple fill) { SetSize(width, height, fill); }
+Bitmap24::Bitmap24(int width, int height, Rgb fill) { SetSize(width, height, fill); }
 
-void Bitmap24::SetSize(int width, int height, TTriple fill) {
+void Bitmap24::SetSize(int width, int height, Rgb fill) {
     if (width < 0 || height < 0) throw KensaError("bitmap size must not be negative");
     if (width > (std::numeric_limits<int>::max() - 3) / 3 ||
         int64_t{RowStride(width)} * height > kMaxBytes)
@@ -35,27 +35,27 @@ void Bitmap24::SetSize(int width, int height, TTriple fill) {
     if (fill != kBlack) Fill(fill);
 }
 
-PTripleArray Bitmap24::ScanLine(int y) {
-    return reinterpret_cast<PTripleArray>(data_.data() + static_cast<size_t>(y) * stride_);
+RgbRow Bitmap24::ScanLine(int y) {
+    return reinterpret_cast<RgbRow>(data_.data() + static_cast<size_t>(y) * stride_);
 }
 
-const TTriple* Bitmap24::ScanLine(int y) const {
-    return reinterpret_cast<const TTriple*>(data_.data() + static_cast<size_t>(y) * stride_);
+const Rgb* Bitmap24::ScanLine(int y) const {
+    return reinterpret_cast<const Rgb*>(data_.data() + static_cast<size_t>(y) * stride_);
 }
 
-TTriple Bitmap24::Pixel(int x, int y) const {
+Rgb Bitmap24::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return kBlack;
     return ScanLine(y)[x];
 }
 
-void Bitmap24::SetPixel(int x, int y, TTriple c) {
+void Bitmap24::SetPixel(int x, int y, Rgb c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     ScanLine(y)[x] = c;
 }
 
-void Bitmap24::Fill(TTriple c) { FillRect(0, 0, width_, height_, c); }
+void Bitmap24::Fill(Rgb c) { FillRect(0, 0, width_, height_, c); }
 
-void Bitmap24::FillRect(int left, int top, int right, int bottom, TTriple c) {
+void Bitmap24::FillRect(int left, int top, int right, int bottom, Rgb c) {
     left = std::max(left, 0);
     top = std::max(top, 0);
     right = std::min(right, width_);
@@ -78,7 +78,7 @@ void Bitmap24::CopyRect(int dstX, int dstY, const Bitmap24& src, int srcX, int s
     const int64_t firstColumn = std::max<int64_t>(0, -int64_t{dstX});
     const int64_t endColumn = std::min<int64_t>(width, int64_t{width_} - dstX);
     for (int64_t j = firstRow; j < endRow; ++j) {
-        PTripleArray dstRow = ScanLine(static_cast<int>(dstY + j));
+        RgbRow dstRow = ScanLine(static_cast<int>(dstY + j));
         const int64_t sy = srcY + j;
         const bool rowInside = sy >= 0 && sy < src.height_;
         for (int64_t i = firstColumn; i < endColumn; ++i) {

@@ -8,18 +8,18 @@
 namespace kensa {
 
 // One pixel of a 24-bit row: blue, green, red.
-struct TTriple {
+struct Rgb {
     uint8_t B = 0;
     uint8_t G = 0;
     uint8_t R = 0;
-    bool operator==(const TTriple&) const = default;
+    bool operator==(const Rgb&) const = default;
 };
-static_assert(sizeof(TTriple) == 3);
+static_assert(sizeof(Rgb) == 3);
 
-using PTripleArray = TTriple*;
+using RgbRow = Rgb*;
 
-constexpr TTriple kBlack{0, 0, 0};
-constexpr TTriple kWhite{255, 255, 255};
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
 
 // A 24-bit bitmap, rows top to bottom, each row blue-green-red triples padded to a
 // multiple of four bytes (so the pixel memory can be handed to the toolkit as is).
@@ -28,7 +28,7 @@ constexpr TTriple kWhite{255, 255, 255};
 class Bitmap24 {
 public:
     Bitmap24() = default;
-    Bitmap24(int width, int height, TTriple fill = kBlack);
+    Bitmap24(int width, int height, Rgb fill = kBlack);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -37,20 +37,20 @@ public:
 
     // New size; every pixel becomes `fill`. Throws KensaError for negative sizes or
     // sizes whose pixel memory would overflow.
-    void SetSize(int width, int height, TTriple fill = kBlack);
+    void SetSize(int width, int height, Rgb fill = kBlack);
 
     // Row y (0 <= y < Height()); the caller indexes 0..Width()-1.
-    PTripleArray ScanLine(int y);
-    const TTriple* ScanLine(int y) const;
+    RgbRow ScanLine(int y);
+    const Rgb* ScanLine(int y) const;
     uint8_t* Bits() { return data_.data(); }
     const uint8_t* Bits() const { return data_.data(); }
 
-    TTriple Pixel(int x, int y) const;          // black outside the bitmap
-    void SetPixel(int x, int y, TTriple c);     // ignored outside the bitmap
+    Rgb Pixel(int x, int y) const;          // black outside the bitmap
+    void SetPixel(int x, int y, Rgb c);     // ignored outside the bitmap
 
-    void Fill(TTriple c);
+    void Fill(Rgb c);
     // Fills columns left..right-1, rows top..bottom-1 (right and bottom exclusive), clipped.
-    void FillRect(int left, int top, int right, int bottom, TTriple c);
+    void FillRect(int left, int top, int right, int bottom, Rgb c);
 
     // Copies the source rectangle whose top-left is (srcX, srcY) and size width x height
     // pixel for pixel to (dstX, dstY). Source pixels outside `src` are black; destination

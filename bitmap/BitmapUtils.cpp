@@ -49,7 +49,7 @@ Overlap CellOverlap(double lo, double hi, int n) {
 
 // The four corner pixels of the cell between samples (n, m) and (n + 1, m + 1), edges clamped.
 struct Cell {
-    TTriple a, b, c, d;
+    Rgb a, b, c, d;
 };
 
 // Sums of the three channels over one destination footprint.
@@ -158,12 +158,12 @@ void AddWholeCellIntegral(double& sum, int cornerTotal) {
         sum = static_cast<double>(sum + static_cast<long double>(mean));
 }
 
-void AddWholeCell(ChannelSums& sums, const TTriple* upper, const TTriple* lower,
+void AddWholeCell(ChannelSums& sums, const Rgb* upper, const Rgb* lower,
                   const ColumnCell& column) {
-    const TTriple& a = upper[column.left];
-    const TTriple& b = upper[column.right];
-    const TTriple& c = lower[column.left];
-    const TTriple& d = lower[column.right];
+    const Rgb& a = upper[column.left];
+    const Rgb& b = upper[column.right];
+    const Rgb& c = lower[column.left];
+    const Rgb& d = lower[column.right];
     AddWholeCellIntegral(sums.red, a.R + b.R + c.R + d.R);
     AddWholeCellIntegral(sums.green, a.G + b.G + c.G + d.G);
     AddWholeCellIntegral(sums.blue, a.B + b.B + c.B + d.B);
@@ -172,7 +172,7 @@ void AddWholeCell(ChannelSums& sums, const TTriple* upper, const TTriple* lower,
 // Adds the cells of one source row (the cells between rows `upper` and `lower`) under one
 // destination footprint, left to right. The sums are kept in a local copy, which the pixel reads
 // cannot alias.
-void AddCellRow(ChannelSums& sums, const TTriple* upper, const TTriple* lower, const Overlap& row,
+void AddCellRow(ChannelSums& sums, const Rgb* upper, const Rgb* lower, const Overlap& row,
                 bool wholeRow, const ColumnCell* firstColumn, const ColumnCell* endColumn) {
     ChannelSums local = sums;
     for (const ColumnCell* column = firstColumn; column != endColumn; ++column) {
@@ -192,12 +192,12 @@ void AddCellRow(ChannelSums& sums, const TTriple* upper, const TTriple* lower, c
 // through the source rows so that their independent sums overlap in time. `sums` holds one entry
 // per destination column.
 void ResampleRow(const Bitmap24& source, const ColumnCells& columns, const Span& rows,
-                 double area, std::span<ChannelSums> sums, PTripleArray out) {
+                 double area, std::span<ChannelSums> sums, RgbRow out) {
     std::fill(sums.begin(), sums.end(), ChannelSums{});
     const int lastRow = source.Height() - 1;
     for (int m = FirstCell(rows); m <= LastCell(rows); ++m) {
-        const TTriple* upper = source.ScanLine(Clamp(m, lastRow));
-        const TTriple* lower = source.ScanLine(Clamp(m + 1, lastRow));
+        const Rgb* upper = source.ScanLine(Clamp(m, lastRow));
+        const Rgb* lower = source.ScanLine(Clamp(m + 1, lastRow));
         const Overlap row = CellOverlap(rows.start, rows.end, m);
         const bool wholeRow = IsWhole(row);
         for (size_t i = 0; i < sums.size(); ++i)
@@ -206,7 +206,7 @@ void ResampleRow(const Bitmap24& source, const ColumnCells& columns, const Span&
                        columns.cells.data() + columns.starts[i + 1]);
     }
     for (size_t i = 0; i < sums.size(); ++i)
-        out[i] = TTriple{ToChannel(sums[i].blue, area), ToChannel(sums[i].green, area),
+        out[i] = Rgb{ToChannel(sums[i].blue, area), ToChannel(sums[i].green, area),
                          ToChannel(sums[i].red, area)};
 }
 

@@ -15,13 +15,13 @@ constexpr size_t kBytesPerPixel = 3;
 // The colour skipped run-length pixels take.
 constexpr uint8_t kSkippedPixelIndex = 0;
 
-std::vector<TTriple> PaletteOf(const BmpHeader& header, std::span<const uint8_t> file) {
+std::vector<Rgb> PaletteOf(const BmpHeader& header, std::span<const uint8_t> file) {
     const int64_t entries = PaletteEntries(header);
     const int64_t entryBytes = PaletteEntryBytes(header);
-    std::vector<TTriple> palette(static_cast<size_t>(entries));
+    std::vector<Rgb> palette(static_cast<size_t>(entries));
     const uint8_t* entry = file.data() + HeadersEnd(header);
-    for (TTriple& colour : palette) {
-        colour = TTriple{entry[0], entry[1], entry[2]};  // stored blue, green, red
+    for (Rgb& colour : palette) {
+        colour = Rgb{entry[0], entry[1], entry[2]};  // stored blue, green, red
         entry += entryBytes;
     }
     return palette;
@@ -37,13 +37,13 @@ void SizeFor(const BmpHeader& header, Bitmap24& into) {
 
 void DecodeRunLengths(const BmpHeader& header, std::span<const uint8_t> file, Bitmap24& into) {
     SizeFor(header, into);
-    const std::vector<TTriple> palette = PaletteOf(header, file);
+    const std::vector<Rgb> palette = PaletteOf(header, file);
     std::vector<uint8_t> indices(static_cast<size_t>(header.width * header.height),
                                  kSkippedPixelIndex);
     DecodeRunLengthData(header, PixelDataOf(header, file), indices);
     const uint8_t* index = indices.data();
     for (int y = 0; y < into.Height(); ++y) {
-        PTripleArray row = into.ScanLine(y);
+        RgbRow row = into.ScanLine(y);
         for (int x = 0; x < into.Width(); ++x) row[x] = palette[*index++];
     }
 }

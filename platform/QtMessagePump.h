@@ -1,7 +1,7 @@
 #pragma once
 // The message pump the engine calls during a long search: lets the window's pending events
 // through so it keeps painting and answering while the search runs.
-#include "imaging/ImageProcess.h"
+#include "imaging/InspectionEngine.h"
 
 namespace kensa {
 

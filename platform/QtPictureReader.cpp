@@ -106,9 +106,9 @@ void PackRows(const QImage& rgb, Bitmap24& into) {
         into.SetSize(rgb.width(), rgb.height());
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* source = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        PTripleArray row = into.ScanLine(y);
+        RgbRow row = into.ScanLine(y);
         for (int x = 0; x < rgb.width(); ++x)
-            row[x] = TTriple{static_cast<uint8_t>(qBlue(source[x])),
+            row[x] = Rgb{static_cast<uint8_t>(qBlue(source[x])),
                              static_cast<uint8_t>(qGreen(source[x])),
                              static_cast<uint8_t>(qRed(source[x]))};
     }

@@ -4,7 +4,7 @@
 // image reader from the file's bytes in memory.
 #include <string>
 
-#include "imaging/ImageProcess.h"
+#include "imaging/InspectionEngine.h"
 #include "platform/PictureFile.h"
 
 namespace kensa {
