@@ -1,8 +1,6 @@
 #include "app/MainWindow.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -49,7 +47,6 @@ const QString kFrameLabelEmpty = QStringLiteral("枠位置 : ");
 const QString kSizeMismatch = QStringLiteral("画像のサイズが違います！！");
 const QString kNothingToRegister =
     QStringLiteral("登録する画像がありません。先に画像を読み込んでください。");
-const QString kBitmapFilter = QStringLiteral("Bitmap files (*.bmp)");
 
 QPolygon Outline(const TBoundRect& r) {
     return QPolygon(
@@ -77,22 +74,6 @@ T* Named(T* object, const char* name) {
 void SetLabelText(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
-}
-
-// First an entry covering every picture type the reader knows, then bitmaps, then each type.
-QStringList PictureFilters() {
-    QStringList patterns;
-    QStringList perType;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-        const QString suffix = QString::fromLatin1(format).toLower();
-        patterns << QStringLiteral("*.") + suffix;
-        if (suffix != QLatin1String("bmp"))
-            perType << suffix.toUpper() + QStringLiteral(" files (*.") + suffix + QLatin1Char(')');
-    }
-    return QStringList{QStringLiteral("All pictures (") + patterns.join(QLatin1Char(' ')) +
-                           QLatin1Char(')'),
-                       kBitmapFilter} +
-           perType;
 }
 
 QFont WindowFont() {
@@ -166,7 +147,6 @@ void MainWindow::createWidgets() {
     qualityEdit = Named(new QLineEdit(QStringLiteral("50"), this), "Edit2");
     quitButton = Named(new QPushButton(QStringLiteral("終了"), this), "Button5");
     idleTimer = Named(new QTimer(this), "Timer1");
-    openPictureDialog = Named(new QFileDialog(this), "OpenPictureDialog1");
 
     bannerLabel->setAlignment(Qt::AlignCenter);
     bannerLabel->setAutoFillBackground(true);
@@ -181,14 +161,6 @@ void MainWindow::createWidgets() {
     resetButton->setEnabled(false);
 
     idleTimer->setInterval(kTimerIntervalMs);
-
-    openPictureDialog->setOption(QFileDialog::DontUseNativeDialog);
-    openPictureDialog->setOption(QFileDialog::ReadOnly);
-    openPictureDialog->setFileMode(QFileDialog::ExistingFile);
-    openPictureDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    openPictureDialog->setNameFilters(PictureFilters());
-    openPictureDialog->selectNameFilter(kBitmapFilter);
-    openPictureDialog->setSizeGripEnabled(true);
 }
 
 void MainWindow::placeWidgets() {
@@ -316,14 +288,13 @@ void MainWindow::onQuitClicked() { close(); }
 // ---- Loading and the reference window -------------------------------------------------------
 
 void MainWindow::onLoadClicked() {
-    if (openPictureDialog->exec() != QDialog::Accepted) return;
-    const QStringList chosen = openPictureDialog->selectedFiles();
+    const QString chosen = openPictureDialog.choose();
     if (chosen.isEmpty()) return;
     try {
         if (workingRecord().Mode == 0)
-            loadFirstPicture(chosen.first());
+            loadFirstPicture(chosen);
         else
-            loadNextPicture(chosen.first());
+            loadNextPicture(chosen);
     } catch (const std::exception& error) {
         KensaApplication::reportError(error);
     }

@@ -8,11 +8,11 @@
 
 #include "bitmap/Bitmap24.h"
 #include "imaging/ImageData.h"
+#include "app/PictureDialog.h"
 #include "imaging/ImageProcess.h"
 #include "platform/QtPictureReader.h"
 
 class PictureView;
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -80,7 +80,7 @@ private:
     PictureView* pictureView = nullptr;
     PictureView* referenceView = nullptr;
     QPushButton* loadButton = nullptr;
-    QFileDialog* openPictureDialog = nullptr;
+    PictureDialog openPictureDialog{this};
     QPushButton* registerButton = nullptr;
     QPushButton* inspectButton = nullptr;
     QPushButton* resetButton = nullptr;

@@ -2,6 +2,7 @@
 // views, the picture dialog and the message boxes answered from the test.
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -163,6 +164,15 @@ private:
         Click("Button2");
     }
 
+    // The class names of the popup windows on screen.
+    static QStringList VisiblePopups() {
+        QStringList popups;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowType() == Qt::Popup)
+                popups << QLatin1String(widget->metaObject()->className());
+        return popups;
+    }
+
     void SaveGrab(const QString& name) {
         QVERIFY(form->grab().save(QDir(QStringLiteral(KENSA_APP_TEST_OUTPUT)).filePath(name)));
     }
@@ -263,15 +273,49 @@ private slots:
     }
 
     void pictureDialogOffersAllTypesThenBitmaps() {
-        auto* dialog = Child<QFileDialog>("OpenPictureDialog1");
-        const QStringList filters = dialog->nameFilters();
+        QStringList filters;
+        QString selected;
+        bool readOnly = false;
+        bool nonNative = false;
+        ModalAnswerer answerer;
+        answerer.InspectFileDialogs([&](QFileDialog* dialog) {
+            filters = dialog->nameFilters();
+            selected = dialog->selectedNameFilter();
+            readOnly = dialog->testOption(QFileDialog::ReadOnly);
+            nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
+        });
+        answerer.ChooseFile(QString());
+        QTest::mouseClick(Button("Button1"), Qt::LeftButton);
         QVERIFY(filters.size() >= 2);
+        QVERIFY(filters[0].startsWith(QStringLiteral("すべての画像 (")));
         QVERIFY(filters[0].contains(QStringLiteral("*.bmp")));
         QVERIFY(filters[0].contains(QStringLiteral("*.png")));
-        QCOMPARE(filters[1], QStringLiteral("Bitmap files (*.bmp)"));
-        QCOMPARE(dialog->selectedNameFilter(), filters[1]);
-        QVERIFY(dialog->testOption(QFileDialog::ReadOnly));
-        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(filters[1], QStringLiteral("ビットマップ ファイル (*.bmp)"));
+        QCOMPARE(selected, filters[1]);
+        QVERIFY(readOnly);
+        QVERIFY(nonNative);
+        // The dialog is made for each question: nothing of it is left once it is answered.
+        QCOMPARE(form->findChild<QFileDialog*>(), nullptr);
+    }
+
+    // The dialog opens in the folder of the picture chosen last, with the type chosen last.
+    void pictureDialogOpensWhereTheLastPictureWas() {
+        Load(gradient640);
+        QString folder;
+        QString type;
+        ModalAnswerer answerer;
+        answerer.InspectFileDialogs([&](QFileDialog* dialog) {
+            folder = dialog->directory().absolutePath();
+            dialog->selectNameFilter(dialog->nameFilters().first());
+        });
+        answerer.ChooseFile(QString());
+        QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+        answerer.InspectFileDialogs(
+            [&](QFileDialog* dialog) { type = dialog->selectedNameFilter(); });
+        answerer.ChooseFile(QString());
+        QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+        QCOMPARE(folder, QFileInfo(gradient640).absolutePath());
+        QVERIFY2(type.startsWith(QStringLiteral("すべての画像 (")), qPrintable(type));
     }
 
     void windowGrabIsSavedAsPng() {
@@ -415,13 +459,32 @@ private slots:
         const Bitmap24 image2 = View("Image2")->picture();
         const QString garbage = pictures.WriteGarbage(QStringLiteral("garbage.bmp"));
         Load(garbage);
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().contains(garbage), qPrintable(messages.first()));
+        QCOMPARE(messages, QStringList{QStringLiteral("画像ファイル「%1」を読み込めません。\n"
+                                                      "読み込める形式の画像ファイルではありません。")
+                                           .arg(garbage)});
         QCOMPARE(Label("Label5")->text(), gradient640);
         QCOMPARE(View("Image1")->picture(), image1);
         QCOMPARE(View("Image2")->picture(), image2);
         QCOMPARE(kensa::bmpSource.Width(), 640);
         QVERIFY(Button("Button1")->isEnabled());
+    }
+
+    // A picture chosen by typing its name leaves nothing of the dialog on screen, so the first
+    // click on "検査" inspects.
+    void typedPathLeavesNoPopupBehind() {
+        Register(photo, QPoint(100, 80), QPoint(180, 120));  // the dialog opens in its folder
+        ModalAnswerer answerer;
+        answerer.TypeFile(QFileInfo(photo).fileName());
+        QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+        QCOMPARE(answerer.PendingFiles(), 0);
+        QCOMPARE(answerer.UnexpectedDialogs(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        QCOMPARE(VisiblePopups(), QStringList());
+        Label("Label1")->clear();
+        QTest::mouseClick(Button("Button3"), Qt::LeftButton);
+        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")),
+                 qPrintable(Label("Label1")->text()));
     }
 
     // ---- The inspection frame ---------------------------------------------------------------
