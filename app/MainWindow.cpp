@@ -159,6 +159,10 @@ void MainWindow::createWidgets() {
     registerButton->setEnabled(false);
     inspectButton->setEnabled(false);
     resetButton->setEnabled(false);
+    // Return and Enter press the focused button, as Space does; outside a dialog Qt's buttons
+    // take them only when they are auto-default.
+    for (QPushButton* button : {loadButton, registerButton, inspectButton, resetButton, quitButton})
+        button->setAutoDefault(true);
 
     idleTimer->setInterval(kTimerIntervalMs);
 }
@@ -458,12 +462,16 @@ void MainWindow::onRegisterClicked() {
         record.Mode = modeBefore;
         record.Noise = noiseBefore;
         registerButton->setEnabled(true);
+        registerButton->setFocus();
         KensaApplication::reportError(error);
         return;
     }
     setBanner(kBannerWaitingForInspection, kWhite);
     inspectButton->setEnabled(true);
     resetButton->setEnabled(true);
+    // Disabling the pressed button moved the focus on; it goes to the next step, "検査",
+    // since "枠位置登録" stays disabled until a new frame is drawn.
+    inspectButton->setFocus();
 }
 
 // ---- Inspection -----------------------------------------------------------------------------
@@ -527,6 +535,8 @@ void MainWindow::endInspection() {
     registerButton->setEnabled(registerWasEnabled);
     judgementEdit->setReadOnly(false);
     qualityEdit->setReadOnly(false);
+    // Disabling the button moved the focus on; it comes back, so that Space inspects again.
+    inspectButton->setFocus();
     inspecting = false;
 }
 

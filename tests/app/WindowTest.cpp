@@ -586,6 +586,7 @@ private slots:
         QVERIFY2(messages.first().contains(doomed), qPrintable(messages.first()));
         QCOMPARE(Label("Label1")->text(), kBannerWaitingForFrame);
         QVERIFY(Button("Button2")->isEnabled());
+        QCOMPARE(form->focusWidget(), Button("Button2"));  // ready for another try
         QVERIFY(!Button("Button3")->isEnabled());
         // Nothing was registered: the next picture may have any size.
         QCOMPARE(Record().Mode, 0);
@@ -779,6 +780,32 @@ private slots:
         QCOMPARE(Record().Compare[0], compare0);
         QCOMPARE(Record().Compare[1], compare1);
         QCOMPARE(Record().Compare[2], compare2);
+    }
+
+    // ---- Keyboard ---------------------------------------------------------------------------
+
+    // The pressed button keeps the keyboard focus through its command, so Space or Return
+    // repeats it. Registration hands the focus on to "検査": "枠位置登録" stays disabled until
+    // a new frame is drawn.
+    void keyboardFocusStaysOnThePressedButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void keyboardFocusStaysOnThePressedButton() {
+        QFETCH(int, key);
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+        Click("Button3");
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+        for (int round = 0; round < 2; ++round) {
+            Label("Label1")->clear();
+            QTest::keyClick(form->focusWidget(), Qt::Key(key));
+            QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")),
+                     qPrintable(Label("Label1")->text()));
+            QCOMPARE(form->focusWidget(), Button("Button3"));
+        }
     }
 
     // A large picture is resampled for the view and inspected while the window keeps painting.
