@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -162,6 +163,13 @@ private:
         Load(path);
         Drag(View("Image2"), press, release);
         Click("Button2");
+    }
+
+    // Enters `text` as an input method commits it: Japanese input mode types so.
+    static void CommitText(QWidget* edit, const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(edit, &event);
     }
 
     // The class names of the popup windows on screen.
@@ -767,6 +775,7 @@ private slots:
         QTest::newRow("100") << QStringLiteral("100") << 1.0 << 0.9 << 1.0;
         QTest::newRow("not a number counts as 50") << QStringLiteral("abc") << 0.6 << 0.45 << 0.5;
         QTest::newRow("empty counts as 50") << QString() << 0.6 << 0.45 << 0.5;
+        QTest::newRow("full-width digits") << QStringLiteral("９９") << 0.992 << 0.891 << 0.99;
     }
     void thresholdsComeFromTheQualityBox() {
         QFETCH(QString, quality);
@@ -775,7 +784,9 @@ private slots:
         QFETCH(double, compare2);
         Register(photo, QPoint(100, 80), QPoint(180, 120));
         Edit("Edit1")->setText(QStringLiteral("1"));
-        Edit("Edit2")->setText(quality);
+        Edit("Edit2")->clear();
+        CommitText(Edit("Edit2"), quality);
+        QCOMPARE(Edit("Edit2")->text(), quality);
         Click("Button3");
         QCOMPARE(Record().Compare[0], compare0);
         QCOMPARE(Record().Compare[1], compare1);
