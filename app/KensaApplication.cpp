@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "app/ErrorMessages.h"
+
 KensaApplication::KensaApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool KensaApplication::notify(QObject* receiver, QEvent* event) {
@@ -15,6 +17,6 @@ bool KensaApplication::notify(QObject* receiver, QEvent* event) {
 
 void KensaApplication::reportError(const std::exception& error) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-                    QString::fromUtf8(error.what()), QMessageBox::Ok, QApplication::activeWindow());
+                    ErrorText(error), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

@@ -12,7 +12,8 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Shows the error's text in a modal message box over the active window. Handlers that
-    // catch an error themselves (to put their window back in order first) report it here.
+    // Shows the error in the operator's language (ErrorText) in a modal message box over the
+    // active window. Handlers that catch an error themselves (to put their window back in
+    // order first) report it here.
     static void reportError(const std::exception& error);
 };

@@ -1,8 +1,6 @@
 #include "app/MainWindow.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -47,7 +45,6 @@ const QString kFrameLabelEmpty = QStringLiteral("枠位置 : ");
 const QString kSizeMismatch = QStringLiteral("画像のサイズが違います！！");
 const QString kNothingToRegister =
     QStringLiteral("登録する画像がありません。先に画像を読み込んでください。");
-const QString kBitmapFilter = QStringLiteral("Bitmap files (*.bmp)");
 
 QPolygon Outline(const BoundRect& r) {
     return QPolygon(
@@ -71,22 +68,6 @@ T* Named(T* object, const char* name) {
 void SetLabelText(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
-}
-
-// First an entry covering every picture type the reader knows, then bitmaps, then each type.
-QStringList PictureFilters() {
-    QStringList patterns;
-    QStringList perType;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-        const QString suffix = QString::fromLatin1(format).toLower();
-        patterns << QStringLiteral("*.") + suffix;
-        if (suffix != QLatin1String("bmp"))
-            perType << suffix.toUpper() + QStringLiteral(" files (*.") + suffix + QLatin1Char(')');
-    }
-    return QStringList{QStringLiteral("All pictures (") + patterns.join(QLatin1Char(' ')) +
-                           QLatin1Char(')'),
-                       kBitmapFilter} +
-           perType;
 }
 
 QFont WindowFont() {
@@ -159,7 +140,6 @@ void MainWindow::createWidgets() {
     qualityEdit = Named(new QLineEdit(QStringLiteral("50"), this), "Edit2");
     quitButton = Named(new QPushButton(QStringLiteral("終了"), this), "Button5");
     idleTimer = Named(new QTimer(this), "Timer1");
-    openPictureDialog = Named(new QFileDialog(this), "OpenPictureDialog1");
 
     bannerLabel->setAlignment(Qt::AlignCenter);
     bannerLabel->setAutoFillBackground(true);
@@ -172,16 +152,12 @@ void MainWindow::createWidgets() {
     registerButton->setEnabled(false);
     inspectButton->setEnabled(false);
     resetButton->setEnabled(false);
+    // Return and Enter press the focused button, as Space does; outside a dialog Qt's buttons
+    // take them only when they are auto-default.
+    for (QPushButton* button : {loadButton, registerButton, inspectButton, resetButton, quitButton})
+        button->setAutoDefault(true);
 
     idleTimer->setInterval(kTimerIntervalMs);
-
-    openPictureDialog->setOption(QFileDialog::DontUseNativeDialog);
-    openPictureDialog->setOption(QFileDialog::ReadOnly);
-    openPictureDialog->setFileMode(QFileDialog::ExistingFile);
-    openPictureDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    openPictureDialog->setNameFilters(PictureFilters());
-    openPictureDialog->selectNameFilter(kBitmapFilter);
-    openPictureDialog->setSizeGripEnabled(true);
 }
 
 void MainWindow::placeWidgets() {
@@ -304,12 +280,11 @@ void MainWindow::onQuitClicked() { close(); }
 // ---- Loading and the reference window -------------------------------------------------------
 
 void MainWindow::onLoadClicked() {
-    if (openPictureDialog->exec() != QDialog::Accepted) return;
-    const QStringList chosen = openPictureDialog->selectedFiles();
+    const QString chosen = openPictureDialog.choose();
     if (chosen.isEmpty()) return;
     try {
         kensa::PictureLoad load;
-        if (!loadPicture(chosen.first(), load)) return;
+        if (!loadPicture(chosen, load)) return;
         if (load == kensa::PictureLoad::FirstAfterReset) showFreshState();
         if (load == kensa::PictureLoad::SizeMismatch) showMessage(kSizeMismatch);
         showLoadedPicture();
@@ -451,12 +426,16 @@ void MainWindow::onRegisterClicked() {
         // Nothing was registered: the slot stays as it was, and the frame is still there
         // for another try.
         registerButton->setEnabled(true);
+        registerButton->setFocus();
         KensaApplication::reportError(error);
         return;
     }
     setBanner(kBannerWaitingForInspection, kWhite);
     inspectButton->setEnabled(true);
     resetButton->setEnabled(true);
+    // Disabling the pressed button moved the focus on; it goes to the next step, "検査",
+    // since "枠位置登録" stays disabled until a new frame is drawn.
+    inspectButton->setFocus();
 }
 
 // ---- Inspection -----------------------------------------------------------------------------
@@ -518,6 +497,8 @@ void MainWindow::endInspection() {
     registerButton->setEnabled(registerWasEnabled);
     judgementEdit->setReadOnly(false);
     qualityEdit->setReadOnly(false);
+    // Disabling the button moved the focus on; it comes back, so that Space inspects again.
+    inspectButton->setFocus();
     inspecting = false;
 }
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "bitmap/Bitmap24.h"
+#include "app/PictureDialog.h"
 #include "imaging/Inspector.h"
 #include "platform/QtPictureReader.h"
 
 class PictureView;
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -84,7 +84,7 @@ private:
     PictureView* pictureView = nullptr;
     PictureView* referenceView = nullptr;
     QPushButton* loadButton = nullptr;
-    QFileDialog* openPictureDialog = nullptr;
+    PictureDialog openPictureDialog{this};
     QPushButton* registerButton = nullptr;
     QPushButton* inspectButton = nullptr;
     QPushButton* resetButton = nullptr;

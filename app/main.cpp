@@ -1,5 +1,6 @@
 #include "app/KensaApplication.h"
 #include "app/MainWindow.h"
+#include "app/Translations.h"
 #include "imaging/PolarTables.h"
 #include "platform/HugePages.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char* argv[]) {
     kensa::AdviseHugePages(kensa::AngleTbl, sizeof kensa::AngleTbl);
     kensa::AdviseHugePages(kensa::DistTbl, sizeof kensa::DistTbl);
     KensaApplication application(argc, argv);
+    InstallTranslations(application);
     MainWindow window;
     window.show();
     return application.exec();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <numbers>
+#include <string_view>
 
 #include "bitmap/Errors.h"
 #include "imaging/EngineUnits.h"
@@ -240,7 +241,39 @@ void SetInspectFrame(InspectionEngine& engine, Point press, Point release) {
     *slotRecord = record;
 }
 
-int32_t ParseQuality(const std::string& text) {
+namespace {
+
+// Japanese input mode types digits, signs and blanks in their full-width forms.
+struct FullWidthForm {
+    std::string_view wide;  // UTF-8
+    char ascii;
+};
+constexpr FullWidthForm kFullWidthForms[] = {
+    {"０", '0'}, {"１", '1'}, {"２", '2'}, {"３", '3'}, {"４", '4'}, {"５", '5'}, {"６", '6'},
+    {"７", '7'}, {"８", '8'}, {"９", '9'}, {"＋", '+'}, {"－", '-'}, {"　", ' '},
+};
+
+std::string NarrowFullWidthForms(const std::string& text) {
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto form = std::find_if(
+            std::begin(kFullWidthForms), std::end(kFullWidthForms),
+            [&](const FullWidthForm& f) { return text.compare(i, f.wide.size(), f.wide) == 0; });
+        if (form == std::end(kFullWidthForms)) {
+            narrow += text[i++];
+        } else {
+            narrow += form->ascii;
+            i += form->wide.size();
+        }
+    }
+    return narrow;
+}
+
+}  // namespace
+
+int32_t ParseQuality(const std::string& typed) {
+    const std::string text = NarrowFullWidthForms(typed);
     size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;

@@ -53,7 +53,9 @@ void SetInspectFrame(InspectionEngine& engine, Point press, Point release);
 
 // The number in the quality box: a whole number, or 50 when the text is not one. Leading
 // blanks and one sign are accepted; anything after the digits (blanks included) is not, nor
-// a number outside the 32-bit range.
+// a number outside the 32-bit range. The text is UTF-8; full-width digits, signs and blanks
+// (U+FF10 to U+FF19, U+FF0B, U+FF0D, U+3000), as Japanese input mode types them, count as
+// their ASCII forms.
 int32_t ParseQuality(const std::string& text);
 // Compare[0..2] of `record` from the number q.
 void SetThresholds(SlotRecord& record, int32_t q);

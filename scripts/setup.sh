@@ -16,6 +16,8 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ make                      # toolchain
   qt6-base-dev                        # Qt 6 Widgets and Qt Test
+  qt6-tools-dev qt6-l10n-tools        # Qt's linguist tools: the window's Japanese translation
+  qt6-translations-l10n               # Qt's own Japanese texts (dialog buttons and labels)
   libgtest-dev libbenchmark-dev       # GoogleTest, Google Benchmark
   libomp-14-dev                       # LLVM's OpenMP runtime, for the thread-sanitised build
   fonts-ipafont-gothic                # Japanese gothic font for the window's texts

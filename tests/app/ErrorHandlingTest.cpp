@@ -15,7 +15,7 @@ public:
 
 protected:
     bool event(QEvent* event) override {
-        if (event->type() == kFailingEvent) throw std::runtime_error("画像が壊れています");
+        if (event->type() == kFailingEvent) throw std::runtime_error("the picture is broken");
         if (event->type() == QEvent::User + 1) {
             ++handled;
             return true;
@@ -35,7 +35,9 @@ private slots:
         ModalAnswerer answerer;
         QEvent failing(kFailingEvent);
         QCoreApplication::sendEvent(&object, &failing);
-        QCOMPARE(answerer.Messages(), QStringList{QStringLiteral("画像が壊れています")});
+        QCOMPARE(answerer.Messages(),
+                 QStringList{QStringLiteral(
+                     "エラーが発生しました。\nメッセージ（英語）: the picture is broken")});
 
         QEvent next(QEvent::Type(QEvent::User + 1));
         QCoreApplication::sendEvent(&object, &next);

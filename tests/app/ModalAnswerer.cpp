@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 ModalAnswerer::ModalAnswerer() { qApp->installEventFilter(this); }
@@ -35,6 +37,7 @@ void ModalAnswerer::Answer(QDialog* dialog) {
         dialog->reject();
         return;
     }
+    if (inspect_) inspect_(files);
     const QString path = files_.takeFirst();
     if (path.isEmpty()) {
         files->reject();
@@ -46,6 +49,21 @@ void ModalAnswerer::Answer(QDialog* dialog) {
     auto* list = files->findChild<QAbstractItemView*>(QStringLiteral("listView"));
     if (!nameBox || !list) qFatal("the picture dialog has no file name box or file list");
     list->clearSelection();
-    nameBox->setText(path);
+    if (typed_.removeOne(path))
+        Type(nameBox, list, path);
+    else
+        nameBox->setText(path);
     static_cast<QDialog*>(files)->accept();  // the picture dialog checks the file first
+}
+
+// Key by key once the dialog lists its folder, and until the completion list shows what matches.
+void ModalAnswerer::Type(QLineEdit* nameBox, QAbstractItemView* list, const QString& path) {
+    if (!QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) > 0; }))
+        qFatal("the picture dialog does not list its folder");
+    nameBox->clear();
+    QTest::keyClicks(nameBox, path);
+    QCompleter* completer = nameBox->completer();
+    if (!completer) qFatal("the picture dialog's file name box has no completion");
+    if (!QTest::qWaitFor([completer] { return completer->popup()->isVisible(); }))
+        qFatal("the completion list did not open for %s", qPrintable(path));
 }

@@ -5,6 +5,11 @@
 #include <QDialog>
 #include <QObject>
 #include <QStringList>
+#include <functional>
+
+class QAbstractItemView;
+class QFileDialog;
+class QLineEdit;
 
 class ModalAnswerer : public QObject {
     Q_OBJECT
@@ -15,6 +20,18 @@ public:
 
     // The next picture dialog chooses `path`; an empty path cancels it.
     void ChooseFile(const QString& path) { files_ << path; }
+    // The next picture dialog has `path` (a file name in the folder it opens in, or a whole
+    // path) typed into its file name box key by key, so that its completion list opens as it
+    // does for an operator, and is accepted while the list shows.
+    void TypeFile(const QString& path) {
+        files_ << path;
+        typed_ << path;
+    }
+
+    // Calls `inspect` with every picture dialog before it is answered.
+    void InspectFileDialogs(std::function<void(QFileDialog*)> inspect) {
+        inspect_ = std::move(inspect);
+    }
 
     const QStringList& Messages() const { return messages_; }
     int PendingFiles() const { return int(files_.size()); }
@@ -26,7 +43,11 @@ protected:
 private:
     void Answer(QDialog* dialog);
 
+    static void Type(QLineEdit* nameBox, QAbstractItemView* list, const QString& path);
+
     QStringList files_;
+    QStringList typed_;
+    std::function<void(QFileDialog*)> inspect_;
     QStringList messages_;
     int unexpected_ = 0;
 };

@@ -1,5 +1,5 @@
-// The window's tests run under the program's own application object, so that its default
-// error handling is the one under test.
+// The window's tests run under the program's own application object and its translations, so
+// that its default error handling and its texts are the ones under test.
 //   app_tests                          every test class
 //   app_tests WindowTest [options]     one class, with Qt Test's usual options
 #include <QTest>
@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "app/KensaApplication.h"
+#include "app/Translations.h"
 
 int RunWindowTests(int argc, char** argv);
 int RunErrorHandlingTests(int argc, char** argv);
 int RunDrawingTests(int argc, char** argv);
+int RunErrorMessagesTests(int argc, char** argv);
+int RunTranslationTests(int argc, char** argv);
 
 namespace {
 
@@ -21,12 +24,15 @@ struct TestClass {
 
 constexpr TestClass kTestClasses[] = {{"DrawingTest", RunDrawingTests},
                                       {"ErrorHandlingTest", RunErrorHandlingTests},
+                                      {"ErrorMessagesTest", RunErrorMessagesTests},
+                                      {"TranslationTest", RunTranslationTests},
                                       {"WindowTest", RunWindowTests}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     KensaApplication application(argc, argv);
+    if (!InstallTranslations(application).window) qFatal("the window's translation is missing");
     if (argc > 1) {
         for (const TestClass& test : kTestClasses)
             if (std::strcmp(argv[1], test.name) == 0) {

@@ -2,6 +2,8 @@
 // views, the picture dialog and the message boxes answered from the test.
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -161,6 +163,22 @@ private:
         Click("Button2");
     }
 
+    // Enters `text` as an input method commits it: Japanese input mode types so.
+    static void CommitText(QWidget* edit, const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(edit, &event);
+    }
+
+    // The class names of the popup windows on screen.
+    static QStringList VisiblePopups() {
+        QStringList popups;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowType() == Qt::Popup)
+                popups << QLatin1String(widget->metaObject()->className());
+        return popups;
+    }
+
     void SaveGrab(const QString& name) {
         QVERIFY(form->grab().save(QDir(QStringLiteral(KENSA_APP_TEST_OUTPUT)).filePath(name)));
     }
@@ -264,15 +282,49 @@ private slots:
     }
 
     void pictureDialogOffersAllTypesThenBitmaps() {
-        auto* dialog = Child<QFileDialog>("OpenPictureDialog1");
-        const QStringList filters = dialog->nameFilters();
+        QStringList filters;
+        QString selected;
+        bool readOnly = false;
+        bool nonNative = false;
+        ModalAnswerer answerer;
+        answerer.InspectFileDialogs([&](QFileDialog* dialog) {
+            filters = dialog->nameFilters();
+            selected = dialog->selectedNameFilter();
+            readOnly = dialog->testOption(QFileDialog::ReadOnly);
+            nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
+        });
+        answerer.ChooseFile(QString());
+        QTest::mouseClick(Button("Button1"), Qt::LeftButton);
         QVERIFY(filters.size() >= 2);
+        QVERIFY(filters[0].startsWith(QStringLiteral("すべての画像 (")));
         QVERIFY(filters[0].contains(QStringLiteral("*.bmp")));
         QVERIFY(filters[0].contains(QStringLiteral("*.png")));
-        QCOMPARE(filters[1], QStringLiteral("Bitmap files (*.bmp)"));
-        QCOMPARE(dialog->selectedNameFilter(), filters[1]);
-        QVERIFY(dialog->testOption(QFileDialog::ReadOnly));
-        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(filters[1], QStringLiteral("ビットマップ ファイル (*.bmp)"));
+        QCOMPARE(selected, filters[1]);
+        QVERIFY(readOnly);
+        QVERIFY(nonNative);
+        // The dialog is made for each question: nothing of it is left once it is answered.
+        QCOMPARE(form->findChild<QFileDialog*>(), nullptr);
+    }
+
+    // The dialog opens in the folder of the picture chosen last, with the type chosen last.
+    void pictureDialogOpensWhereTheLastPictureWas() {
+        Load(gradient640);
+        QString folder;
+        QString type;
+        ModalAnswerer answerer;
+        answerer.InspectFileDialogs([&](QFileDialog* dialog) {
+            folder = dialog->directory().absolutePath();
+            dialog->selectNameFilter(dialog->nameFilters().first());
+        });
+        answerer.ChooseFile(QString());
+        QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+        answerer.InspectFileDialogs(
+            [&](QFileDialog* dialog) { type = dialog->selectedNameFilter(); });
+        answerer.ChooseFile(QString());
+        QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+        QCOMPARE(folder, QFileInfo(gradient640).absolutePath());
+        QVERIFY2(type.startsWith(QStringLiteral("すべての画像 (")), qPrintable(type));
     }
 
     void windowGrabIsSavedAsPng() {
@@ -414,13 +466,32 @@ private slots:
         const Bitmap24 image2 = View("Image2")->picture();
         const QString garbage = pictures.WriteGarbage(QStringLiteral("garbage.bmp"));
         Load(garbage);
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().contains(garbage), qPrintable(messages.first()));
+        QCOMPARE(messages, QStringList{QStringLiteral("画像ファイル「%1」を読み込めません。\n"
+                                                      "読み込める形式の画像ファイルではありません。")
+                                           .arg(garbage)});
         QCOMPARE(Label("Label5")->text(), gradient640);
         QCOMPARE(View("Image1")->picture(), image1);
         QCOMPARE(View("Image2")->picture(), image2);
         QCOMPARE(Engine().Picture().source.Width(), 640);
         QVERIFY(Button("Button1")->isEnabled());
+    }
+
+    // A picture chosen by typing its name leaves nothing of the dialog on screen, so the first
+    // click on "検査" inspects.
+    void typedPathLeavesNoPopupBehind() {
+        Register(photo, QPoint(100, 80), QPoint(180, 120));  // the dialog opens in its folder
+        ModalAnswerer answerer;
+        answerer.TypeFile(QFileInfo(photo).fileName());
+        QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+        QCOMPARE(answerer.PendingFiles(), 0);
+        QCOMPARE(answerer.UnexpectedDialogs(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        QCOMPARE(VisiblePopups(), QStringList());
+        Label("Label1")->clear();
+        QTest::mouseClick(Button("Button3"), Qt::LeftButton);
+        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")),
+                 qPrintable(Label("Label1")->text()));
     }
 
     // ---- The inspection frame ---------------------------------------------------------------
@@ -522,6 +593,7 @@ private slots:
         QVERIFY2(messages.first().contains(doomed), qPrintable(messages.first()));
         QCOMPARE(Label("Label1")->text(), kBannerWaitingForFrame);
         QVERIFY(Button("Button2")->isEnabled());
+        QCOMPARE(form->focusWidget(), Button("Button2"));  // ready for another try
         QVERIFY(!Button("Button3")->isEnabled());
         // Nothing was registered: the next picture may have any size.
         QCOMPARE(Record().registrationState, 0);
@@ -702,6 +774,7 @@ private slots:
         QTest::newRow("100") << QStringLiteral("100") << 1.0 << 0.9 << 1.0;
         QTest::newRow("not a number counts as 50") << QStringLiteral("abc") << 0.6 << 0.45 << 0.5;
         QTest::newRow("empty counts as 50") << QString() << 0.6 << 0.45 << 0.5;
+        QTest::newRow("full-width digits") << QStringLiteral("９９") << 0.992 << 0.891 << 0.99;
     }
     void thresholdsComeFromTheQualityBox() {
         QFETCH(QString, quality);
@@ -710,11 +783,39 @@ private slots:
         QFETCH(double, compare2);
         Register(photo, QPoint(100, 80), QPoint(180, 120));
         Edit("Edit1")->setText(QStringLiteral("1"));
-        Edit("Edit2")->setText(quality);
+        Edit("Edit2")->clear();
+        CommitText(Edit("Edit2"), quality);
+        QCOMPARE(Edit("Edit2")->text(), quality);
         Click("Button3");
         QCOMPARE(Record().thresholds[0], compare0);
         QCOMPARE(Record().thresholds[1], compare1);
         QCOMPARE(Record().thresholds[2], compare2);
+    }
+
+    // ---- Keyboard ---------------------------------------------------------------------------
+
+    // The pressed button keeps the keyboard focus through its command, so Space or Return
+    // repeats it. Registration hands the focus on to "検査": "枠位置登録" stays disabled until
+    // a new frame is drawn.
+    void keyboardFocusStaysOnThePressedButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void keyboardFocusStaysOnThePressedButton() {
+        QFETCH(int, key);
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+        Click("Button3");
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+        for (int round = 0; round < 2; ++round) {
+            Label("Label1")->clear();
+            QTest::keyClick(form->focusWidget(), Qt::Key(key));
+            QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")),
+                     qPrintable(Label("Label1")->text()));
+            QCOMPARE(form->focusWidget(), Button("Button3"));
+        }
     }
 
     // A large picture is resampled for the view and inspected while the window keeps painting.

@@ -85,6 +85,34 @@ INSTANTIATE_TEST_SUITE_P(
                       QualityText{"-2147483648", INT32_MIN}, QualityText{"2147483648", 50},
                       QualityText{"99999999999999999999", 50}));
 
+// Full-width forms, as Japanese input mode types them, read as the ASCII text beside them.
+struct FullWidthQuality {
+    const char* typed;
+    const char* ascii;
+    int32_t value;
+};
+
+class ParseFullWidthQuality : public ::testing::TestWithParam<FullWidthQuality> {};
+
+TEST_P(ParseFullWidthQuality, ReadsAsTheAsciiText) {
+    EXPECT_EQ(ParseQuality(GetParam().typed), GetParam().value) << '"' << GetParam().typed << '"';
+    EXPECT_EQ(ParseQuality(GetParam().ascii), GetParam().value) << '"' << GetParam().ascii << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseFullWidthQuality,
+    ::testing::Values(FullWidthQuality{"９９", "99", 99}, FullWidthQuality{"－５", "-5", -5},
+                      FullWidthQuality{"9９", "99", 99}, FullWidthQuality{"＋７", "+7", 7},
+                      FullWidthQuality{"１００", "100", 100}, FullWidthQuality{"０", "0", 0},
+                      FullWidthQuality{"　 ７", "  7", 7}, FullWidthQuality{"７　", "7 ", 50},
+                      FullWidthQuality{"－", "-", 50}, FullWidthQuality{"＋－３", "+-3", 50},
+                      FullWidthQuality{"１．５", "1.5", 50}, FullWidthQuality{"９ａ", "9a", 50},
+                      FullWidthQuality{"２１４７４８３６４８", "2147483648", 50},
+                      // The long vowel mark, which the input mode types for '-', is no sign.
+                      FullWidthQuality{"ー５", "x5", 50},
+                      // A full-width form cut short is no digit.
+                      FullWidthQuality{"9\xEF\xBC", "9x", 50}));
+
 struct ThresholdCase {
     const char* text;
     double c0;

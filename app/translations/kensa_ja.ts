@@ -1,0 +1,342 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>ErrorMessages</name>
+    <message>
+        <source>the file is a symbolic link to something that does not exist</source>
+        <translation>ファイルは存在しないものを指すシンボリックリンクです。</translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation>ファイルが存在しません。</translation>
+    </message>
+    <message>
+        <source>the path is a symbolic link loop (too many levels of symbolic links)</source>
+        <translation>パスがシンボリックリンクのループになっています（シンボリックリンクの段数が多すぎます）。</translation>
+    </message>
+    <message>
+        <source>permission denied: a folder on the path cannot be searched</source>
+        <translation>アクセスが拒否されました: パスの途中のフォルダーを検索する権限がありません。</translation>
+    </message>
+    <message>
+        <source>a part of the path that should be a folder is not one</source>
+        <translation>パスの途中でフォルダーであるべき部分がフォルダーではありません。</translation>
+    </message>
+    <message>
+        <source>the file name is too long</source>
+        <translation>ファイル名が長すぎます。</translation>
+    </message>
+    <message>
+        <source>the file cannot be reached: %1</source>
+        <translation>ファイルにたどり着けません: %1</translation>
+    </message>
+    <message>
+        <source>it is %1, not a regular file</source>
+        <translation>%1であり、通常のファイルではありません。</translation>
+    </message>
+    <message>
+        <source>the file is empty (0 bytes)</source>
+        <translation>ファイルが空です（0 バイト）。</translation>
+    </message>
+    <message>
+        <source>the file has %1 bytes, more than the limit of %2 bytes for a picture file</source>
+        <translation>ファイルが %1 バイトあり、画像ファイルの上限 %2 バイトを超えています。</translation>
+    </message>
+    <message>
+        <source>permission denied: the file cannot be opened for reading</source>
+        <translation>アクセスが拒否されました: ファイルを読み取り用に開く権限がありません。</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened for reading: %1</source>
+        <translation>ファイルを読み取り用に開けません: %1</translation>
+    </message>
+    <message>
+        <source>the file could not be read: %1</source>
+        <translation>ファイルを読み取れませんでした: %1</translation>
+    </message>
+    <message>
+        <source>the file became shorter while it was read</source>
+        <translation>読み取りの途中でファイルが短くなりました。</translation>
+    </message>
+    <message>
+        <source>the file cannot be examined: %1</source>
+        <translation>ファイルの情報を調べられません: %1</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened for reading</source>
+        <translation>ファイルを読み取り用に開けません。</translation>
+    </message>
+    <message>
+        <source>the file is not a picture in a format that can be read</source>
+        <translation>読み込める形式の画像ファイルではありません。</translation>
+    </message>
+    <message>
+        <source>the picture data is damaged or of a kind that cannot be read</source>
+        <translation>画像データが壊れているか、読み込めない種類のデータです。</translation>
+    </message>
+    <message>
+        <source>the picture could not be read</source>
+        <translation>画像を読み込めませんでした。</translation>
+    </message>
+    <message>
+        <source>the picture is %1 x %2 pixels, more than the reader&apos;s memory limit of %3 MB allows</source>
+        <translation>画像が %1 x %2 ピクセルあり、読み込みに使えるメモリーの上限 %3 MB を超えます。</translation>
+    </message>
+    <message>
+        <source>the picture has no pixels: its header gives %1 x %2 pixels</source>
+        <translation>画像に画素がありません: ヘッダーの大きさは %1 x %2 ピクセルです。</translation>
+    </message>
+    <message>
+        <source>the picture data is damaged or cut short: %1</source>
+        <translation>画像データが壊れているか、途中で切れています: %1</translation>
+    </message>
+    <message>
+        <source>the picture could not be converted to 24 bits per pixel</source>
+        <translation>画像を 1 画素 24 ビットに変換できませんでした。</translation>
+    </message>
+    <message>
+        <source>the file is a bitmap without its %1-byte file header; counted with that header, %2</source>
+        <translation>%1 バイトのファイルヘッダーがないビットマップです。そのヘッダーを含めて数えると: %2</translation>
+    </message>
+    <message>
+        <source>bitmap of %1 x %2 pixels is too large</source>
+        <translation>%1 x %2 ピクセルのビットマップは大きすぎます。</translation>
+    </message>
+    <message>
+        <source>bitmap size must not be negative</source>
+        <translation>ビットマップの大きさが負の値です。</translation>
+    </message>
+    <message>
+        <source>the GIF file is cut short: it ends before its trailer</source>
+        <translation>GIF ファイルが途中で切れています: 終端の前で終わっています。</translation>
+    </message>
+    <message>
+        <source>the GIF data is damaged: byte %1 starts a block of unknown type %2</source>
+        <translation>GIF データが壊れています: %1 バイト目から未知の種類 %2 のブロックが始まっています。</translation>
+    </message>
+    <message>
+        <source>the XBM file is cut short: its data does not end with a closing brace</source>
+        <translation>XBM ファイルが途中で切れています: データが閉じ波かっこ（}）で終わっていません。</translation>
+    </message>
+    <message>
+        <source>the file does not start with a bitmap file header</source>
+        <translation>ファイルがビットマップのファイルヘッダーで始まっていません。</translation>
+    </message>
+    <message>
+        <source>the header gives %1 colour planes where a bitmap has 1</source>
+        <translation>ヘッダーのカラープレーン数が %1 です（ビットマップでは 1）。</translation>
+    </message>
+    <message>
+        <source>bit count %1 is not valid</source>
+        <translation>ビット数 %1 は正しくありません。</translation>
+    </message>
+    <message>
+        <source>width %1 is not a positive number of pixels</source>
+        <translation>幅 %1 が正のピクセル数ではありません。</translation>
+    </message>
+    <message>
+        <source>height 0 leaves the picture without rows</source>
+        <translation>高さが 0 で、画像に行がありません。</translation>
+    </message>
+    <message>
+        <source>compression method %1 is not supported</source>
+        <translation>圧縮方式 %1 には対応していません。</translation>
+    </message>
+    <message>
+        <source>%1 compression cannot hold %2-bit pixels</source>
+        <translation>%1 圧縮では 1 画素 %2 ビットの画像を表せません。</translation>
+    </message>
+    <message>
+        <source>top-down bitmaps cannot be RLE-compressed</source>
+        <translation>上から下の順に行が並ぶビットマップは RLE 圧縮できません。</translation>
+    </message>
+    <message>
+        <source>the %1 density of %2 pixels per metre is not plausible</source>
+        <translation>%1の解像度 %2 ピクセル/メートルはありえない値です。</translation>
+    </message>
+    <message>
+        <source>a palette of %1 colours is too large for %2-bit pixels</source>
+        <translation>%1 色のパレットは 1 画素 %2 ビットには大きすぎます。</translation>
+    </message>
+    <message>
+        <source>the %1 bit mask is empty</source>
+        <translation>%1のビットマスクが空です。</translation>
+    </message>
+    <message>
+        <source>the %1 bit mask %2 is not one run of bits</source>
+        <translation>%1のビットマスク %2 のビットが連続していません。</translation>
+    </message>
+    <message>
+        <source>the %1 bit mask %2 does not fit in %3-bit pixels</source>
+        <translation>%1のビットマスク %2 が 1 画素 %3 ビットに収まりません。</translation>
+    </message>
+    <message>
+        <source>the %1 and %2 bit masks overlap</source>
+        <translation>%1と%2のビットマスクが重なっています。</translation>
+    </message>
+    <message>
+        <source>info header size %1 is not valid</source>
+        <translation>情報ヘッダーのサイズ %1 は正しくありません。</translation>
+    </message>
+    <message>
+        <source>the headers and palette take %1 bytes but the pixel data starts at byte %2</source>
+        <translation>ヘッダーとパレットが %1 バイトを占めるのに、画素データが %2 バイト目から始まっています。</translation>
+    </message>
+    <message>
+        <source>the pixel data starts at byte %1 but the file has only %2 bytes</source>
+        <translation>画素データが %1 バイト目から始まるのに、ファイルは %2 バイトしかありません。</translation>
+    </message>
+    <message>
+        <source>the file is truncated: its picture needs %1 bytes but the file has only %2</source>
+        <translation>ファイルが途中で切れています: 画像には %1 バイト必要ですが、ファイルは %2 バイトしかありません。</translation>
+    </message>
+    <message>
+        <source>the header gives %1 bytes of pixel data but only %2 follow its start</source>
+        <translation>ヘッダーでは画素データが %1 バイトですが、その開始位置から後ろには %2 バイトしかありません。</translation>
+    </message>
+    <message>
+        <source>the file header gives a file size of %1 bytes but the file has only %2</source>
+        <translation>ファイルヘッダーのファイルサイズは %1 バイトですが、ファイルは %2 バイトしかありません。</translation>
+    </message>
+    <message>
+        <source>the file ends inside its headers: they take %1 bytes but the file has only %2</source>
+        <translation>ファイルがヘッダーの途中で終わっています: ヘッダーは %1 バイトですが、ファイルは %2 バイトしかありません。</translation>
+    </message>
+    <message>
+        <source>the RLE data ends before its end-of-bitmap code</source>
+        <translation>RLE データがビットマップ終了コードの前で終わっています。</translation>
+    </message>
+    <message>
+        <source>the RLE data continues past the last row</source>
+        <translation>RLE データが最後の行を越えて続いています。</translation>
+    </message>
+    <message>
+        <source>the RLE data runs past the end of a row: %1 pixels from row %2, column %3</source>
+        <translation>RLE データが行の終わりを越えています: 行 %2、列 %3 から %1 ピクセル。</translation>
+    </message>
+    <message>
+        <source>an RLE delta of %1 rows moves past the last row</source>
+        <translation>%1 行分の RLE 移動が最後の行を越えています。</translation>
+    </message>
+    <message>
+        <source>an RLE delta of %1 pixels moves past the end of a row from row %2, column %3</source>
+        <translation>行 %2、列 %3 からの %1 ピクセル分の RLE 移動が行の終わりを越えています。</translation>
+    </message>
+    <message>
+        <source>an RLE delta of %1 pixels moves past the end of a row from past the last row</source>
+        <translation>最後の行より後ろからの %1 ピクセル分の RLE 移動が行の終わりを越えています。</translation>
+    </message>
+    <message>
+        <source>palette index %1 at pixel (%2, %3) is out of range for a %4-colour palette</source>
+        <translation>画素 (%2, %3) のパレット番号 %1 が %4 色のパレットの範囲外です。</translation>
+    </message>
+    <message>
+        <source>the pixel data is shorter than its rows need</source>
+        <translation>画素データが全行に必要な長さより短くなっています。</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>the picture has no pixels</source>
+        <translation>画像に画素がありません。</translation>
+    </message>
+    <message>
+        <source>registration: %1</source>
+        <translation>枠位置登録でエラーが発生しました。
+詳細（英語）: %1</translation>
+    </message>
+    <message>
+        <source>inspection: %1</source>
+        <translation>検査でエラーが発生しました。
+詳細（英語）: %1</translation>
+    </message>
+    <message>
+        <source>a folder (directory)</source>
+        <translation>フォルダー（ディレクトリ）</translation>
+    </message>
+    <message>
+        <source>a named pipe (FIFO)</source>
+        <translation>名前付きパイプ（FIFO）</translation>
+    </message>
+    <message>
+        <source>a character device</source>
+        <translation>キャラクターデバイス</translation>
+    </message>
+    <message>
+        <source>a block device</source>
+        <translation>ブロックデバイス</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ソケット</translation>
+    </message>
+    <message>
+        <source>a special file</source>
+        <translation>特殊ファイル</translation>
+    </message>
+    <message>
+        <source>bit-field</source>
+        <translation>ビットフィールド</translation>
+    </message>
+    <message>
+        <source>horizontal</source>
+        <translation>横方向</translation>
+    </message>
+    <message>
+        <source>vertical</source>
+        <translation>縦方向</translation>
+    </message>
+    <message>
+        <source>red</source>
+        <translation>赤</translation>
+    </message>
+    <message>
+        <source>green</source>
+        <translation>緑</translation>
+    </message>
+    <message>
+        <source>blue</source>
+        <translation>青</translation>
+    </message>
+    <message>
+        <source>alpha</source>
+        <translation>アルファ</translation>
+    </message>
+    <message>
+        <source>The picture file %1 cannot be read.
+%2</source>
+        <translation>画像ファイル「%1」を読み込めません。
+%2</translation>
+    </message>
+    <message>
+        <source>The picture file %1 cannot be read.
+The reason, in English: %2</source>
+        <translation>画像ファイル「%1」を読み込めません。
+理由（英語）: %2</translation>
+    </message>
+    <message>
+        <source>An error occurred.
+The message, in English: %1</source>
+        <translation>エラーが発生しました。
+メッセージ（英語）: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PictureDialog</name>
+    <message>
+        <source>All pictures (%1)</source>
+        <translation>すべての画像 (%1)</translation>
+    </message>
+    <message>
+        <source>Bitmap files (*.bmp)</source>
+        <translation>ビットマップ ファイル (*.bmp)</translation>
+    </message>
+    <message>
+        <source>%1 files (*.%2)</source>
+        <translation>%1 ファイル (*.%2)</translation>
+    </message>
+</context>
+</TS>
