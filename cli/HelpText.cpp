@@ -1,5 +1,8 @@
 #include "cli/HelpText.h"
+
 #include <string>
+
+#include "cli/ExpectedText.h"
 
 namespace kensa::cli {
 
@@ -28,9 +31,11 @@ Common options:
   --threads N          Threads the engine may use, a whole number 1..256; default one per
                        processor core. The results are the same for every count.
   PICTURE...           The pictures to check, in order. Options and pictures may be mixed;
-                       after "--" every argument is a picture.
+                       after "--" every argument is a picture (a picture whose name begins
+                       with "-" goes there).
   --help, -h           Show this text.
-  An option's value may also be given as --option=VALUE.
+  An option's value may also be given as --option=VALUE; a value that begins with "--"
+  must be given so, since "--option --other" is taken as --option without its value.
 
 inspect: registers the pattern inside an inspection frame and searches it in every picture.
   --frame PX,PY,RX,RY  The inspection frame as a mouse drag in the reference window
@@ -59,7 +64,9 @@ inspect: registers the pattern inside an inspection frame and searches it in eve
 barcode: reads a Code 39 label at a fixed place and compares it with the expected text.
   --region X1,Y1,X2,Y2 The label's region in window pixels, corners inclusive; it must keep
                        two pixels from the window's edges: within (2, 2)-(317, 237).
-  --expect TEXT        The expected text without the start and stop characters (at most 16).
+  --expect TEXT        The expected text without the start and stop characters: 1 to 16
+                       characters that Code 39 can carry, which are
+                       @CODE39@.
   --lines N            Scan lines across the label, 1..5; default 3.
   --gray G             Gray conversion: 0 red channel, 1 luma, 2 mean of the channels;
                        default 0.
@@ -71,7 +78,8 @@ barcode: reads a Code 39 label at a fixed place and compares it with the expecte
   "intDt" (the engine's 18 raw result values).
 
 A picture that cannot be read, or whose size differs from the reference, gives a line with
-"file" and "error"; the other pictures are still checked.
+"file" and "error"; the other pictures are still checked. Decimal numbers are written in the
+shortest form that keeps their value: a takt time of 0.280000 seconds as 0.28.
 
 Exit status: 0 all pictures checked; 1 a picture (or the reference) could not be read;
 2 bad arguments.
@@ -80,7 +88,12 @@ Exit status: 0 all pictures checked; 1 a picture (or the reference) could not be
 }  // namespace
 
 std::string_view HelpText() {
-    static const std::string text = std::string(kUsage) + std::string(kDetails);
+    static const std::string text = [] {
+        std::string details(kDetails);
+        const std::string_view placeholder = "@CODE39@";
+        details.replace(details.find(placeholder), placeholder.size(), Code39CharacterList());
+        return std::string(kUsage) + details;
+    }();
     return text;
 }
 

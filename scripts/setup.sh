@@ -17,6 +17,7 @@ packages=(
   cmake g++ make                      # toolchain
   qt6-base-dev                        # Qt 6 Widgets and Qt Test
   libgtest-dev libbenchmark-dev       # GoogleTest, Google Benchmark
+  libcli11-dev nlohmann-json3-dev     # kensa-cli's command line and JSON lines
   libomp-14-dev                       # LLVM's OpenMP runtime, for the thread-sanitised build
   fonts-ipafont-gothic                # Japanese gothic font for the window's texts
   python3-skimage                     # public-domain photographs used by the tests

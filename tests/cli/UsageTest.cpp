@@ -37,6 +37,9 @@ const std::vector<std::string> kInspect{"inspect", "--reference", "r.bmp", "--wi
 const std::vector<std::string> kBarcode{"barcode",  "--reference", "r.bmp", "--window",
                                         "0,0",      "--expect",    "AB"};
 
+const std::vector<std::string> kRegion{"barcode", "--reference", "r.bmp", "--window",
+                                       "0,0",     "--region",    "20,40,200,60"};
+
 std::vector<std::string> With(std::vector<std::string> base, std::vector<std::string> more) {
     base.insert(base.end(), more.begin(), more.end());
     return base;
@@ -85,7 +88,30 @@ INSTANTIATE_TEST_SUITE_P(
                      "--gray: 3 is outside 0..2"},
         BadArguments{{"barcode", "--reference", "r.bmp", "--window", "0,0", "--region",
                       "20,40,200,60", "--expect", "ABCDEFGHIJKLMNOPQ", "p.bmp"},
-                     "--expect: at most 16"}));
+                     "--expect: at most 16"},
+        // An empty text would confirm every label.
+        BadArguments{With(kRegion, {"--expect", "", "p.bmp"}), "--expect: the text is empty"},
+        BadArguments{With(kRegion, {"--expect=", "p.bmp"}), "--expect: the text is empty"},
+        // "-h" after --expect is its text, not a request for help (and 'h' is no Code 39 character).
+        BadArguments{With(kRegion, {"--expect", "-h", "p.bmp"}), "Code 39 cannot carry 'h'"},
+        // Six characters in 18 bytes: refused for what they are, not for their length.
+        BadArguments{With(kRegion, {"--expect", "日本語日本語", "p.bmp"}),
+                     "--expect: Code 39 cannot carry '日'; its characters are 0-9, A-Z, '-', '.', "
+                     "space, '$', '/', '+', '%' and '*'"},
+        BadArguments{With(kRegion, {"--expect", "ab12", "p.bmp"}), "Code 39 cannot carry 'a'"},
+        BadArguments{With(kRegion, {"--expect", "A\xff" "B", "p.bmp"}), "cannot carry the byte 0xFF"},
+        BadArguments{{"inspect", "--reference", "--window", "0,0", "--frame", "1,1,5,5", "p.bmp"},
+                     "--reference is missing its value: the next argument, '--window', is an option"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--quality", "2147483648", "p.bmp"}),
+                     "--quality: 2147483648 is outside -2147483648..2147483647"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--threads", "99999999999999999999", "p.bmp"}),
+                     "--threads: 99999999999999999999 is outside 1..256"},
+        BadArguments{{"inspect", "--reference", "r.bmp", "--window", "4294967296,0", "--frame",
+                      "1,1,5,5", "p.bmp"},
+                     "--window: 4294967296 is outside -2147483648..2147483647"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--threads=", "p.bmp"}),
+                     "--threads: '' is not a whole number"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "-x.bmp"}), "unknown option '-x.bmp'"}));
 
 }  // namespace
 }  // namespace kensa::test
