@@ -100,6 +100,10 @@ void ReadSession(const OptionValues& values, SessionOptions& options) {
     const auto window = ParseIntegerList("--window", Required(values, "--window"), 2, "X,Y");
     options.window = {window[0], window[1]};
     options.threads = OptionalInRange(values, "--threads", options.threads, kThreadsRange);
+    if (const auto it = values.find("--annotate"); it != values.end()) {
+        if (it->second.empty()) throw UsageError("--annotate: the folder name is empty");
+        options.annotate = it->second;
+    }
     if (options.pictures.empty()) throw UsageError("no picture to check was given");
 }
 

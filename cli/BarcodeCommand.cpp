@@ -2,8 +2,10 @@
 
 #include "barcode/BarCodeDecode39U.h"
 #include "bitmap/Errors.h"
+#include "cli/AnnotationFolder.h"
 #include "cli/Commands.h"
 #include "cli/JsonLine.h"
+#include "cli/ResultAnnotation.h"
 #include "cli/Session.h"
 #include "imaging/OperatorLogic.h"
 
@@ -24,7 +26,8 @@ void SetUpBarcodeSlot(const BarcodeOptions& options) {
     record.strBarCode = options.expect;
 }
 
-std::string ReadOne(Session& session, const std::string& file, bool& failed) {
+std::string ReadOne(Session& session, const std::string& file, bool& failed,
+                    const AnnotationFolder* annotations, size_t index) {
     JsonLine line;
     line.String("file", file);
     if (const auto error = session.LoadPicture(file)) {
@@ -36,6 +39,10 @@ std::string ReadOne(Session& session, const std::string& file, bool& failed) {
     if (!decoder) throw KensaError("the barcode decoder was not prepared by the registration");
     const std::string& text = decoder->Text();
     const std::span<const std::string> lines(LineText.data(), static_cast<size_t>(decoder->Retry()));
+    if (annotations) {
+        const Annotation drawn = BarcodeAnnotation(Session::WorkingRecord().rctResave, text, code == kConfirmed);
+        failed |= !annotations->Save(index, DrawAnnotation(bmpWork, drawn));
+    }
     line.String("result", code == kConfirmed ? "OK" : "NG");
     line.String("text", text).Strings("lines", lines);
     line.Integers("intDt", Session::WorkingRecord().intDt);
@@ -45,12 +52,13 @@ std::string ReadOne(Session& session, const std::string& file, bool& failed) {
 }  // namespace
 
 int RunBarcode(const BarcodeOptions& options, std::ostream& out) {
+    const auto annotations = OpenAnnotationFolder(options);
     Session session(options);
     SetUpBarcodeSlot(options);
     RegisterWorkingSlot(session.Engine(), options.reference);
     bool failed = false;
-    for (const std::string& file : options.pictures)
-        out << ReadOne(session, file, failed) << std::endl;
+    for (size_t i = 0; i < options.pictures.size(); ++i)
+        out << ReadOne(session, options.pictures[i], failed, annotations.get(), i) << std::endl;
     return failed ? 1 : 0;
 }
 

@@ -21,10 +21,11 @@ struct CommandSyntax {
 
 const CommandSyntax kCommands[] = {
     {"inspect",
-     {"--reference", "--window", "--frame", "--frame-corners", "--quality", "--threads"}},
+     {"--reference", "--window", "--frame", "--frame-corners", "--quality", "--threads",
+      "--annotate"}},
     {"barcode",
      {"--reference", "--window", "--region", "--expect", "--lines", "--gray", "--soft",
-      "--separability", "--threads"}},
+      "--separability", "--threads", "--annotate"}},
 };
 
 const CommandSyntax* FindCommand(const std::vector<std::string>& args) {

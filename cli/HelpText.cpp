@@ -11,10 +11,11 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: kensa-cli inspect --reference PICTURE --window X,Y\n"
     "                         (--frame PX,PY,RX,RY | --frame-corners X1,Y1,X2,Y2)\n"
-    "                         [--quality N] [--threads N] PICTURE...\n"
+    "                         [--quality N] [--threads N] [--annotate DIR] PICTURE...\n"
     "       kensa-cli barcode --reference PICTURE --window X,Y --region X1,Y1,X2,Y2\n"
     "                         --expect TEXT [--lines N] [--gray G] [--soft S]\n"
-    "                         [--separability P] [--threads N] PICTURE...\n"
+    "                         [--separability P] [--threads N] [--annotate DIR]\n"
+    "                         PICTURE...\n"
     "       kensa-cli --help\n";
 
 constexpr std::string_view kDetails = R"(
@@ -30,6 +31,17 @@ Common options:
                        region below refer to. The window must lie inside the picture.
   --threads N          Threads the engine may use, a whole number 1..256; default one per
                        processor core. The results are the same for every count.
+  --annotate DIR       Also writes, for every picture checked, a PNG of its 320 x 240
+                       reference window as the window shows it into the folder DIR: inspect
+                       draws the found outline in red and the banner's verdict ("OK  " with
+                       the result line, "NG" or "判定なし") on a black strip; barcode draws the
+                       region in red and "OK" or "NG" with the text read ('?' where the scan
+                       lines disagree). The PNG of a/b/part7.bmp is DIR/part7.png. When
+                       pictures of a run share a name, the later ones get part7-2.png,
+                       part7-3.png, ... in the order given; a name that is one of the run's
+                       own files is passed over the same way. Other files of that name are
+                       replaced. A picture that cannot be read gets none. DIR must be a
+                       folder in which files can be made; otherwise nothing is read.
   PICTURE...           The pictures to check, in order. Options and pictures may be mixed;
                        after "--" every argument is a picture (a picture whose name begins
                        with "-" goes there).
@@ -81,8 +93,8 @@ A picture that cannot be read, or whose size differs from the reference, gives a
 "file" and "error"; the other pictures are still checked. Decimal numbers are written in the
 shortest form that keeps their value: a takt time of 0.280000 seconds as 0.28.
 
-Exit status: 0 all pictures checked; 1 a picture (or the reference) could not be read;
-2 bad arguments.
+Exit status: 0 all pictures checked; 1 a picture (or the reference) could not be read, or an
+annotated picture could not be written; 2 bad arguments.
 )";
 
 }  // namespace

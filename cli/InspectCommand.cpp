@@ -1,8 +1,10 @@
 #include <span>
 
 #include "bitmap/Errors.h"
+#include "cli/AnnotationFolder.h"
 #include "cli/Commands.h"
 #include "cli/JsonLine.h"
+#include "cli/ResultAnnotation.h"
 #include "cli/Session.h"
 #include "cli/TimedInspection.h"
 #include "imaging/OperatorLogic.h"
@@ -67,7 +69,7 @@ void AddRefinedPose(JsonLine& line, const TimedInspection& run) {
 }
 
 std::string InspectOne(Session& session, const std::string& file, const std::string& quality,
-                       bool& failed) {
+                       bool& failed, const AnnotationFolder* annotations, size_t index) {
     JsonLine line;
     line.String("file", file);
     if (const auto error = session.LoadPicture(file)) {
@@ -76,6 +78,10 @@ std::string InspectOne(Session& session, const std::string& file, const std::str
     }
     const TimedInspection run = RunTimedInspection(session.Engine(), quality);
     const TImageData& record = Session::WorkingRecord();
+    if (annotations) {
+        const Annotation drawn = InspectionAnnotation(record, run.code, run.takt);
+        failed |= !annotations->Save(index, DrawAnnotation(bmpWork, drawn));
+    }
     line.String("result", ResultName(run.code));
     AddValues(line, record, run);
     line.Integers("intDt", record.intDt);
@@ -87,12 +93,14 @@ std::string InspectOne(Session& session, const std::string& file, const std::str
 }  // namespace
 
 int RunInspect(const InspectOptions& options, std::ostream& out) {
+    const auto annotations = OpenAnnotationFolder(options);
     Session session(options);
     DrawFrame(options);
     RegisterWorkingSlot(session.Engine(), options.reference);
     bool failed = false;
-    for (const std::string& file : options.pictures)
-        out << InspectOne(session, file, options.quality, failed) << std::endl;
+    for (size_t i = 0; i < options.pictures.size(); ++i)
+        out << InspectOne(session, options.pictures[i], options.quality, failed, annotations.get(), i)
+            << std::endl;
     return failed ? 1 : 0;
 }
 

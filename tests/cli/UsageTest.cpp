@@ -14,7 +14,8 @@ TEST_F(Usage, HelpExplainsEveryOption) {
     EXPECT_TRUE(run.err.empty());
     for (const char* option : {"inspect", "barcode", "--reference", "--window", "--frame",
                                "--frame-corners", "--quality", "--region", "--expect", "--lines",
-                               "--gray", "--soft", "--separability", "--threads", "Exit status"})
+                               "--gray", "--soft", "--separability", "--threads", "--annotate",
+                               "Exit status"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
@@ -111,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "--window: 4294967296 is outside -2147483648..2147483647"},
         BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--threads=", "p.bmp"}),
                      "--threads: '' is not a whole number"},
-        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "-x.bmp"}), "unknown option '-x.bmp'"}));
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "-x.bmp"}), "unknown option '-x.bmp'"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--annotate", "", "p.bmp"}),
+                     "--annotate: the folder name is empty"}));
 
 }  // namespace
 }  // namespace kensa::test
