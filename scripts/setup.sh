@@ -22,6 +22,7 @@ packages=(
   fonts-ipafont-gothic                # Japanese gothic font for the window's texts
   python3-skimage                     # public-domain photographs used by the tests
   xvfb xauth                          # a virtual display where there is no desktop
+  desktop-file-utils                  # checks the installed menu entry
 )
 # shellcheck source=scripts/install-missing.sh
 source scripts/install-missing.sh  # from the repository root
