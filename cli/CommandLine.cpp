@@ -117,12 +117,11 @@ public:
     }
 
     CommandLine Read(const std::vector<std::string>& picturesAfterOptions) {
-        const std::vector<CLI::App*> chosen = app_.get_subcommands();
-        if (chosen.empty()) {
-            const std::vector<std::string> rest = app_.remaining();
-            if (rest.empty()) throw UsageError("no command given");
+        // CLI11 finds a command anywhere, so what stands before it is left over too.
+        if (const std::vector<std::string> rest = app_.remaining(); !rest.empty())
             throw UsageError("unknown command '" + rest.front() + "'");
-        }
+        const std::vector<CLI::App*> chosen = app_.get_subcommands();
+        if (chosen.empty()) throw UsageError("no command given");
         Command& command = commands_.at(chosen.front()->get_name());
         if (const std::vector<std::string> rest = command.app->remaining(); !rest.empty())
             throw UsageError("unknown option '" + OptionName(rest.front()) + "'");

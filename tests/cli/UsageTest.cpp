@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadArguments{{}, "no command given"},
         BadArguments{{"compare", "a.bmp"}, "unknown command 'compare'"},
+        BadArguments{With({"x.bmp"}, kInspect), "unknown command 'x.bmp'"},
         BadArguments{With(kInspect, {"p.bmp"}), "--frame is required"},
         BadArguments{With(kInspect, {"--frame", "1,2,3", "p.bmp"}), "--frame: expected PX,PY,RX,RY"},
         BadArguments{With(kInspect, {"--frame", "10,10,x,40", "p.bmp"}), "--frame: expected"},
