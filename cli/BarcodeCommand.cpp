@@ -40,7 +40,8 @@ std::string ReadOne(Session& session, const std::string& file, bool& failed,
     const std::string& text = decoder->Text();
     const std::span<const std::string> lines(LineText.data(), static_cast<size_t>(decoder->Retry()));
     if (annotations) {
-        const Annotation drawn = BarcodeAnnotation(Session::WorkingRecord().rctResave, text, code == kConfirmed);
+        const Annotation drawn =
+            BarcodeAnnotation(Session::WorkingRecord().rctResave, text, lines, code == kConfirmed);
         failed |= !annotations->Save(index, DrawAnnotation(bmpWork, drawn));
     }
     line.String("result", code == kConfirmed ? "OK" : "NG");

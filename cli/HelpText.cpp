@@ -36,7 +36,7 @@ Common options:
                        draws the found outline in red and the banner's verdict ("OK  " with
                        the result line, "NG" or "判定なし") on a black strip; barcode draws the
                        region in red and "OK" or "NG" with the text read ('?' where the scan
-                       lines disagree). The PNG of a/b/part7.bmp is DIR/part7.png. When
+                       lines disagree; with one scan line, its text). The PNG of a/b/part7.bmp is DIR/part7.png. When
                        pictures of a run share a name, the later ones get part7-2.png,
                        part7-3.png, ... in the order given; a name that is one of the run's
                        own files is passed over the same way. Other files of that name are

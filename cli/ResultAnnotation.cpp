@@ -44,8 +44,9 @@ Annotation InspectionAnnotation(const TImageData& record, int32_t code,
     return {FoundOutline(record), kOkPrefix + result.line, kLime};
 }
 
-Annotation BarcodeAnnotation(const TBoundRect& region, const std::string& text, bool confirmed) {
-    std::string shown = text;
+Annotation BarcodeAnnotation(const TBoundRect& region, const std::string& text,
+                             std::span<const std::string> lines, bool confirmed) {
+    std::string shown = lines.size() == 1 ? lines.front() : text;
     std::replace(shown.begin(), shown.end(), kDisagreement, kShownForDisagreement);
     const std::vector<TPoint> corners{
         {region.X1, region.Y1}, {region.X2, region.Y1}, {region.X2, region.Y2}, {region.X1, region.Y2}};

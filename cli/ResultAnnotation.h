@@ -2,6 +2,7 @@
 // What the annotated picture of a result shows, from the result as the commands have it.
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "cli/Annotation.h"
@@ -14,8 +15,10 @@ namespace kensa::cli {
 Annotation InspectionAnnotation(const TImageData& record, int32_t code,
                                 std::chrono::microseconds takt);
 
-// After a barcode read: the region read and "OK  " or "NG  " with the merged text, '?' where
-// the scan lines disagree.
-Annotation BarcodeAnnotation(const TBoundRect& region, const std::string& text, bool confirmed);
+// After a barcode read: the region read and "OK  " or "NG  " with the text read: the merged
+// text of the scan lines `lines`, '?' where they disagree, or the one line's text when there
+// is one (the merge votes between lines).
+Annotation BarcodeAnnotation(const TBoundRect& region, const std::string& text,
+                             std::span<const std::string> lines, bool confirmed);
 
 }  // namespace kensa::cli
