@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <clocale>
+#include <memory>
 #include <string>
 
 #include "platform/BitmapImage.h"
@@ -87,12 +88,9 @@ void DrawBanner(Bitmap24& picture, const QString& text, const QColor& colour,
                      kTextFlags, lines);
 }
 
-}  // namespace
-
 // Qt draws text only once a QGuiApplication has set up its fonts; kensa-cli has none of its
 // own. The offscreen platform needs no display.
-void PrepareAnnotationDrawing() {
-    if (QCoreApplication::instance()) return;
+std::unique_ptr<QGuiApplication> MakeApplication() {
     static int argc = 3;
     static char name[] = "kensa-cli";
     static char platformOption[] = "-platform";
@@ -101,8 +99,18 @@ void PrepareAnnotationDrawing() {
     // Qt sets the C library's locale to the user's; the engine's numbers are printed with
     // printf and read back, so kensa-cli keeps the locale it ran in before.
     const std::string locale = std::setlocale(LC_ALL, nullptr);
-    new QGuiApplication(argc, argv);
+    auto application = std::make_unique<QGuiApplication>(argc, argv);
     std::setlocale(LC_ALL, locale.c_str());
+    return application;
+}
+
+}  // namespace
+
+void PrepareAnnotationDrawing() {
+    if (QCoreApplication::instance()) return;
+    // Made with its first use, so that it is released at exit before the parts of Qt it uses
+    // (which release their fonts with it).
+    static const std::unique_ptr<QGuiApplication> application = MakeApplication();
 }
 
 QImage DrawAnnotation(const Bitmap24& window, const Annotation& annotation) {
