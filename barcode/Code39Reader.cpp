@@ -185,17 +185,17 @@ int32_t Code39Reader::ClampRetry() {
     return scanLines_;
 }
 
-std::string Code39Reader::Decode(const Raster& dat1, Rect rctR) {
+std::string Code39Reader::Decode(const Raster& raster, Rect region) {
     const int32_t lines = ClampRetry();
     // Nothing outside the raster is ever sampled.
-    const Rect r{std::clamp(rctR.Left, 0, kRasterRight), std::clamp(rctR.Top, 0, kRasterBottom),
-                  std::clamp(rctR.Right, 0, kRasterRight),
-                  std::clamp(rctR.Bottom, 0, kRasterBottom)};
+    const Rect r{std::clamp(region.Left, 0, kRasterRight), std::clamp(region.Top, 0, kRasterBottom),
+                  std::clamp(region.Right, 0, kRasterRight),
+                  std::clamp(region.Bottom, 0, kRasterBottom)};
     if (r.Right - r.Left >= r.Bottom - r.Top) {
-        SampleRows(dat1, r, lines);
+        SampleRows(raster, r, lines);
         for (int k = 0; k < lines; ++k) lineTexts_[k] = DecodeLine(k, r.Right - r.Left);
     } else {
-        SampleColumns(dat1, r, lines);
+        SampleColumns(raster, r, lines);
         for (int k = 0; k < lines; ++k) lineTexts_[k] = DecodeLine(k, r.Bottom - r.Top);
     }
     matches_ = 0;
@@ -203,22 +203,22 @@ std::string Code39Reader::Decode(const Raster& dat1, Rect rctR) {
     return text_;
 }
 
-void Code39Reader::SampleRows(const Raster& dat1, const Rect& r, int32_t lines) {
+void Code39Reader::SampleRows(const Raster& raster, const Rect& r, int32_t lines) {
     const double step = static_cast<double>(r.Bottom - r.Top) / lines;
     const int32_t y0 = r.Top + static_cast<int32_t>(step / 2);
     const int32_t pitch = static_cast<int32_t>(step);
     for (int k = 0; k < lines; ++k) {
         const int32_t y = y0 + k * pitch;
-        for (int32_t s = 0; s <= r.Right - r.Left; ++s) rows_[k][s] = dat1(r.Left + s, y);
+        for (int32_t s = 0; s <= r.Right - r.Left; ++s) rows_[k][s] = raster(r.Left + s, y);
     }
 }
 
-void Code39Reader::SampleColumns(const Raster& dat1, const Rect& r, int32_t lines) {
+void Code39Reader::SampleColumns(const Raster& raster, const Rect& r, int32_t lines) {
     const double step = static_cast<double>(r.Right - r.Left) / lines;
     const int32_t x0 = r.Left + static_cast<int32_t>(step / 2);
     const int32_t pitch = static_cast<int32_t>(step);
     for (int32_t y = r.Top; y < r.Bottom; ++y)
-        for (int k = 0; k < lines; ++k) rows_[k][y - r.Top] = dat1(x0 + k * pitch, y);
+        for (int k = 0; k < lines; ++k) rows_[k][y - r.Top] = raster(x0 + k * pitch, y);
 }
 
 // Per position, the character held by the most other lines wins; the lowest line breaks a

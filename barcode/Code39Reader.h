@@ -24,7 +24,7 @@ extern std::array<std::string, kMaxScanLines> LineText;
 
 class Code39Reader {
 public:
-    using TScanRows = std::array<std::array<int32_t, kLineSamples>, kMaxScanLines>;
+    using ScanRows = std::array<std::array<int32_t, kLineSamples>, kMaxScanLines>;
 
     Code39Reader();
     virtual ~Code39Reader() = default;
@@ -34,11 +34,11 @@ public:
     void SetScanLines(int32_t value) { scanLines_ = value; }
     int32_t Matches() const { return matches_; }
     // rows_: row k holds the samples of scan line k, sample s in column s.
-    const TScanRows& Rows() const { return rows_; }
+    const ScanRows& Rows() const { return rows_; }
 
-    // Decodes the symbol in rctR (raster coordinates; a rectangle reaching outside
+    // Decodes the symbol in region (raster coordinates; a rectangle reaching outside
     // 0..320 x 0..240 is clipped to it) and returns the merged text of the scan lines.
-    std::string Decode(const Raster& dat1, Rect rctR);
+    std::string Decode(const Raster& raster, Rect region);
     // The merged text that the last Decode call returned.
     const std::string& Text() const { return text_; }
     // Per-line texts of the last Decode call: element k for line k < ScanLines(); the others
@@ -49,8 +49,8 @@ public:
 
 private:
     int32_t ClampRetry();
-    void SampleRows(const Raster& dat1, const Rect& r, int32_t lines);
-    void SampleColumns(const Raster& dat1, const Rect& r, int32_t lines);
+    void SampleRows(const Raster& raster, const Rect& r, int32_t lines);
+    void SampleColumns(const Raster& raster, const Rect& r, int32_t lines);
     std::string Vote(int32_t lines) const;
 
     // Decodes columns 1..count-1 of rows_ row `line`.
@@ -61,7 +61,7 @@ private:
 
     int32_t scanLines_ = 3;
     int32_t matches_ = 0;
-    TScanRows rows_{};
+    ScanRows rows_{};
     std::string text_;
     std::array<std::string, kMaxScanLines> lineTexts_;
 };

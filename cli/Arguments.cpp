@@ -1,8 +1,11 @@
 #include "cli/Arguments.h"
 
 #include <charconv>
+#include <limits>
 #include <map>
-#include <set>
+
+#include "cli/CommandLine.h"
+#include "cli/ExpectedText.h"
 
 namespace kensa::cli {
 
@@ -14,87 +17,68 @@ using OptionValues = std::map<std::string, std::string>;
 constexpr int32_t kRegionMargin = 2;
 
 struct IntRange {
-    int32_t min;
-    int32_t max;
+    int64_t min;
+    int64_t max;
 };
+constexpr IntRange kWholeRange{std::numeric_limits<int32_t>::min(),
+                               std::numeric_limits<int32_t>::max()};
 constexpr IntRange kLinesRange{1, 5};
 constexpr IntRange kGrayRange{0, 2};
 constexpr IntRange kSoftRange{0, 3};
 constexpr IntRange kSeparabilityRange{0, 100};
 constexpr IntRange kThreadsRange{1, 256};
 
-const std::set<std::string> kInspectOptions{"--reference", "--window",  "--frame",
-                                            "--quality",   "--threads", "--frame-corners"};
-const std::set<std::string> kBarcodeOptions{"--reference", "--window", "--region", "--expect",
-                                            "--lines",     "--gray",   "--soft",   "--separability",
-                                            "--threads"};
+enum class Reading { Number, NotANumber, TooLong };
 
-bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
-
-int32_t ParseInteger(const std::string& option, const std::string& text) {
-    int32_t value = 0;
+// `text` as a whole number: an optional sign, then decimal digits and nothing else.
+Reading ReadWholeNumber(const std::string& text, int64_t& value) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     if (text.size() > 1 && text[0] == '+' && text[1] != '-') ++begin;
     const auto [last, error] = std::from_chars(begin, end, value);
-    if (text.empty() || error != std::errc() || last != end)
+    if (text.empty() || last != end || error == std::errc::invalid_argument)
+        return Reading::NotANumber;
+    return error == std::errc::result_out_of_range ? Reading::TooLong : Reading::Number;
+}
+
+std::string RangeText(IntRange range) {
+    return std::to_string(range.min) + ".." + std::to_string(range.max);
+}
+
+void RequireInRange(const std::string& option, const std::string& text, Reading reading,
+                    int64_t value, IntRange range) {
+    if (reading == Reading::TooLong || value < range.min || value > range.max)
+        throw UsageError(option + ": " + text + " is outside " + RangeText(range));
+}
+
+int32_t ParseInRange(const std::string& option, const std::string& text, IntRange range) {
+    int64_t value = 0;
+    const Reading reading = ReadWholeNumber(text, value);
+    if (reading == Reading::NotANumber)
         throw UsageError(option + ": '" + text + "' is not a whole number");
-    return value;
+    RequireInRange(option, text, reading, value, range);
+    return static_cast<int32_t>(value);
 }
 
 std::vector<int32_t> ParseIntegerList(const std::string& option, const std::string& text,
                                       size_t count, const char* form) {
+    const auto malformed = [&] {
+        return UsageError(option + ": expected " + form + ", got '" + text + "'");
+    };
     std::vector<int32_t> values;
     size_t start = 0;
     while (true) {
         const size_t comma = text.find(',', start);
         const std::string part = text.substr(start, comma - start);
-        try {
-            values.push_back(ParseInteger(option, part));
-        } catch (const UsageError&) {
-            throw UsageError(option + ": expected " + form + ", got '" + text + "'");
-        }
+        int64_t value = 0;
+        const Reading reading = ReadWholeNumber(part, value);
+        if (reading == Reading::NotANumber) throw malformed();
+        RequireInRange(option, part, reading, value, kWholeRange);
+        values.push_back(static_cast<int32_t>(value));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    if (values.size() != count) throw UsageError(option + ": expected " + form + ", got '" + text + "'");
-    return values;
-}
-
-int32_t ParseInRange(const std::string& option, const std::string& text, IntRange range) {
-    const int32_t value = ParseInteger(option, text);
-    if (value < range.min || value > range.max)
-        throw UsageError(option + ": " + std::to_string(value) + " is outside " +
-                         std::to_string(range.min) + ".." + std::to_string(range.max));
-    return value;
-}
-
-// Splits "--name value" and "--name=value" options from the pictures; "--" ends the options.
-OptionValues SplitOptions(const std::vector<std::string>& args, size_t first,
-                          const std::set<std::string>& known, std::vector<std::string>& pictures) {
-    OptionValues values;
-    bool optionsEnded = false;
-    for (size_t i = first; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            pictures.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        const size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        if (!known.contains(name)) throw UsageError("unknown option '" + name + "'");
-        if (values.contains(name)) throw UsageError(name + " is given twice");
-        if (equals != std::string::npos) {
-            values[name] = arg.substr(equals + 1);
-        } else {
-            if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
-            values[name] = args[++i];
-        }
-    }
+    if (values.size() != count) throw malformed();
     return values;
 }
 
@@ -116,6 +100,10 @@ void ReadSession(const OptionValues& values, SessionOptions& options) {
     const auto window = ParseIntegerList("--window", Required(values, "--window"), 2, "X,Y");
     options.window = {window[0], window[1]};
     options.threads = OptionalInRange(values, "--threads", options.threads, kThreadsRange);
+    if (const auto it = values.find("--annotate"); it != values.end()) {
+        if (it->second.empty()) throw UsageError("--annotate: the folder name is empty");
+        options.annotate = it->second;
+    }
     if (options.pictures.empty()) throw UsageError("no picture to check was given");
 }
 
@@ -156,13 +144,13 @@ void ReadFrame(const OptionValues& values, InspectOptions& options) {
         throw UsageError("--frame is required (or --frame-corners, for a frame of any size)");
 }
 
-InspectOptions ReadInspect(const OptionValues& values, std::vector<std::string> pictures) {
+InspectOptions ReadInspect(const CommandLine& line) {
     InspectOptions options;
-    options.pictures = std::move(pictures);
-    ReadSession(values, options);
-    ReadFrame(values, options);
-    if (const auto it = values.find("--quality"); it != values.end()) {
-        ParseInteger("--quality", it->second);
+    options.pictures = line.pictures;
+    ReadSession(line.values, options);
+    ReadFrame(line.values, options);
+    if (const auto it = line.values.find("--quality"); it != line.values.end()) {
+        ParseInRange("--quality", it->second, kWholeRange);
         options.quality = it->second;
     }
     return options;
@@ -180,15 +168,25 @@ BoundRect ReadRegion(const OptionValues& values) {
     return BoundRect::FromCorners(c[0], c[1], c[2], c[3]);
 }
 
-BarcodeOptions ReadBarcode(const OptionValues& values, std::vector<std::string> pictures) {
+// A text Code 39 can carry (its characters are single bytes), at most kMaxExpectedLength long.
+std::string ReadExpectedText(const OptionValues& values) {
+    const std::string& text = Required(values, "--expect");
+    if (const std::string refusal = Code39Refusal(text); !refusal.empty())
+        throw UsageError("--expect: " + refusal);
+    if (text.size() > static_cast<size_t>(kMaxExpectedLength))
+        throw UsageError("--expect: at most " + std::to_string(kMaxExpectedLength) +
+                         " characters can be checked, '" + text + "' has " +
+                         std::to_string(text.size()));
+    return text;
+}
+
+BarcodeOptions ReadBarcode(const CommandLine& line) {
     BarcodeOptions options;
-    options.pictures = std::move(pictures);
+    options.pictures = line.pictures;
+    const OptionValues& values = line.values;
     ReadSession(values, options);
     options.region = ReadRegion(values);
-    options.expect = Required(values, "--expect");
-    if (options.expect.size() > static_cast<size_t>(kMaxExpectedLength))
-        throw UsageError("--expect: at most " + std::to_string(kMaxExpectedLength) +
-                         " characters can be checked");
+    options.expect = ReadExpectedText(values);
     options.lines = OptionalInRange(values, "--lines", options.lines, kLinesRange);
     options.gray = OptionalInRange(values, "--gray", options.gray, kGrayRange);
     options.soft = OptionalInRange(values, "--soft", options.soft, kSoftRange);
@@ -204,22 +202,10 @@ std::string PointText(Point p) {
 }
 
 Command ParseArguments(const std::vector<std::string>& args) {
-    for (const auto& arg : args) {
-        if (arg == "--") break;
-        if (IsHelp(arg)) return HelpRequest{};
-    }
-    if (args.empty()) throw UsageError("no command given");
-    const std::string& command = args[0];
-    std::vector<std::string> pictures;
-    if (command == "inspect") {
-        const OptionValues values = SplitOptions(args, 1, kInspectOptions, pictures);
-        return ReadInspect(values, std::move(pictures));
-    }
-    if (command == "barcode") {
-        const OptionValues values = SplitOptions(args, 1, kBarcodeOptions, pictures);
-        return ReadBarcode(values, std::move(pictures));
-    }
-    throw UsageError("unknown command '" + command + "'");
+    const CommandLine line = SplitCommandLine(args);
+    if (line.help) return HelpRequest{};
+    if (line.command == "inspect") return ReadInspect(line);
+    return ReadBarcode(line);
 }
 
 }  // namespace kensa::cli

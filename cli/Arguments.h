@@ -26,6 +26,7 @@ struct SessionOptions {
     Point window;  // top-left of the 320 x 240 reference window, picture pixels
     std::vector<std::string> pictures;
     int32_t threads = 0;  // threads of the search; 0: one per processor core
+    std::string annotate;  // folder for a drawn picture of each result; empty: none
 };
 
 struct InspectOptions : SessionOptions {

@@ -1,5 +1,8 @@
 #include "cli/HelpText.h"
+
 #include <string>
+
+#include "cli/ExpectedText.h"
 
 namespace kensa::cli {
 
@@ -8,10 +11,11 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: kensa-cli inspect --reference PICTURE --window X,Y\n"
     "                         (--frame PX,PY,RX,RY | --frame-corners X1,Y1,X2,Y2)\n"
-    "                         [--quality N] [--threads N] PICTURE...\n"
+    "                         [--quality N] [--threads N] [--annotate DIR] PICTURE...\n"
     "       kensa-cli barcode --reference PICTURE --window X,Y --region X1,Y1,X2,Y2\n"
     "                         --expect TEXT [--lines N] [--gray G] [--soft S]\n"
-    "                         [--separability P] [--threads N] PICTURE...\n"
+    "                         [--separability P] [--threads N] [--annotate DIR]\n"
+    "                         PICTURE...\n"
     "       kensa-cli --help\n";
 
 constexpr std::string_view kDetails = R"(
@@ -27,10 +31,23 @@ Common options:
                        region below refer to. The window must lie inside the picture.
   --threads N          Threads the engine may use, a whole number 1..256; default one per
                        processor core. The results are the same for every count.
+  --annotate DIR       Also writes, for every picture checked, a PNG of its 320 x 240
+                       reference window as the window shows it into the folder DIR: inspect
+                       draws the found outline in red and the banner's verdict ("OK  " with
+                       the result line, "NG" or "判定なし") on a black strip; barcode draws the
+                       region in red and "OK" or "NG" with the text read ('?' where the scan
+                       lines disagree; with one scan line, its text). The PNG of a/b/part7.bmp is DIR/part7.png. When
+                       pictures of a run share a name, the later ones get part7-2.png,
+                       part7-3.png, ... in the order given; a name that is one of the run's
+                       own files is passed over the same way. Other files of that name are
+                       replaced. A picture that cannot be read gets none. DIR must be a
+                       folder in which files can be made; otherwise nothing is read.
   PICTURE...           The pictures to check, in order. Options and pictures may be mixed;
-                       after "--" every argument is a picture.
+                       after "--" every argument is a picture (a picture whose name begins
+                       with "-" goes there).
   --help, -h           Show this text.
-  An option's value may also be given as --option=VALUE.
+  An option's value may also be given as --option=VALUE; a value that begins with "--"
+  must be given so, since "--option --other" is taken as --option without its value.
 
 inspect: registers the pattern inside an inspection frame and searches it in every picture.
   --frame PX,PY,RX,RY  The inspection frame as a mouse drag in the reference window
@@ -59,7 +76,9 @@ inspect: registers the pattern inside an inspection frame and searches it in eve
 barcode: reads a Code 39 label at a fixed place and compares it with the expected text.
   --region X1,Y1,X2,Y2 The label's region in window pixels, corners inclusive; it must keep
                        two pixels from the window's edges: within (2, 2)-(317, 237).
-  --expect TEXT        The expected text without the start and stop characters (at most 16).
+  --expect TEXT        The expected text without the start and stop characters: 1 to 16
+                       characters that Code 39 can carry, which are
+                       @CODE39@.
   --lines N            Scan lines across the label, 1..5; default 3.
   --gray G             Gray conversion: 0 red channel, 1 luma, 2 mean of the channels;
                        default 0.
@@ -71,16 +90,22 @@ barcode: reads a Code 39 label at a fixed place and compares it with the expecte
   "intDt" (the engine's 18 raw result values).
 
 A picture that cannot be read, or whose size differs from the reference, gives a line with
-"file" and "error"; the other pictures are still checked.
+"file" and "error"; the other pictures are still checked. Decimal numbers are written in the
+shortest form that keeps their value: a takt time of 0.280000 seconds as 0.28.
 
-Exit status: 0 all pictures checked; 1 a picture (or the reference) could not be read;
-2 bad arguments.
+Exit status: 0 all pictures checked; 1 a picture (or the reference) could not be read, or an
+annotated picture could not be written; 2 bad arguments.
 )";
 
 }  // namespace
 
 std::string_view HelpText() {
-    static const std::string text = std::string(kUsage) + std::string(kDetails);
+    static const std::string text = [] {
+        std::string details(kDetails);
+        const std::string_view placeholder = "@CODE39@";
+        details.replace(details.find(placeholder), placeholder.size(), Code39CharacterList());
+        return std::string(kUsage) + details;
+    }();
     return text;
 }
 

@@ -1,8 +1,10 @@
 #include <span>
 
 #include "bitmap/Errors.h"
+#include "cli/AnnotationFolder.h"
 #include "cli/Commands.h"
 #include "cli/JsonLine.h"
+#include "cli/ResultAnnotation.h"
 #include "cli/Session.h"
 #include "cli/SecondsText.h"
 #include "imaging/PoseRefinement.h"
@@ -60,7 +62,7 @@ void AddRefinedPose(JsonLine& line, const Inspector& inspector, const Inspection
 }
 
 std::string InspectOne(Session& session, const std::string& file, const std::string& quality,
-                       bool& failed) {
+                       bool& failed, const AnnotationFolder* annotations, size_t index) {
     JsonLine line;
     line.String("file", file);
     if (const auto error = session.LoadPicture(file)) {
@@ -68,6 +70,10 @@ std::string InspectOne(Session& session, const std::string& file, const std::str
         return line.String("error", *error).Text();
     }
     const InspectionReport report = session.Station().Inspect(quality);
+    if (annotations) {
+        const Annotation drawn = InspectionAnnotation(report);
+        failed |= !annotations->Save(index, DrawAnnotation(session.Station().Picture().work, drawn));
+    }
     line.String("result", ResultName(report.verdict));
     AddValues(line, report);
     line.Integers("intDt", report.results);
@@ -78,12 +84,14 @@ std::string InspectOne(Session& session, const std::string& file, const std::str
 }  // namespace
 
 int RunInspect(const InspectOptions& options, std::ostream& out) {
+    const auto annotations = OpenAnnotationFolder(options);
     Session session(options);
     DrawFrame(session.Station(), options);
     session.Station().Register();
     bool failed = false;
-    for (const std::string& file : options.pictures)
-        out << InspectOne(session, file, options.quality, failed) << std::endl;
+    for (size_t i = 0; i < options.pictures.size(); ++i)
+        out << InspectOne(session, options.pictures[i], options.quality, failed, annotations.get(), i)
+            << std::endl;
     return failed ? 1 : 0;
 }
 

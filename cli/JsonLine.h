@@ -1,35 +1,37 @@
 #pragma once
-// One JSON object written on a single line, fields in the order they are added.
+// One JSON object written on a single line, fields in the order they are added:
+// {"file": "a.bmp", "centre": [180, 130]}. Strings are escaped by nlohmann-json; a byte
+// sequence that is not valid UTF-8 becomes U+FFFD, so that every line is valid JSON.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
-namespace kensa::cli {
+#include <nlohmann/json.hpp>
 
-// `text` as a JSON string literal, quotes included. Control characters (U+0000 too) are
-// escaped; bytes that are not valid UTF-8 become U+FFFD.
-std::string JsonString(std::string_view text);
+namespace kensa::cli {
 
 class JsonLine {
 public:
     JsonLine& String(std::string_view key, std::string_view value);
     JsonLine& Integer(std::string_view key, int64_t value);
-    // `number` must already be a JSON number (for example "-3.0").
+    // `number` is a decimal number as text (for example "-3.0"). It is written as the
+    // shortest text that reads back as the same double: "0.280" as 0.28, "180.000" as 180.0.
     JsonLine& Number(std::string_view key, std::string_view number);
     JsonLine& Null(std::string_view key);
     JsonLine& Integers(std::string_view key, std::span<const int32_t> values);
-    // A list of numbers, each already a JSON number.
+    // A list of numbers, each a decimal number as text, written as Number writes one.
     JsonLine& Numbers(std::string_view key, std::span<const std::string> numbers);
     JsonLine& Strings(std::string_view key, std::span<const std::string> values);
     // A list of [x, y] pairs taken from consecutive values.
     JsonLine& Points(std::string_view key, std::span<const int32_t> xy);
 
-    std::string Text() const { return body_ + "}"; }
+    std::string Text() const;
 
 private:
-    JsonLine& Raw(std::string_view key, std::string_view json);
-    std::string body_ = "{";
+    using Json = nlohmann::ordered_json;
+    JsonLine& Add(std::string_view key, Json value);
+    Json object_ = Json::object();
 };
 
 }  // namespace kensa::cli

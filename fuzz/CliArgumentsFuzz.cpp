@@ -4,10 +4,10 @@
 //
 // File names are kept inside a scratch folder holding a few pictures made at start-up
 // (ref.bmp 320 x 240, big.bmp 400 x 300, other.png 320 x 240, junk.bmp not a picture): a name
-// is looked up there, with any '/' replaced by '_', so that no input reaches other files. The
-// pictures an inspect command checks are never found, so that each run stops after the
-// registration: a whole-window search takes seconds under the sanitizers, and the engine
-// target fuzzes the inspection itself.
+// is looked up there, with any '/' replaced by '_', so that no input reaches other files; the
+// folder of --annotate is a folder of its own there. The pictures an inspect command checks
+// are never found, so that each run stops after the registration: a whole-window search takes
+// seconds under the sanitizers, and the engine target fuzzes the inspection itself.
 #include <QImage>
 
 #include <algorithm>
@@ -35,6 +35,7 @@ using namespace kensa::cli;
 constexpr size_t kMaxPicturesRun = 2;
 constexpr int kExitFileError = 1;
 const std::string kAbsentPrefix = "absent-";
+const std::string kAnnotationFolder = "annotated";
 
 void Require(bool property) {
     if (!property) std::abort();
@@ -60,6 +61,7 @@ const fs::path& ScratchFolder() {
         Texture(400, 300, 5).save(QString::fromStdString((*path / "big.bmp").string()), "BMP");
         Texture(320, 240, 11).save(QString::fromStdString((*path / "other.png").string()), "PNG");
         std::ofstream(*path / "junk.bmp") << "BM not a picture";
+        fs::create_directories(*path / kAnnotationFolder);
         std::atexit([] { fs::remove_all(ScratchFolder()); });
         return path;
     }();
@@ -74,6 +76,8 @@ std::string InScratch(std::string name) {
 
 void KeepInScratch(SessionOptions& options, bool readPictures) {
     options.reference = InScratch(options.reference);
+    // Annotated pictures go to a folder of their own, where they cannot replace the inputs.
+    if (!options.annotate.empty()) options.annotate = InScratch(kAnnotationFolder);
     for (std::string& picture : options.pictures)
         picture = InScratch(readPictures ? picture : kAbsentPrefix + picture);
 }

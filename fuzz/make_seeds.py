@@ -239,6 +239,11 @@ def cli_seeds():
     save_args("unknown-option", "inspect", "--reference", "ref.bmp", "--size", "3", "ref.bmp")
     save_args("window-outside", "barcode", "--reference", "ref.bmp", "--window", "1,0", "--region",
               "2,2,317,237", "--expect", "", "missing.bmp")
+    save_args("barcode-annotate", "barcode", "--reference", "ref.bmp", "--window", "0,0",
+              "--region", "10,100,309,140", "--expect", "-H", "--annotate", "out", "ref.bmp",
+              "other.png")
+    save_args("option-as-value", "inspect", "--reference", "--window", "0,0", "--frame=",
+              "--annotate=", "--", "-h", "ref.bmp")
 
 
 # ---- Pictures -------------------------------------------------------------------------------

@@ -24,8 +24,8 @@ constexpr int32_t kDarkCell = 0;
 constexpr double kInitialBest = -1000.0;
 constexpr double kPercent = 100.0;
 
-constexpr int32_t kJudeConfirmed = 1;
-constexpr int32_t kJudeNotConfirmed = 2;
+constexpr int32_t kVerdictConfirmed = 1;
+constexpr int32_t kVerdictNotConfirmed = 2;
 
 // The 3 x 3 smoothing reads two pixels beyond its region.
 constexpr int32_t kSmoothMargin = 2;
@@ -35,17 +35,17 @@ constexpr int32_t kGrayLuma = 1;
 constexpr int32_t kGrayAverage = 2;
 
 // Elements of results written by the read.
-constexpr int kDtWindowTopLeft = 0;
-constexpr int kDtWindowBottomRight = 1;
-constexpr int kDtPackedText = 2;
-constexpr int kDtPackedTextEnd = 5;
-constexpr int kDtRotation = 6;
-constexpr int kDtTextLength = 7;
-constexpr int kDtCorners = 8;
-constexpr int kDtCentreX = 16;
-constexpr int kDtCentreY = 17;
+constexpr int kBarcodeResultWindowTopLeft = 0;
+constexpr int kBarcodeResultWindowBottomRight = 1;
+constexpr int kBarcodeResultPackedText = 2;
+constexpr int kBarcodeResultPackedTextEnd = 5;
+constexpr int kBarcodeResultRotation = 6;
+constexpr int kBarcodeResultTextLength = 7;
+constexpr int kBarcodeResultCorners = 8;
+constexpr int kBarcodeResultCentreX = 16;
+constexpr int kBarcodeResultCentreY = 17;
 constexpr int kCharsPerWord = 4;
-constexpr size_t kPackedTextCapacity = kCharsPerWord * (kDtPackedTextEnd - kDtPackedText + 1);
+constexpr size_t kPackedTextCapacity = kCharsPerWord * (kBarcodeResultPackedTextEnd - kBarcodeResultPackedText + 1);
 constexpr int64_t kPackedCoordinateFactor = 65536;
 
 // The linked region keeps this distance from the picture's left/top and right/bottom edges.
@@ -89,13 +89,13 @@ void RequireReadableSettings(int32_t slot, const SlotRecord& r) {
 // ---- Result records ----------------------------------------------------------------------
 
 void StoreWindow(SlotRecord& r) {
-    r.results[kDtWindowTopLeft] = PackedCoordinates(r.referenceWindow.X1, r.referenceWindow.Y1);
-    r.results[kDtWindowBottomRight] = PackedCoordinates(r.referenceWindow.X2, r.referenceWindow.Y2);
+    r.results[kBarcodeResultWindowTopLeft] = PackedCoordinates(r.referenceWindow.X1, r.referenceWindow.Y1);
+    r.results[kBarcodeResultWindowBottomRight] = PackedCoordinates(r.referenceWindow.X2, r.referenceWindow.Y2);
 }
 
 void ClearPackedText(SlotRecord& r) {
-    std::fill(r.results.begin() + kDtPackedText, r.results.begin() + kDtPackedTextEnd + 1, 0);
-    r.results[kDtTextLength] = 0;
+    std::fill(r.results.begin() + kBarcodeResultPackedText, r.results.begin() + kBarcodeResultPackedTextEnd + 1, 0);
+    r.results[kBarcodeResultTextLength] = 0;
 }
 
 void StoreFixedResults(SlotRecord& r) {
@@ -107,14 +107,14 @@ void StoreFixedResults(SlotRecord& r) {
                                      "ReadBarcode: the region's centre y (referenceWindow.Y1 + H div 2)");
     StoreWindow(r);
     ClearPackedText(r);
-    r.results[kDtRotation] = 0;
+    r.results[kBarcodeResultRotation] = 0;
     const std::array<Point, 4> corners{{{b.X1, b.Y1}, {b.X2, b.Y1}, {b.X2, b.Y2}, {b.X1, b.Y2}}};
     for (int c = 0; c < 4; ++c) {
-        r.results[kDtCorners + 2 * c] = corners[c].X;
-        r.results[kDtCorners + 2 * c + 1] = corners[c].Y;
+        r.results[kBarcodeResultCorners + 2 * c] = corners[c].X;
+        r.results[kBarcodeResultCorners + 2 * c + 1] = corners[c].Y;
     }
-    r.results[kDtCentreX] = centreX;
-    r.results[kDtCentreY] = centreY;
+    r.results[kBarcodeResultCentreX] = centreX;
+    r.results[kBarcodeResultCentreY] = centreY;
 }
 
 // Packs the low 8 bits of each character, four to an element, from results[2] on. The word after
@@ -122,12 +122,12 @@ void StoreFixedResults(SlotRecord& r) {
 // elements; of a longer text only the first 16 characters are packed.
 void PackExpectedText(SlotRecord& r) {
     const std::string& text = r.expectedText;
-    r.results[kDtTextLength] = static_cast<int32_t>(text.size());
-    std::fill(r.results.begin() + kDtPackedText, r.results.begin() + kDtPackedTextEnd + 1, 0);
+    r.results[kBarcodeResultTextLength] = static_cast<int32_t>(text.size());
+    std::fill(r.results.begin() + kBarcodeResultPackedText, r.results.begin() + kBarcodeResultPackedTextEnd + 1, 0);
     const size_t packed = std::min(text.size(), kPackedTextCapacity);
     uint32_t word = 0;
     uint32_t factor = 1;
-    int k = kDtPackedText;
+    int k = kBarcodeResultPackedText;
     for (size_t i = 1; i <= packed; ++i) {
         word += static_cast<uint8_t>(text[i - 1]) * factor;
         factor *= 256;
@@ -155,8 +155,8 @@ bool ConfirmedByLineTexts(const Code39Reader& decoder, const std::string& expect
 }
 
 int32_t Judge(const Code39Reader& decoder, const std::string& text, const std::string& expected, int32_t lines) {
-    if (text == expected || ConfirmedByLineTexts(decoder, expected, lines)) return kJudeConfirmed;
-    return kJudeNotConfirmed;
+    if (text == expected || ConfirmedByLineTexts(decoder, expected, lines)) return kVerdictConfirmed;
+    return kVerdictNotConfirmed;
 }
 
 // ---- Linked placement --------------------------------------------------------------------
@@ -171,7 +171,7 @@ int32_t LinkedSlot(const SlotTable& slots, int32_t revision) {
 // corners are kept in 64 bits: a record may put them anywhere, and only a region whose place in
 // the window lies in the working raster is read.
 struct LinkedPlacement {
-    TLinkTurn turn;
+    LinkTurn turn;
     int32_t px = 0;
     int32_t py = 0;
     int64_t x1 = 0;
@@ -262,9 +262,9 @@ void StoreLinkedResults(SlotRecord& r, const LinkedPlacement& p) {
     r.referenceWindow.Y2 = p.window.Y2;
     StoreWindow(r);
     ClearPackedText(r);
-    std::copy(p.corners.begin(), p.corners.end(), r.results.begin() + kDtCorners);
-    r.results[kDtCentreX] = p.px;
-    r.results[kDtCentreY] = p.py;
+    std::copy(p.corners.begin(), p.corners.end(), r.results.begin() + kBarcodeResultCorners);
+    r.results[kBarcodeResultCentreX] = p.px;
+    r.results[kBarcodeResultCentreY] = p.py;
 }
 
 int32_t MeanLevel(Rgb c) { return (int32_t{c.B} + c.G + c.R) / 3; }
@@ -348,7 +348,7 @@ int32_t InspectionEngine::ReadBarcode(int32_t slot) {
     const std::string text = decoder_->Decode(rasters_->gradientX, Rect{area1.X, area1.Y, area2.X, area2.Y});
     const std::string expected = kStartStop + r.expectedText + kStartStop;
     r.verdict = Judge(*decoder_, text, expected, decoder_->ScanLines());
-    if (r.verdict == kJudeConfirmed) PackExpectedText(r);
+    if (r.verdict == kVerdictConfirmed) PackExpectedText(r);
     return r.verdict;
 }
 

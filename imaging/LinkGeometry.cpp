@@ -12,9 +12,9 @@ namespace kensa {
 
 namespace {
 
-constexpr int kDtRotation = 6;
-constexpr int kDtCentreX = 16;
-constexpr int kDtCentreY = 17;
+constexpr int kBarcodeResultRotation = 6;
+constexpr int kBarcodeResultCentreX = 16;
+constexpr int kBarcodeResultCentreY = 17;
 
 struct Span {
     int32_t lo = 0;
@@ -38,14 +38,14 @@ Span CentreAxis(int32_t c, int32_t extent, int32_t pictureSize, const char* axis
 }
 
 std::string LinkedCentreText(const SlotRecord& linked) {
-    return "the linked slot's found centre (" + std::to_string(linked.results[kDtCentreX]) + ", " +
-           std::to_string(linked.results[kDtCentreY]) + ")";
+    return "the linked slot's found centre (" + std::to_string(linked.results[kBarcodeResultCentreX]) + ", " +
+           std::to_string(linked.results[kBarcodeResultCentreY]) + ")";
 }
 
 }  // namespace
 
-TLinkTurn LinkTurnOf(const SlotRecord& linked) {
-    const long double theta = linked.results[kDtRotation] / kAngleUnitsPerRadian;
+LinkTurn LinkTurnOf(const SlotRecord& linked) {
+    const long double theta = linked.results[kBarcodeResultRotation] / kAngleUnitsPerRadian;
     return {std::cos(theta), std::sin(theta)};
 }
 
@@ -55,14 +55,14 @@ WidePoint FrameCentreInPicture(const BoundRect& window, const BoundRect& frame) 
 }
 
 Point PredictedCentre(const SlotRecord& linked, WidePoint linkedCentre, WidePoint own,
-                       const TLinkTurn& turn) {
+                       const LinkTurn& turn) {
     const long double dx = own.X - linkedCentre.X;
     const long double dy = own.Y - linkedCentre.Y;
-    const long double x = turn.cosT * dx + turn.sinT * dy + linked.results[kDtCentreX];
-    const long double y = -turn.sinT * dx + turn.cosT * dy + linked.results[kDtCentreY];
+    const long double x = turn.cosT * dx + turn.sinT * dy + linked.results[kBarcodeResultCentreX];
+    const long double y = -turn.sinT * dx + turn.cosT * dy + linked.results[kBarcodeResultCentreY];
     if (!RoundsIntoInt32(x) || !RoundsIntoInt32(y))
         throw KensaError("linked placement: the centre predicted from " + LinkedCentreText(linked) +
-                         ", the found rotation " + std::to_string(linked.results[kDtRotation]) +
+                         ", the found rotation " + std::to_string(linked.results[kBarcodeResultRotation]) +
                          " and the registered offset (" + std::to_string(own.X - linkedCentre.X) +
                          ", " + std::to_string(own.Y - linkedCentre.Y) +
                          ") lies outside the 32-bit range");

@@ -13,11 +13,11 @@
 namespace kensa {
 
 // The linked slot's found rotation (results[6], 1/100000 radian), as cosine and sine.
-struct TLinkTurn {
+struct LinkTurn {
     long double cosT = 1;
     long double sinT = 0;
 };
-TLinkTurn LinkTurnOf(const SlotRecord& linked);
+LinkTurn LinkTurnOf(const SlotRecord& linked);
 
 // A point whose coordinates are sums of 32-bit values.
 struct WidePoint {
@@ -34,7 +34,7 @@ WidePoint FrameCentreInPicture(const BoundRect& window, const BoundRect& frame);
 // frame's centre `linkedCentre`, turned, from where the linked slot was last found
 // (results[16], results[17]). Throws KensaError when the centre has no 32-bit value.
 Point PredictedCentre(const SlotRecord& linked, WidePoint linkedCentre, WidePoint own,
-                       const TLinkTurn& turn);
+                       const LinkTurn& turn);
 
 // Moves `window` (its W and H kept) so that its centre lies on `centre`, inside a picture of
 // width x height where possible. Throws KensaError, leaving `window` as it was, when a corner

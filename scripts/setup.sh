@@ -19,10 +19,12 @@ packages=(
   qt6-tools-dev qt6-l10n-tools        # Qt's linguist tools: the window's Japanese translation
   qt6-translations-l10n               # Qt's own Japanese texts (dialog buttons and labels)
   libgtest-dev libbenchmark-dev       # GoogleTest, Google Benchmark
+  libcli11-dev nlohmann-json3-dev     # kensa-cli's command line and JSON lines
   libomp-14-dev                       # LLVM's OpenMP runtime, for the thread-sanitised build
   fonts-ipafont-gothic                # Japanese gothic font for the window's texts
   python3-skimage                     # public-domain photographs used by the tests
   xvfb xauth                          # a virtual display where there is no desktop
+  desktop-file-utils                  # checks the installed menu entry
 )
 # shellcheck source=scripts/install-missing.sh
 source scripts/install-missing.sh  # from the repository root

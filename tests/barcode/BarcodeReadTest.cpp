@@ -17,8 +17,6 @@ namespace {
 
 using test::SymbolSamples;
 
-constexpr int kJudeOk = 1;
-constexpr int kJudeNg = 2;
 
 SlotRecord& Record(int slot) { return test::BarcodeSlotFixture::engine_->Slots().entries[slot]->record; }
 
@@ -66,8 +64,8 @@ TEST(BarcodeRegistration, CreatesTheDecoderOnce) {
 TEST_F(BarcodeRead, ConfirmedReadPacksTheExpectedText) {
     SlotRecord& r = RegisterBarcode(1, kWholeWindow, kRegion, "AB12345");
     DrawSymbol("AB12345", 20, 90, 150);
-    EXPECT_EQ(engine_->ReadBarcode(1), kJudeOk);
-    EXPECT_EQ(r.verdict, kJudeOk);
+    EXPECT_EQ(engine_->ReadBarcode(1), kConfirmed);
+    EXPECT_EQ(r.verdict, kConfirmed);
     EXPECT_EQ(r.results[7], 7);
     EXPECT_EQ(r.results[2], 842089025);
     EXPECT_EQ(r.results[3], 3486771);
@@ -79,8 +77,8 @@ TEST_F(BarcodeRead, ConfirmedReadPacksTheExpectedText) {
 TEST_F(BarcodeRead, OtherTextIsNotConfirmed) {
     SlotRecord& r = RegisterBarcode(1, kWholeWindow, kRegion, "AB12346");
     DrawSymbol("AB12345", 20, 90, 150);
-    EXPECT_EQ(engine_->ReadBarcode(1), kJudeNg);
-    EXPECT_EQ(r.verdict, kJudeNg);
+    EXPECT_EQ(engine_->ReadBarcode(1), kNotConfirmed);
+    EXPECT_EQ(r.verdict, kNotConfirmed);
     EXPECT_EQ(r.results[7], 0);
     EXPECT_EQ(r.results[2], 0);
 }
@@ -100,7 +98,7 @@ TEST_F(BarcodeRead, FixedReadRecordsTheWindowAndRegion) {
     SlotRecord& r = RegisterBarcode(1, window, kRegion, "Q");
     r.results[6] = 777;
     DrawSymbol("Q", window.X1 + 20, window.Y1 + 90, window.Y1 + 150);
-    EXPECT_EQ(engine_->ReadBarcode(1), kJudeOk);
+    EXPECT_EQ(engine_->ReadBarcode(1), kConfirmed);
     EXPECT_EQ(r.referenceWindow, window);
     EXPECT_EQ(r.results[0], 40 * 65536 + 30);
     EXPECT_EQ(r.results[1], 359 * 65536 + 269);
@@ -120,7 +118,7 @@ TEST_F(BarcodeRead, LineTextsConfirmWhatTheVoteCannot) {
         std::string expected;
         int jude;
     };
-    for (const Case& c : {Case{"AB", kJudeOk}, Case{"AC", kJudeNg}, Case{"", kJudeOk}}) {
+    for (const Case& c : {Case{"AB", kConfirmed}, Case{"AC", kNotConfirmed}, Case{"", kConfirmed}}) {
         RegisterBarcode(1, kWholeWindow, region, c.expected);
         EXPECT_EQ(engine_->ReadBarcode(1), c.jude) << "expected \"" << c.expected << "\"";
     }
@@ -132,14 +130,14 @@ TEST_F(BarcodeRead, OneScanLineIsConfirmedByItsLineText) {
     SlotRecord& r = RegisterBarcode(1, kWholeWindow, kRegion, "AB12345");
     r.scanLines = 1;
     DrawSymbol("AB12345", 20, 90, 150);
-    EXPECT_EQ(engine_->ReadBarcode(1), kJudeOk);
+    EXPECT_EQ(engine_->ReadBarcode(1), kConfirmed);
     EXPECT_EQ(engine_->Decoder()->ScanLines(), 1);
     EXPECT_EQ(engine_->Decoder()->LineTexts()[0], "*AB12345*");
 }
 
 TEST_F(BarcodeRead, EmptyExpectedTextIsAlwaysConfirmed) {
     SlotRecord& r = RegisterBarcode(1, kWholeWindow, kRegion, "");
-    EXPECT_EQ(engine_->ReadBarcode(1), kJudeOk);
+    EXPECT_EQ(engine_->ReadBarcode(1), kConfirmed);
     EXPECT_EQ(r.results[7], 0);
     EXPECT_EQ(r.results[2], 0);
 }
@@ -208,7 +206,7 @@ TEST_P(LinkedRead, FollowsTheLinkedSlotWithoutRotation) {
     const int x1 = px - 281 / 2, y1 = py - 41 / 2;
     DrawSymbol("KENSA", x1 + 10, y1, y1 + 40);
 
-    EXPECT_EQ(engine_->ReadBarcode(c.barcodeSlot), kJudeOk);
+    EXPECT_EQ(engine_->ReadBarcode(c.barcodeSlot), kConfirmed);
     const BoundRect moved = BoundRect::FromCorners(px - 160, py - 120, px + 159, py + 119);
     EXPECT_EQ(r.referenceWindow, moved);
     EXPECT_EQ(r.results[0], moved.X1 * 65536 + moved.Y1);
@@ -269,9 +267,9 @@ TEST_F(BarcodeRead, LinkedReadTurnsARotatedSymbolUpright) {
     r.results[6] = 20000;  // 0.2 rad
     r.results[16] = 300;
     r.results[17] = 240;
-    EXPECT_EQ(engine_->ReadBarcode(1), kJudeOk);
+    EXPECT_EQ(engine_->ReadBarcode(1), kConfirmed);
     r.results[6] = 0;
-    EXPECT_EQ(engine_->ReadBarcode(1), kJudeNg) << "unrotated, the scan lines leave the bars";
+    EXPECT_EQ(engine_->ReadBarcode(1), kNotConfirmed) << "unrotated, the scan lines leave the bars";
 }
 
 // ---- Packing ---------------------------------------------------------------------------
@@ -295,7 +293,7 @@ TEST_P(LongText, PacksAtMostSixteenCharacters) {
     Record(0).results[16] = 5 + 310 / 2;
     Record(0).results[17] = 100 + 31 / 2;
     DrawSymbol(text, 8, 95, 135, 1, 2);
-    ASSERT_EQ(engine_->ReadBarcode(1), kJudeOk);
+    ASSERT_EQ(engine_->ReadBarcode(1), kConfirmed);
     EXPECT_EQ(r.results[7], static_cast<int32_t>(text.size()));
     // Characters 13..16, "MNOP", low byte first.
     EXPECT_EQ(r.results[5], 'M' + 'N' * 256 + 'O' * 65536 + 'P' * 16777216);

@@ -45,14 +45,14 @@ TEST_F(InspectCommand, ReferenceItselfIsAPerfectMatch) {
     // The frame (100, 80)-(180, 120) is found where it was drawn.
     EXPECT_EQ(JsonField(line, "outline"), "[[100, 80], [180, 80], [180, 120], [100, 120]]");
     EXPECT_EQ(JsonField(line, "centre"), "[180, 130]");
-    // Seconds to the microsecond.
-    EXPECT_TRUE(std::regex_match(JsonField(line, "takt_s"), std::regex(R"([0-9]+\.[0-9]{6})")))
+    // Seconds to the microsecond, written as the shortest number that keeps the value.
+    EXPECT_TRUE(std::regex_match(JsonField(line, "takt_s"), std::regex(R"([0-9]+\.[0-9]{1,6})")))
         << JsonField(line, "takt_s");
     EXPECT_EQ(JsonField(line, "intDt").front(), '[');
     // The refined pose, at the end of the line.
-    EXPECT_EQ(JsonField(line, "centre_refined"), "[180.000, 130.000]");
-    EXPECT_EQ(JsonField(line, "tilt_refined_deg"), "0.000");
-    EXPECT_EQ(JsonField(line, "correlation_refined"), "1.00000");
+    EXPECT_EQ(JsonField(line, "centre_refined"), "[180.0, 130.0]");
+    EXPECT_EQ(JsonField(line, "tilt_refined_deg"), "0.0");
+    EXPECT_EQ(JsonField(line, "correlation_refined"), "1.0");
     EXPECT_LT(line.find("\"intDt\""), line.find("\"centre_refined\""));
 }
 
@@ -63,7 +63,7 @@ TEST_F(InspectCommand, ShiftedPictureMovesTheCentre) {
     ASSERT_EQ(run.lines.size(), 2u);
     EXPECT_EQ(JsonField(run.lines[1], "result"), "\"OK\"");
     EXPECT_EQ(JsonField(run.lines[1], "centre"), "[176, 133]");
-    EXPECT_EQ(JsonField(run.lines[1], "centre_refined"), "[176.000, 133.000]");
+    EXPECT_EQ(JsonField(run.lines[1], "centre_refined"), "[176.0, 133.0]");
 }
 
 // `image` moved by (dx, dy) pixels: each pixel is the bilinear mix of the four around the point

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "cli/JsonLine.h"
@@ -7,26 +8,15 @@
 namespace kensa::test {
 namespace {
 
-using cli::JsonString;
+using cli::JsonLine;
 
-TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {
-    EXPECT_EQ(JsonString("a\"b\\c"), R"("a\"b\\c")");
-    EXPECT_EQ(JsonString(std::string("*A\0B*", 5)), R"("*A\u0000B*")");
-    EXPECT_EQ(JsonString("\t\n\r\b\f\x1f\x7f"), R"("\t\n\r\b\f\u001f\u007f")");
-}
+std::string StringLine(const std::string& value) { return JsonLine().String("s", value).Text(); }
 
-TEST(JsonString, KeepsUtf8AndReplacesBrokenBytes) {
-    EXPECT_EQ(JsonString("検査.bmp"), "\"検査.bmp\"");
-    EXPECT_EQ(JsonString("a\xff" "b"), R"("a\ufffdb")");
-    EXPECT_EQ(JsonString("\xe6\xa4"), R"("\ufffd\ufffd")") << "a cut-off sequence";
-    EXPECT_EQ(JsonString("\xc0\xaf"), R"("\ufffd\ufffd")") << "an overlong form";
-}
-
-TEST(JsonLine, WritesFieldsInOrder) {
+TEST(JsonLine, WritesFieldsInOrderOnOneLine) {
     const int32_t xy[] = {1, 2, 3, 4};
     const std::string texts[] = {"A", ""};
     const std::string numbers[] = {"1.500", "-0.250"};
-    const std::string line = cli::JsonLine()
+    const std::string line = JsonLine()
                                  .String("file", "p.bmp")
                                  .Integer("n", -5)
                                  .Number("t", "-3.0")
@@ -35,10 +25,43 @@ TEST(JsonLine, WritesFieldsInOrder) {
                                  .Integers("centre", std::span(xy, 2))
                                  .Strings("lines", texts)
                                  .Numbers("pose", numbers)
+                                 .Strings("none", {})
                                  .Text();
     EXPECT_EQ(line, R"({"file": "p.bmp", "n": -5, "t": -3.0, "q": null, )"
                     R"("outline": [[1, 2], [3, 4]], "centre": [1, 2], "lines": ["A", ""], )"
-                    R"("pose": [1.500, -0.250]})");
+                    R"("pose": [1.5, -0.25], "none": []})");
+}
+
+TEST(JsonLine, DecimalsKeepTheirValueInTheShortestText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"0.281234", "0.281234"}, {"0.280000", "0.28"}, {"180.000", "180.0"},
+        {"359.0", "359.0"},       {"-21.5", "-21.5"},   {"1.00000", "1.0"}};
+    for (const auto& [decimal, written] : cases)
+        EXPECT_EQ(JsonLine().Number("x", decimal).Text(), R"({"x": )" + written + "}") << decimal;
+    EXPECT_THROW(JsonLine().Number("x", "1,5"), std::invalid_argument);
+}
+
+TEST(JsonLine, EscapesQuotesBackslashesAndControlCharacters) {
+    EXPECT_EQ(StringLine("a\"b\\c"), R"({"s": "a\"b\\c"})");
+    EXPECT_EQ(StringLine(std::string("*A\0B*", 5)), R"({"s": "*A\u0000B*"})");
+    EXPECT_EQ(StringLine("\t\n\r\b\f\x1f"), R"({"s": "\t\n\r\b\f\u001f"})");
+    EXPECT_EQ(StringLine("a, b: [c]"), R"({"s": "a, b: [c]"})") << "layout characters in a string";
+}
+
+// A file name that is not valid UTF-8 still gives a line that reads back, with U+FFFD where
+// the bytes were broken and the rest kept.
+TEST(JsonLine, KeepsUtf8AndReplacesBrokenSequences) {
+    EXPECT_EQ(StringLine("検査.bmp"), R"({"s": "検査.bmp"})");
+    const std::string kReplacement = "\xEF\xBF\xBD";
+    const std::string broken[] = {"a\xff" "b", "\xe6\xa4", "\xc0\xaf", "x\xed\xa0\x80y"};
+    for (const std::string& name : broken) {
+        const std::string line = StringLine(name);
+        nlohmann::json parsed;
+        ASSERT_NO_THROW(parsed = nlohmann::json::parse(line)) << line;
+        const std::string value = parsed.at("s").get<std::string>();
+        EXPECT_NE(value.find(kReplacement), std::string::npos) << line;
+    }
+    EXPECT_EQ(nlohmann::json::parse(StringLine("a\xff" "b")).at("s"), "a" + kReplacement + "b");
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ TEST_F(Usage, HelpExplainsEveryOption) {
     EXPECT_TRUE(run.err.empty());
     for (const char* option : {"inspect", "barcode", "--reference", "--window", "--frame",
                                "--frame-corners", "--quality", "--region", "--expect", "--lines",
-                               "--gray", "--soft", "--separability", "--threads", "Exit status"})
+                               "--gray", "--soft", "--separability", "--threads", "--annotate",
+                               "Exit status"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
@@ -37,6 +38,9 @@ const std::vector<std::string> kInspect{"inspect", "--reference", "r.bmp", "--wi
 const std::vector<std::string> kBarcode{"barcode",  "--reference", "r.bmp", "--window",
                                         "0,0",      "--expect",    "AB"};
 
+const std::vector<std::string> kRegion{"barcode", "--reference", "r.bmp", "--window",
+                                       "0,0",     "--region",    "20,40,200,60"};
+
 std::vector<std::string> With(std::vector<std::string> base, std::vector<std::string> more) {
     base.insert(base.end(), more.begin(), more.end());
     return base;
@@ -47,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadArguments{{}, "no command given"},
         BadArguments{{"compare", "a.bmp"}, "unknown command 'compare'"},
+        BadArguments{With({"x.bmp"}, kInspect), "unknown command 'x.bmp'"},
         BadArguments{With(kInspect, {"p.bmp"}), "--frame is required"},
         BadArguments{With(kInspect, {"--frame", "1,2,3", "p.bmp"}), "--frame: expected PX,PY,RX,RY"},
         BadArguments{With(kInspect, {"--frame", "10,10,x,40", "p.bmp"}), "--frame: expected"},
@@ -85,7 +90,32 @@ INSTANTIATE_TEST_SUITE_P(
                      "--gray: 3 is outside 0..2"},
         BadArguments{{"barcode", "--reference", "r.bmp", "--window", "0,0", "--region",
                       "20,40,200,60", "--expect", "ABCDEFGHIJKLMNOPQ", "p.bmp"},
-                     "--expect: at most 16"}));
+                     "--expect: at most 16"},
+        // An empty text would confirm every label.
+        BadArguments{With(kRegion, {"--expect", "", "p.bmp"}), "--expect: the text is empty"},
+        BadArguments{With(kRegion, {"--expect=", "p.bmp"}), "--expect: the text is empty"},
+        // "-h" after --expect is its text, not a request for help (and 'h' is no Code 39 character).
+        BadArguments{With(kRegion, {"--expect", "-h", "p.bmp"}), "Code 39 cannot carry 'h'"},
+        // Six characters in 18 bytes: refused for what they are, not for their length.
+        BadArguments{With(kRegion, {"--expect", "日本語日本語", "p.bmp"}),
+                     "--expect: Code 39 cannot carry '日'; its characters are 0-9, A-Z, '-', '.', "
+                     "space, '$', '/', '+', '%' and '*'"},
+        BadArguments{With(kRegion, {"--expect", "ab12", "p.bmp"}), "Code 39 cannot carry 'a'"},
+        BadArguments{With(kRegion, {"--expect", "A\xff" "B", "p.bmp"}), "cannot carry the byte 0xFF"},
+        BadArguments{{"inspect", "--reference", "--window", "0,0", "--frame", "1,1,5,5", "p.bmp"},
+                     "--reference is missing its value: the next argument, '--window', is an option"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--quality", "2147483648", "p.bmp"}),
+                     "--quality: 2147483648 is outside -2147483648..2147483647"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--threads", "99999999999999999999", "p.bmp"}),
+                     "--threads: 99999999999999999999 is outside 1..256"},
+        BadArguments{{"inspect", "--reference", "r.bmp", "--window", "4294967296,0", "--frame",
+                      "1,1,5,5", "p.bmp"},
+                     "--window: 4294967296 is outside -2147483648..2147483647"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--threads=", "p.bmp"}),
+                     "--threads: '' is not a whole number"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "-x.bmp"}), "unknown option '-x.bmp'"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--annotate", "", "p.bmp"}),
+                     "--annotate: the folder name is empty"}));
 
 }  // namespace
 }  // namespace kensa::test

@@ -1,0 +1,39 @@
+#include "cli/ResultAnnotation.h"
+
+#include <algorithm>
+
+
+namespace kensa::cli {
+
+namespace {
+
+constexpr char kDisagreement = '\0';  // where the scan lines read different characters
+constexpr char kShownForDisagreement = '?';
+
+// The window's banner texts and colours.
+const std::string kOkPrefix = "OK  ";
+const std::string kNg = "NG";
+const std::string kNgPrefix = kNg + "  ";  // a barcode verdict is followed by its text
+const std::string kNotJudged = "判定なし";
+const QColor kLime(0, 255, 0);
+const QColor kRed(255, 0, 0);
+const QColor kWhite(255, 255, 255);
+
+}  // namespace
+
+Annotation InspectionAnnotation(const InspectionReport& report) {
+    if (report.verdict == Verdict::Ng) return {{}, kNg, kRed};
+    if (report.verdict != Verdict::Ok) return {{}, kNotJudged, kWhite};
+    return {{report.outline.begin(), report.outline.end()}, kOkPrefix + report.line, kLime};
+}
+
+Annotation BarcodeAnnotation(const BoundRect& region, const std::string& text,
+                             std::span<const std::string> lines, bool confirmed) {
+    std::string shown = lines.size() == 1 ? lines.front() : text;
+    std::replace(shown.begin(), shown.end(), kDisagreement, kShownForDisagreement);
+    const std::vector<Point> corners{
+        {region.X1, region.Y1}, {region.X2, region.Y1}, {region.X2, region.Y2}, {region.X1, region.Y2}};
+    return {corners, (confirmed ? kOkPrefix : kNgPrefix) + shown, confirmed ? kLime : kRed};
+}
+
+}  // namespace kensa::cli
