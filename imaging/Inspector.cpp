@@ -163,6 +163,9 @@ void Inspector::Register() {
 }
 
 void Inspector::RegisterBarcode(const BarcodeSettings& settings) {
+    // The read compares what it decodes with the expected text character by character: an
+    // empty text would confirm every label.
+    if (settings.expected.empty()) throw KensaError("barcode registration: the expected text is empty");
     SlotRecord& record = WorkingRecord();
     record.slotKind = kBarcodeSlot;
     record.inspectionFrame = settings.region;

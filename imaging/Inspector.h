@@ -125,7 +125,8 @@ public:
     // Registers the frame's pattern from the current picture. Throws KensaError when there is
     // no picture, PictureError when it cannot be read again; the slot is then as it was.
     void Register();
-    // Makes the working slot a barcode slot with `settings` and registers it.
+    // Makes the working slot a barcode slot with `settings` and registers it. Throws KensaError,
+    // changing nothing, for an empty expected text.
     void RegisterBarcode(const BarcodeSettings& settings);
     bool Registered() const;
 

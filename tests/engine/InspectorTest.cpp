@@ -114,5 +114,18 @@ TEST(Inspectors, AReferenceWindowLeavingThePictureIsRefused) {
     EXPECT_EQ(inspector.WorkingRecord().referenceWindow, BoundRect::FromCorners(80, 60, 399, 299));
 }
 
+TEST(Inspectors, AnEmptyExpectedBarcodeTextIsRefused) {
+    Inspector inspector;
+    inspector.UsePicture(Stations()[0].reference, "label");
+    BarcodeSettings settings;
+    settings.region = BoundRect::FromCorners(10, 100, 309, 140);
+    EXPECT_THROW(inspector.RegisterBarcode(settings), KensaError);
+    EXPECT_EQ(inspector.WorkingRecord().slotKind, 0);
+    settings.expected = "AB12";
+    inspector.RegisterBarcode(settings);
+    EXPECT_EQ(inspector.WorkingRecord().slotKind, kBarcodeSlot);
+    EXPECT_NE(inspector.ReadBarcode().code, kNothingRead);
+}
+
 }  // namespace
 }  // namespace kensa::test
