@@ -9,6 +9,8 @@ allowed+='|^kensa::(FillPolarTables|BuildPointSets)\(\)::(filled|built)$'
 allowed+='|^(guard variable for )?kensa::\(anonymous namespace\)::HasAvx2\(\)::avx2$'
 # The compiler's pointer to the exception personality routine.
 allowed+='|DW\.ref\.__gxx_personality_v0$'
+# What AddressSanitizer adds beside each global.
+allowed+='|^__odr_asan\.|^___asan_gen_'
 # Objects in the writable data sections (.data, .bss and their thread-local kinds); constants
 # that need relocating (.data.rel.ro) are read-only once the program has started.
 writable=$(objdump -t -C "$library" |
