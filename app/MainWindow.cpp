@@ -15,6 +15,7 @@
 #include "imaging/OperatorLogic.h"
 #include "imaging/PolarTables.h"
 #include "imaging/PoseRefinement.h"
+#include "platform/BannerFont.h"
 #include "platform/BitmapImage.h"
 #include "platform/QtMessagePump.h"
 
@@ -78,15 +79,6 @@ QFont WindowFont() {
     return font;
 }
 
-QFont BannerFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
-                      QStringLiteral("IPAゴシック")});
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(16);
-    return font;
-}
-
 // The sub-pixel pose after an OK inspection, for the banner's tooltip: thousandths of a pixel
 // and a degree, the correlation on the engine's scale. Empty when there is nothing to refine.
 const QString kRefinedPoseTip = QStringLiteral("精密位置 X: %1  Y: %2   傾き(度): %3   相関値: %4");
@@ -143,7 +135,7 @@ void MainWindow::createWidgets() {
 
     bannerLabel->setAlignment(Qt::AlignCenter);
     bannerLabel->setAutoFillBackground(true);
-    bannerLabel->setFont(BannerFont());
+    bannerLabel->setFont(kensa::BannerFont());
     QPalette banner = bannerLabel->palette();
     banner.setColor(QPalette::Window, kBannerBackground);
     banner.setColor(QPalette::WindowText, kWhite);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/BannerFont.h"
 #include "platform/BitmapImage.h"
 
 namespace kensa::cli {
@@ -18,20 +19,8 @@ namespace {
 const QColor kOutlineColour(255, 0, 0);
 constexpr Rgb kOutlinePixel{0, 0, 255};  // the same red, blue-green-red
 const QColor kStripColour(0, 0, 0);
-constexpr int kBannerPixelSize = 16;  // the window banner's character height
 constexpr int kStripPadding = 4;
 constexpr int kTextFlags = Qt::AlignCenter | Qt::TextWordWrap;
-
-// The window banner's font: its own family first, then the Japanese gothic font installed
-// with Kensa.
-QFont BannerFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
-                      QStringLiteral("IPAゴシック")});
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(kBannerPixelSize);
-    return font;
-}
 
 QPolygon Polygon(const std::vector<Point>& points) {
     QPolygon polygon;
