@@ -82,8 +82,8 @@ QFont WindowFont() {
 // The sub-pixel pose after an OK inspection, for the banner's tooltip: thousandths of a pixel
 // and a degree, the correlation on the engine's scale. Empty when there is nothing to refine.
 const QString kRefinedPoseTip = QStringLiteral("精密位置 X: %1  Y: %2   傾き(度): %3   相関値: %4");
-constexpr int kPoseDecimals = 3;
-constexpr int kCorrelationDecimals = 5;
+using kensa::kCorrelationDecimals;
+using kensa::kPoseDecimals;
 
 QString DecimalQText(double value, int digits) {
     return QString::fromStdString(kensa::DecimalText(value, digits));

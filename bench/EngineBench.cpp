@@ -13,7 +13,6 @@ namespace kensa::bench {
 namespace {
 
 constexpr const char* kQuality = "50";
-constexpr int32_t kFound = 1;
 
 struct FrameDrag {
     Point press;

@@ -17,7 +17,6 @@ namespace kensa::bench {
 namespace {
 
 constexpr const char* kQuality = "50";
-constexpr int32_t kFound = 1;
 
 // The scene turned and moved by fractions, so the refinement has to work its way from the
 // search's whole-pixel candidate.

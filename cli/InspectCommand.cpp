@@ -13,11 +13,6 @@ namespace kensa::cli {
 
 namespace {
 
-// Decimals of the refined pose: thousandths of a pixel and of a degree; the correlation on the
-// engine's scale of 1 / 100000.
-constexpr int kPoseDecimals = 3;
-constexpr int kCorrelationDecimals = 5;
-
 // The frame drag as the window applies it (or the corners as given); refuses a frame that does
 // not fit.
 void DrawFrame(Inspector& inspector, const InspectOptions& options) {

@@ -15,10 +15,7 @@ std::string SizeText(int width, int height) {
 }
 
 void CheckWindowInside(Point topLeft, const Bitmap24& picture) {
-    const bool inside = topLeft.X >= 0 && topLeft.Y >= 0 &&
-                        int64_t{topLeft.X} + kWorkWidth <= picture.Width() &&
-                        int64_t{topLeft.Y} + kWorkHeight <= picture.Height();
-    if (!inside)
+    if (!ReferenceWindowFits(topLeft, picture))
         throw UsageError("--window: a 320 x 240 reference window at (" + std::to_string(topLeft.X) +
                          ", " + std::to_string(topLeft.Y) + ") leaves the " +
                          SizeText(picture.Width(), picture.Height()) + " reference picture");

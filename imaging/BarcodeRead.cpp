@@ -24,8 +24,6 @@ constexpr int32_t kDarkCell = 0;
 constexpr double kInitialBest = -1000.0;
 constexpr double kPercent = 100.0;
 
-constexpr int32_t kVerdictConfirmed = 1;
-constexpr int32_t kVerdictNotConfirmed = 2;
 
 // The 3 x 3 smoothing reads two pixels beyond its region.
 constexpr int32_t kSmoothMargin = 2;
@@ -155,17 +153,14 @@ bool ConfirmedByLineTexts(const Code39Reader& decoder, const std::string& expect
 }
 
 int32_t Judge(const Code39Reader& decoder, const std::string& text, const std::string& expected, int32_t lines) {
-    if (text == expected || ConfirmedByLineTexts(decoder, expected, lines)) return kVerdictConfirmed;
-    return kVerdictNotConfirmed;
+    if (text == expected || ConfirmedByLineTexts(decoder, expected, lines)) return kConfirmed;
+    return kNotConfirmed;
 }
 
 // ---- Linked placement --------------------------------------------------------------------
 
-int32_t LinkedSlot(const SlotTable& slots, int32_t revision) {
-    for (int32_t i = 0; i < slots.count && i < kMaxSlots; ++i)
-        if (slots.entries[i] && slots.entries[i]->record.number == revision) return i;
-    return 0;
-}
+// The slot a link names; slot 0 when no slot in use has that number.
+int32_t LinkedSlot(const SlotTable& slots, int32_t revision) { return std::max(slots.IndexOfNumber(revision), 0); }
 
 // Where this slot's region lies now, from where the linked slot was last found. The region's
 // corners are kept in 64 bits: a record may put them anywhere, and only a region whose place in
@@ -329,7 +324,7 @@ void RequireBinarisationRegion(Point area1, Point area2) {
 }  // namespace
 
 int32_t InspectionEngine::ReadBarcode(int32_t slot) {
-    if (!decoder_ || !SelectSlot(slot)) return 0;
+    if (!decoder_ || !SelectSlot(slot)) return kNothingRead;
     SlotRecord& r = *currentRecord_;
     RequireReadableSettings(slot, r);
 
@@ -348,7 +343,7 @@ int32_t InspectionEngine::ReadBarcode(int32_t slot) {
     const std::string text = decoder_->Decode(rasters_->gradientX, Rect{area1.X, area1.Y, area2.X, area2.Y});
     const std::string expected = kStartStop + r.expectedText + kStartStop;
     r.verdict = Judge(*decoder_, text, expected, decoder_->ScanLines());
-    if (r.verdict == kVerdictConfirmed) PackExpectedText(r);
+    if (r.verdict == kConfirmed) PackExpectedText(r);
     return r.verdict;
 }
 

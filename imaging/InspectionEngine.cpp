@@ -6,10 +6,10 @@
 
 namespace kensa {
 
+// The buffers come zeroed, which is what ClearInspectionState leaves them; writing the zeros
+// again would only touch pages that no search has needed yet.
 InspectionEngine::InspectionEngine()
-    : rasters_(AllocateZeroed<WorkRasters>()), search_(AllocateZeroed<SearchState>()) {
-    ClearInspectionState();
-}
+    : rasters_(AllocateZeroed<WorkRasters>()), search_(AllocateZeroed<SearchState>()) {}
 
 void InspectionEngine::ResetSlots() {
     slots_.Reset();

@@ -32,9 +32,6 @@ public:
 // Lets at most one pending window message through. Empty when running headless.
 using MessagePump = std::function<void()>;
 
-// Results of Inspect and ReadBarcode.
-enum InspectOutcome : int32_t { kNoSlot = 0, kFound = 1, kNotFound = 2 };
-enum BarcodeOutcome : int32_t { kNothingRead = 0, kConfirmed = 1, kNotConfirmed = 2 };
 
 class InspectionEngine {
 public:
@@ -163,7 +160,6 @@ protected:
     void PrepareLinkedBarcode(int32_t slot, SlotRecord& r, Point& area1, Point& area2);
 
     // Helpers of the search and the barcode read.
-    int32_t FindSlotNumbered(int32_t number) const;
     bool RejectedAt(int32_t x, int32_t y) const;
     double RotationOf(int32_t column) const;
 

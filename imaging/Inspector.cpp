@@ -5,7 +5,6 @@
 #include "barcode/Code39Reader.h"
 #include "bitmap/Errors.h"
 #include "imaging/Clock.h"
-#include "imaging/EngineUnits.h"
 #include "imaging/OperatorLogic.h"
 #include "imaging/PolarTables.h"
 
@@ -120,11 +119,14 @@ PictureLoad Inspector::Place() {
     return PictureLoad::SizeMismatch;
 }
 
+bool ReferenceWindowFits(Point topLeft, const Bitmap24& picture) {
+    return topLeft.X >= 0 && topLeft.Y >= 0 && int64_t{topLeft.X} + kWorkWidth <= picture.Width() &&
+           int64_t{topLeft.Y} + kWorkHeight <= picture.Height();
+}
+
 void Inspector::PlaceReferenceWindow(Point topLeft) {
     PictureState& picture = engine_->Picture();
-    const bool inside = topLeft.X >= 0 && topLeft.Y >= 0 && int64_t{topLeft.X} + kWorkWidth <= picture.source.Width() &&
-                        int64_t{topLeft.Y} + kWorkHeight <= picture.source.Height();
-    if (!inside)
+    if (!ReferenceWindowFits(topLeft, picture.source))
         throw KensaError("a 320 x 240 reference window at (" + std::to_string(topLeft.X) + ", " +
                          std::to_string(topLeft.Y) + ") leaves the " +
                          SizeText(picture.source.Width(), picture.source.Height()) + " picture");
@@ -132,12 +134,7 @@ void Inspector::PlaceReferenceWindow(Point topLeft) {
     record.referenceWindow = BoundRect::FromCorners(topLeft.X, topLeft.Y, topLeft.X + kWorkWidth - 1,
                                                     topLeft.Y + kWorkHeight - 1);
     engine_->Slots().savedReferenceWindows[WorkingSlotIndex()] = record.referenceWindow;
-    // Where the window would draw it on the overview.
-    BoundRect& view = picture.viewWindow;
-    view.X1 = RoundHalfUp(topLeft.X * static_cast<long double>(picture.scaleX));
-    view.Y1 = RoundHalfUp(topLeft.Y * static_cast<long double>(picture.scaleY));
-    view.X2 = view.X1 + view.W - 1;
-    view.Y2 = view.Y1 + view.H - 1;
+    ShowReferenceWindowInView(picture, topLeft);
 }
 
 void Inspector::MoveViewWindow(int dx, int dy) { kensa::MoveViewWindow(*engine_, dx, dy); }
@@ -150,14 +147,14 @@ bool Inspector::SetInspectionFrame(Point press, Point release, FrameCorner corne
 
 void Inspector::Register() {
     if (currentFile_.empty()) throw KensaError("registration: no picture is loaded");
-    SlotRecord& record = WorkingRecord();
-    const SlotRecord before = record;
+    const int32_t stateBefore = WorkingRecord().registrationState;
+    const int32_t divisorBefore = WorkingRecord().smoothingDivisor;
     try {
         RegisterWorkingSlot(*engine_, currentFile_);
     } catch (...) {
         // Nothing was registered: the slot keeps its settings for another try.
-        WorkingRecord().registrationState = before.registrationState;
-        WorkingRecord().smoothingDivisor = before.smoothingDivisor;
+        WorkingRecord().registrationState = stateBefore;
+        WorkingRecord().smoothingDivisor = divisorBefore;
         throw;
     }
 }

@@ -17,7 +17,6 @@ namespace kensa {
 
 namespace {
 
-
 // Moving corner of a frame drag: kept off the raster's border, extent limited.
 constexpr int32_t kFrameMinX = 3;
 constexpr int32_t kFrameMaxX = 316;
@@ -130,18 +129,16 @@ bool PlaceFirstPicture(InspectionEngine& engine, const std::function<void()>& re
     picture.scaleY = s;
 
     const BoundRect& before = WorkingRecord(engine)->referenceWindow;
-    picture.viewWindow.X1 = RoundHalfUp(before.X1 * static_cast<long double>(s));
-    picture.viewWindow.Y1 = RoundHalfUp(before.Y1 * static_cast<long double>(s));
-    picture.viewWindow.W = RoundHalfUp(kWorkWidth * static_cast<long double>(s));
-    picture.viewWindow.H = RoundHalfUp(kWorkHeight * static_cast<long double>(s));
-    picture.viewWindow.X2 = picture.viewWindow.X1 + picture.viewWindow.W - 1;
-    picture.viewWindow.Y2 = picture.viewWindow.Y1 + picture.viewWindow.H - 1;
+    BoundRect& view = picture.viewWindow;
+    view.W = RoundHalfUp(kWorkWidth * static_cast<long double>(s));
+    view.H = RoundHalfUp(kWorkHeight * static_cast<long double>(s));
+    ShowReferenceWindowInView(picture, {before.X1, before.Y1});
 
     bool reset = false;
-    if (picture.viewWindow.X2 >= kViewWidth || picture.viewWindow.Y2 >= kViewHeight) {
+    if (view.X2 >= kViewWidth || view.Y2 >= kViewHeight) {
         resetData();
         reset = true;
-        picture.viewWindow = BoundRect::FromCorners(0, 0, picture.viewWindow.W - 1, picture.viewWindow.H - 1);
+        view = BoundRect::FromCorners(0, 0, view.W - 1, view.H - 1);
     }
 
     // resetData may have replaced the slot objects: look the working record up again.
@@ -153,6 +150,14 @@ bool PlaceFirstPicture(InspectionEngine& engine, const std::function<void()>& re
     size.X2 = size.X1 + kWorkWidth - 1;
     size.Y2 = size.Y1 + kWorkHeight - 1;
     return reset;
+}
+
+void ShowReferenceWindowInView(PictureState& picture, Point topLeft) {
+    BoundRect& view = picture.viewWindow;
+    view.X1 = RoundHalfUp(topLeft.X * static_cast<long double>(picture.scaleX));
+    view.Y1 = RoundHalfUp(topLeft.Y * static_cast<long double>(picture.scaleY));
+    view.X2 = view.X1 + view.W - 1;
+    view.Y2 = view.Y1 + view.H - 1;
 }
 
 void MoveViewWindow(InspectionEngine& engine, int dx, int dy) {

@@ -30,6 +30,10 @@ std::unique_ptr<InspectionEngine> StartUpSession();
 // before anything is changed.
 bool PlaceFirstPicture(InspectionEngine& engine, const std::function<void()>& resetData);
 
+// Puts the view window (its size kept) where the reference window with top-left `topLeft`,
+// in picture pixels, shows on the 320 x 240 overview.
+void ShowReferenceWindowInView(PictureState& picture, Point topLeft);
+
 // Moves the view window by (dx, dy) view pixels, clamped so it stays inside the 320 x 240 view.
 void MoveViewWindow(InspectionEngine& engine, int dx, int dy);
 

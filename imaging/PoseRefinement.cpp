@@ -43,7 +43,6 @@ namespace kensa {
 
 namespace {
 
-constexpr int32_t kJudgeFound = 1;
 constexpr int32_t kLargestSizeClass = 4;
 
 // Bilinear samples need their 2 x 2 neighbourhood inside the raster; elsewhere the sample is 0,
@@ -387,7 +386,7 @@ bool FrameInsideRaster(const BoundRect& r) {
 
 std::string PoseRefinementObstacle(const InspectionSlot& slot) {
     const SlotRecord& r = slot.record;
-    if (r.verdict != kJudgeFound)
+    if (r.verdict != kFound)
         return "pose refinement: the last inspection of the slot did not find the pattern";
     if (r.sizeClass < 1 || r.sizeClass > kLargestSizeClass)
         return "pose refinement: size class " + std::to_string(r.sizeClass) + " is not one of 1 to 4";

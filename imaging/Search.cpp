@@ -19,8 +19,6 @@ namespace kensa {
 
 namespace {
 
-constexpr int32_t kJudgeFound = 1;
-constexpr int32_t kJudgeNotFound = 2;
 constexpr int32_t kSkipMark = 1;
 constexpr int kCandFields = 8;
 
@@ -38,12 +36,6 @@ void RequireSearchInsideRaster(const BoundRect& r) {
 // Rejected at ring set 0 by the first stage; the row above the raster holds no marks.
 bool InspectionEngine::RejectedAt(int32_t x, int32_t y) const {
     return y >= 0 && rasters_->skipMarks(x, y) == kSkipMark;
-}
-
-int32_t InspectionEngine::FindSlotNumbered(int32_t number) const {
-    for (int32_t r = 0; r < slots_.count && r < kMaxSlots; ++r)
-        if (slots_.entries[r] && slots_.entries[r]->record.number == number) return r;
-    return -1;
 }
 
 double InspectionEngine::RotationOf(int32_t column) const {
@@ -70,7 +62,7 @@ void InspectionEngine::PlaceReferenceWindow(int32_t slot) {
     SlotRecord& R = *currentRecord_;
     R.referenceWindow = slots_.savedReferenceWindows[slot];
     if (R.number == 0 || R.linkedSlot == 0) return;
-    const int32_t r = FindSlotNumbered(R.linkedSlot);
+    const int32_t r = slots_.IndexOfNumber(R.linkedSlot);
     if (r < 0) {
         R.linkedSlot = 0;
         return;
@@ -226,17 +218,17 @@ bool InspectionEngine::VerifyCandidates() {
 }
 
 int32_t InspectionEngine::Inspect(int32_t slot) {
-    if (!SelectSlot(slot)) return 0;
+    if (!SelectSlot(slot)) return kNoSlot;
     SlotRecord& R = *currentRecord_;
     // Without a size class and an arrangement there are no tables to search with.
-    if (!IsSizeClass(sizeClass_) || !IsArrangement(R.squareArrangement)) return 0;
+    if (!IsSizeClass(sizeClass_) || !IsArrangement(R.squareArrangement)) return kNoSlot;
     RequireSearchInsideRaster(R.searchArea);
 
     PlaceReferenceWindow(slot);
     FillWorkPicture();
     Preprocess(R);
 
-    R.verdict = kJudgeNotFound;
+    R.verdict = kNotFound;
     RunFirstStage();
     RunSecondStage();
     if (bestCount_ == 0 || !VerifyCandidates()) return R.verdict;
@@ -250,7 +242,7 @@ int32_t InspectionEngine::Inspect(int32_t slot) {
     }
     R.results[16] = R.referenceWindow.X1 + centre.X;
     R.results[17] = R.referenceWindow.Y1 + centre.Y;
-    R.verdict = kJudgeFound;
+    R.verdict = kFound;
     return R.verdict;
 }
 

@@ -13,6 +13,12 @@ void SlotTable::Reset() {
     if (count >= 1 && count <= kMaxSlots) savedReferenceWindows[count - 1] = BoundRect{};
 }
 
+int32_t SlotTable::IndexOfNumber(int32_t number) const {
+    for (int32_t i = 0; i < count && i < kMaxSlots; ++i)
+        if (entries[i] && entries[i]->record.number == number) return i;
+    return -1;
+}
+
 InspectionSlot* SlotTable::Working() {
     if (count < 1 || count > kMaxSlots) return nullptr;
     return entries[count - 1].get();

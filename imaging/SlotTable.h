@@ -45,6 +45,11 @@ enum ResultIndex : int {
     kResultCentreY = 17,
 };
 
+// Results of an inspection and of a barcode read, as the operations return them; the record
+// keeps the last one as its verdict (SlotRecord::verdict).
+enum InspectOutcome : int32_t { kNoSlot = 0, kFound = 1, kNotFound = 2 };
+enum BarcodeOutcome : int32_t { kNothingRead = 0, kConfirmed = 1, kNotConfirmed = 2 };
+
 // Slot kinds (SlotRecord::slotKind).
 constexpr int kBarcodeSlot = 10;
 // Registration states (SlotRecord::registrationState).
@@ -105,6 +110,8 @@ struct SlotTable {
     // Per slot, the reference window as it was at registration.
     std::array<BoundRect, kMaxSlots> savedReferenceWindows{};
 
+    // The index of the slot in use whose number is `number`, or -1 when none has it.
+    int32_t IndexOfNumber(int32_t number) const;
     // Replaces the slots 0..count-1 by fresh ones whose records are all zero except number
     // (the slot's index), and clears the working slot's saved reference window.
     void Reset();

@@ -95,7 +95,9 @@ TEST_P(Prediction, IsTheTurnedOffsetFromTheFoundCentre) {
     }
     const Point p = PredictedCentre(linked, linkedCentre, own, LinkTurnOf(linked));
     EXPECT_EQ(p.X, *c.x);
-    if (c.rotation == 0) EXPECT_EQ(p.Y, 230 + c.offset.Y);
+    if (c.rotation == 0) {
+        EXPECT_EQ(p.Y, 230 + c.offset.Y);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
