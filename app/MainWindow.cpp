@@ -215,7 +215,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void MainWindow::fillLookupTables() { kensa::FillPolarTables(); }
+void MainWindow::fillLookupTables() { kensa::PreparePolarTables(); }
 
 void MainWindow::startSession() {
     pictureView->picture().SetSize(kViewWidth, kViewHeight, kensa::kWhite);

@@ -5,10 +5,7 @@
 #include "platform/HugePages.h"
 
 int main(int argc, char* argv[]) {
-    // Creating the window fills the polar tables; they are written in full, so huge pages save
-    // most of their page faults.
-    kensa::AdviseHugePages(kensa::AngleTbl, sizeof kensa::AngleTbl);
-    kensa::AdviseHugePages(kensa::DistTbl, sizeof kensa::DistTbl);
+    kensa::AdviseHugePages(kensa::PolarTbl, sizeof kensa::PolarTbl);
     KensaApplication application(argc, argv);
     InstallTranslations(application);
     MainWindow window;

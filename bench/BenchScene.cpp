@@ -75,7 +75,7 @@ std::string LargePictureFile() {
 
 EngineSession& StartEngine() {
     static EngineSession session = [] {
-        FillPolarTables();
+        PreparePolarTables();
         EngineSession s;
         s.engine = StartUpSession();
         return s;

@@ -24,20 +24,17 @@ void CheckWindowInside(Point topLeft, const Bitmap24& picture) {
 }  // namespace
 
 Session::Session(const SessionOptions& options) {
-    // The two longest steps of the start-up overlap: the picture is decoded on a thread of its
-    // own while this one fills the tables (on all cores). A failed read is reported once both
-    // are done.
+    // The picture is decoded on a thread of its own while this one starts the engine. A failed
+    // read is reported once both are done.
     std::future<Bitmap24> reading = std::async(std::launch::async, [&] {
         Bitmap24 picture;
         QtPictureReader().ReadPicture(options.reference, picture);
         return picture;
     });
-    AdviseHugePages(AngleTbl, sizeof AngleTbl);
-    AdviseHugePages(DistTbl, sizeof DistTbl);
-    FillPolarTables();
+    AdviseHugePages(PolarTbl, sizeof PolarTbl);
+    inspector_.emplace();
     Bitmap24 picture = reading.get();
     CheckWindowInside(options.window, picture);
-    inspector_.emplace();
     inspector_->SetPictureReader(&files_);
     inspector_->SetThreadCount(options.threads);
     inspector_->UsePicture(std::move(picture), options.reference);

@@ -65,7 +65,7 @@ InspectionEngine& TheEngine() { return *TheSession().engine; }
 
 // The state right after start-up, whatever the last input left: a fresh engine.
 void ResetSession() {
-    FillPolarTables();
+    PreparePolarTables();
     Session& session = TheSession();
     session.engine = StartUpSession();
     session.engine->SetPictureReader(&session.pictures);

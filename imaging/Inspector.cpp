@@ -77,7 +77,7 @@ InspectionReport MakeInspectionReport(const SlotRecord& record, int32_t code, ui
 }
 
 Inspector::Inspector() : pictures_(std::make_unique<KeptPictures>()) {
-    FillPolarTables();
+    PreparePolarTables();
     engine_ = StartUpSession();
     engine_->SetPictureReader(pictures_.get());
 }

@@ -19,7 +19,7 @@ constexpr int kViewHeight = 240;
 
 // The non-UI part of the window's first showing: the ring and annulus point sets, and a new
 // engine whose source picture is 320 x 240 black and whose work picture is 320 x 240 white,
-// with two fresh slots in use and no first picture yet. The polar tables (FillPolarTables)
+// with two fresh slots in use and no first picture yet. The polar tables (PreparePolarTables)
 // must have been filled before.
 std::unique_ptr<InspectionEngine> StartUpSession();
 

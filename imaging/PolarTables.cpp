@@ -13,8 +13,7 @@
 namespace kensa {
 
 int32_t FullTurn = 0;
-int32_t AngleTbl[kPolarSide][kPolarSide];
-int32_t DistTbl[kPolarSide][kPolarSide];
+uint32_t PolarTbl[kPolarSide][kPolarSide];
 int32_t RingPtX[kRingPtCapacity];
 int32_t RingPtY[kRingPtCapacity];
 int32_t RingPtR[kRingPtCapacity];
@@ -210,53 +209,42 @@ private:
     uint8_t Scratch[kScratchSide][kScratchSide] = {};  // [y][x]
 };
 
-// ---- Polar tables ------------------------------------------------------------------------
+// ---- Polar table ---------------------------------------------------------------------------
 
-constexpr int kRowsPerChunk = 8;
-
-// Code that ran before the fill (in the toolkit or the C library) may have left the upper
-// halves of the AVX registers in use. The fill's SSE arithmetic and the arc tangent then run
-// with a false dependency on them, several times slower, until something clears them; one
-// VZEROUPPER per thread does, on processors that have AVX.
+// Code that ran before (in the toolkit or the C library) may have left the upper halves of the
+// AVX registers in use. The SSE arithmetic and the arc tangent then run with a false
+// dependency on them, several times slower, until something clears them; one VZEROUPPER does,
+// on processors that have AVX.
 #if defined(__x86_64__) || defined(__i386__)
-bool HasAvx() { return __builtin_cpu_supports("avx"); }
+bool HasAvx() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
 __attribute__((target("avx"))) void ClearUpperVectorHalves() { __builtin_ia32_vzeroupper(); }
 #else
 bool HasAvx() { return false; }
 void ClearUpperVectorHalves() {}
 #endif
 
-void FillPolarRow(int gx) {
-    int32_t* angles = AngleTbl[gx + kGradientLimit];
-    int32_t* lengths = DistTbl[gx + kGradientLimit];
-    for (int gy = -kGradientLimit; gy <= kGradientLimit; ++gy) {
-        const int32_t squared = gx * gx + gy * gy;
-        angles[gy + kGradientLimit] = ToAngleUnits(DirectionOf(gx, gy));
-        lengths[gy + kGradientLimit] = RoundHalfUp(std::sqrt(static_cast<long double>(squared)));
-    }
-}
-
-// Each entry depends only on its own (gx, gy), so the fill follows the storage order (all gy of
-// one gx are contiguous) and the rows of gx can be filled in any order, on any thread.
-void FillPolarTablesNow() {
-    FullTurn = kFullTurnUnits;
-    const bool cleanUpperHalves = HasAvx();
-    // Rows are handed out in small chunks so that a core busy with other work holds up little.
-#pragma omp parallel
-    {
-        if (cleanUpperHalves) ClearUpperVectorHalves();
-#pragma omp for schedule(dynamic, kRowsPerChunk)
-        for (int gx = -kGradientLimit; gx <= kGradientLimit; ++gx) FillPolarRow(gx);
-    }
-}
+static_assert(kFullTurnUnits <= static_cast<int32_t>(kPolarAngleMask), "an angle must fit its bits");
+constexpr int32_t kLongestLength = 1442;  // the length of (1020, 1020)
+static_assert(kLongestLength <= static_cast<int32_t>(kPolarLengthMask), "a length must fit its bits");
 
 }  // namespace
 
-// The tables are shared by every engine: they are filled once, before any engine reads them,
-// and only read afterwards.
-void FillPolarTables() {
-    static std::once_flag filled;
-    std::call_once(filled, FillPolarTablesNow);
+uint32_t ComputePolarEntry(int gx, int gy) {
+    if (HasAvx()) ClearUpperVectorHalves();
+    const int32_t squared = gx * gx + gy * gy;
+    const int32_t angle = ToAngleUnits(DirectionOf(gx, gy));
+    const int32_t length = RoundHalfUp(std::sqrt(static_cast<long double>(squared)));
+    return kPolarKnownBit | static_cast<uint32_t>(length) << kPolarAngleBits | static_cast<uint32_t>(angle);
+}
+
+// The table itself is shared by every engine and needs no filling: its entries are worked out
+// as they are first read.
+void PreparePolarTables() {
+    static std::once_flag prepared;
+    std::call_once(prepared, [] { FullTurn = kFullTurnUnits; });
 }
 
 void BuildPointSets() {

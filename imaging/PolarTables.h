@@ -1,6 +1,7 @@
 #pragma once
 // Polar lookup tables, ring and annulus point sets, and the size-class tables.
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace kensa {
@@ -20,12 +21,37 @@ constexpr int32_t kGradientLimit = 1020;
 constexpr int kPolarSide = 2 * kGradientLimit + 1;  // 2041
 
 extern int32_t FullTurn;
-// [gx + 1020][gy + 1020]
-extern int32_t AngleTbl[kPolarSide][kPolarSide];
-extern int32_t DistTbl[kPolarSide][kPolarSide];
 
-inline int32_t AngleOf(int gx, int gy) { return AngleTbl[gx + kGradientLimit][gy + kGradientLimit]; }
-inline int32_t DistOf(int gx, int gy) { return DistTbl[gx + kGradientLimit][gy + kGradientLimit]; }
+// One entry per gradient (gx, gy), [gx + 1020][gy + 1020]: its direction in angle units in
+// the low kPolarAngleBits bits and its rounded length above them. An entry is worked out the
+// first time it is read, so only the part of the table that pictures reach is ever computed or
+// takes memory; 0 stands for "not yet worked out" (bit kPolarKnownBit is set in every entry
+// that is). Entries are written with the one value they can have, so threads that read and
+// fill at once only ever see 0 or that value.
+constexpr int kPolarAngleBits = 20;
+constexpr uint32_t kPolarAngleMask = (1u << kPolarAngleBits) - 1;
+constexpr int kPolarLengthBits = 11;
+constexpr uint32_t kPolarLengthMask = (1u << kPolarLengthBits) - 1;
+constexpr uint32_t kPolarKnownBit = 1u << 31;
+extern uint32_t PolarTbl[kPolarSide][kPolarSide];
+
+// The table entry of (gx, gy) worked out from scratch, without the table.
+uint32_t ComputePolarEntry(int gx, int gy);
+
+// Direction and length of (gx, gy), both components within ±kGradientLimit.
+inline uint32_t PolarEntry(int gx, int gy) {
+    std::atomic_ref<uint32_t> entry(PolarTbl[gx + kGradientLimit][gy + kGradientLimit]);
+    uint32_t value = entry.load(std::memory_order_relaxed);
+    if (value == 0) [[unlikely]] {
+        value = ComputePolarEntry(gx, gy);
+        entry.store(value, std::memory_order_relaxed);
+    }
+    return value;
+}
+inline int32_t AngleOf(int gx, int gy) { return static_cast<int32_t>(PolarEntry(gx, gy) & kPolarAngleMask); }
+inline int32_t DistOf(int gx, int gy) {
+    return static_cast<int32_t>((PolarEntry(gx, gy) >> kPolarAngleBits) & kPolarLengthMask);
+}
 
 // Capacities hold exactly what the fixed rasterisation produces (3676 ring points,
 // 13216 annulus points); the builders check them.
@@ -43,8 +69,9 @@ extern int32_t AnnPtY[kAnnPtCapacity];
 extern int32_t AnnPtAng[2][kAnnPtCapacity];
 extern int32_t AnnSetEnd[5];
 
-// Fills FullTurn, AngleTbl and DistTbl (run once when the main window is created).
-void FillPolarTables();
+// Sets FullTurn; the polar table fills itself as it is read (run once when the main window is
+// created).
+void PreparePolarTables();
 // Builds the ring and annulus point sets (run once when the main window is first shown).
 void BuildPointSets();
 

@@ -5,14 +5,16 @@
 // every call.
 #include <cstdint>
 
+#include "imaging/PolarTables.h"
 #include "imaging/WorkBuffers.h"
 
 namespace kensa {
 
-// Every pixel's gradient as a ring point reads it: direction in angle units in the low
-// kPolarDirectionBits bits, rounded length above them; row by row, p = y * 320 + x.
-constexpr int kPolarDirectionBits = 20;
-constexpr uint32_t kPolarDirectionMask = (1u << kPolarDirectionBits) - 1;
+// Every pixel's gradient as a ring point reads it: the polar table's entry without its known
+// bit, direction in angle units in the low kPolarDirectionBits bits, rounded length above them;
+// row by row, p = y * 320 + x.
+constexpr int kPolarDirectionBits = kPolarAngleBits;
+constexpr uint32_t kPolarDirectionMask = kPolarAngleMask;
 
 constexpr int kRingsPerSet = 5;
 constexpr int kSetCells = kDirectionBins * kRingsPerSet;  // one ring set's histogram: [ring][bin]

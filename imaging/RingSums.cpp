@@ -26,8 +26,7 @@ bool InsideTables(int32_t gx, int32_t gy) {
 
 uint32_t PolarOf(int32_t gx, int32_t gy) {
     if (!InsideTables(gx, gy)) return 0;
-    return static_cast<uint32_t>(AngleOf(gx, gy)) |
-           static_cast<uint32_t>(DistOf(gx, gy)) << kPolarDirectionBits;
+    return PolarEntry(gx, gy) & ~kPolarKnownBit;
 }
 
 int FirstRingOf(int k) { return k == 0 ? 0 : RingLast[k - 1] + 1; }
@@ -172,7 +171,7 @@ void RingSums::EnsureAll(const std::vector<int32_t>& positions, int k, int32_t t
         RingSetSums run[kWindowRun];
         ComputeRun(x, y, k, run);
         for (int lane = 0; lane < kWindowRun; ++lane) {
-            state_->sums[piece.position + lane][k] = run[lane];
+            state_->sums[k][piece.position + lane] = run[lane];
             state_->ready[piece.position + lane] |= bit;
         }
     });
@@ -182,10 +181,10 @@ const RingSetSums& RingSums::Ensure(int32_t x, int32_t y, int k) const {
     const int32_t p = PositionIndex(x, y);
     const uint8_t bit = static_cast<uint8_t>(1u << k);
     if (!(state_->ready[p] & bit)) {
-        state_->sums[p][k] = Compute(x, y, k);
+        state_->sums[k][p] = Compute(x, y, k);
         state_->ready[p] |= bit;
     }
-    return state_->sums[p][k];
+    return state_->sums[k][p];
 }
 
 }  // namespace kensa

@@ -23,7 +23,7 @@ public:
     void Forget();
     // Whether set k of position p is cached, and its sums when it is.
     bool Ready(int32_t p, int k) const { return (state_->ready[p] >> k) & 1u; }
-    const RingSetSums& Cached(int32_t p, int k) const { return state_->sums[p][k]; }
+    const RingSetSums& Cached(int32_t p, int k) const { return state_->sums[k][p]; }
     const uint32_t* GradientPolar() const { return state_->polar; }
 
     // Lays the ring points of every set over the working raster for windows of class
@@ -60,10 +60,10 @@ private:
     };
     void PlanPieces(const std::vector<int32_t>& positions, int k);
 
-    // Per position, the cached sums of each set (valid where bit k of ready[p] is set), and
+    // Set by set, the cached sums of each position (valid where bit k of ready[p] is set), and
     // the packed gradient raster.
     struct Cache {
-        RingSetSums sums[kPositionCount][kRingSets];
+        RingSetSums sums[kRingSets][kPositionCount];
         uint8_t ready[kPositionCount];
         uint32_t polar[kWorkWidth * kWorkHeight];
     };

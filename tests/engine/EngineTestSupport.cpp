@@ -7,7 +7,7 @@ namespace kensa::test {
 
 void BuildTablesOnce() {
     static const bool built = [] {
-        FillPolarTables();
+        PreparePolarTables();
         BuildPointSets();
         return true;
     }();

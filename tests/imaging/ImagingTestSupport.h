@@ -8,7 +8,7 @@ namespace kensa::test {
 // The tables and point sets are module data built once per process, as at start-up.
 inline void BuildTablesOnce() {
     static const bool built = [] {
-        FillPolarTables();
+        PreparePolarTables();
         BuildPointSets();
         return true;
     }();

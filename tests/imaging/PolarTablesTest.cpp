@@ -50,44 +50,63 @@ TEST_F(PolarTablesTest, DistanceTableGivesRoundedLength) {
     }
 }
 
-// FNV-1a over the little-endian bytes of every entry, in storage order.
-uint64_t TableChecksum(const int32_t (&table)[kPolarSide][kPolarSide]) {
+// FNV-1a over the little-endian bytes of every entry, taken in storage order: [gx][gy].
+template <typename Entry>
+uint64_t TableChecksum(Entry entry) {
     uint64_t hash = 14695981039346656037ull;
-    for (const auto& row : table)
-        for (const int32_t value : row)
+    for (int gx = -kGradientLimit; gx <= kGradientLimit; ++gx)
+        for (int gy = -kGradientLimit; gy <= kGradientLimit; ++gy) {
+            const int32_t value = entry(gx, gy);
             for (int shift = 0; shift < 32; shift += 8) {
                 hash ^= (static_cast<uint32_t>(value) >> shift) & 0xFF;
                 hash *= 1099511628211ull;
             }
+        }
     return hash;
 }
 
-// The checksums of the whole tables as the plain sequential fill computes them; the fill must
-// give exactly these with any number of threads.
+// The checksums of the whole tables as a plain sequential computation gives them.
 constexpr uint64_t kAngleTableChecksum = 0x4bfa92d02604c2eaull;
 constexpr uint64_t kDistTableChecksum = 0x74f82c81e9a47815ull;
 
+TEST_F(PolarTablesTest, WorkedOutEntriesEqualTheDirectComputation) {
+    const std::pair<int, int> cases[] = {{0, 0}, {3, -4}, {-1020, 1020}, {517, -3}, {-2, -999}};
+    for (const auto& [gx, gy] : cases) {
+        SCOPED_TRACE(testing::Message() << "gx " << gx << ", gy " << gy);
+        EXPECT_EQ(PolarEntry(gx, gy), ComputePolarEntry(gx, gy));
+        EXPECT_EQ(PolarEntry(gx, gy), ComputePolarEntry(gx, gy));  // read again, now from the table
+    }
+}
+
+// Threads that read the table at once, each from a different place, all fill it; whichever
+// thread works out an entry, the whole table comes out the same. The first run, on the most
+// threads, finds most of the table still empty.
 class PolarTableThreads : public PolarTablesTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PolarTableThreads, WholeTablesMatchTheirChecksums) {
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(GetParam());
-    FillPolarTables();
-    omp_set_num_threads(before);
-    EXPECT_EQ(TableChecksum(AngleTbl), kAngleTableChecksum);
-    EXPECT_EQ(TableChecksum(DistTbl), kDistTableChecksum);
+    const int threads = GetParam();
+#pragma omp parallel num_threads(threads)
+    {
+        const int start = omp_get_thread_num() * kPolarSide / threads;
+        for (int i = 0; i < kPolarSide; ++i) {
+            const int gx = (start + i) % kPolarSide - kGradientLimit;
+            for (int gy = -kGradientLimit; gy <= kGradientLimit; ++gy) (void)PolarEntry(gx, gy);
+        }
+    }
+    EXPECT_EQ(TableChecksum(AngleOf), kAngleTableChecksum);
+    EXPECT_EQ(TableChecksum(DistOf), kDistTableChecksum);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, PolarTableThreads, ::testing::Values(1, 2, 3, 8));
+INSTANTIATE_TEST_SUITE_P(Threads, PolarTableThreads, ::testing::Values(8, 3, 2, 1));
 
 TEST_F(PolarTablesTest, TableValuesStayInTheirRanges) {
-    int32_t angleMin = AngleTbl[0][0], angleMax = AngleTbl[0][0];
+    int32_t angleMin = AngleOf(-kGradientLimit, -kGradientLimit), angleMax = angleMin;
     int32_t distMax = 0;
-    for (int i = 0; i < kPolarSide; ++i) {
-        for (int j = 0; j < kPolarSide; ++j) {
-            angleMin = std::min(angleMin, AngleTbl[i][j]);
-            angleMax = std::max(angleMax, AngleTbl[i][j]);
-            distMax = std::max(distMax, DistTbl[i][j]);
+    for (int gx = -kGradientLimit; gx <= kGradientLimit; ++gx) {
+        for (int gy = -kGradientLimit; gy <= kGradientLimit; ++gy) {
+            angleMin = std::min(angleMin, AngleOf(gx, gy));
+            angleMax = std::max(angleMax, AngleOf(gx, gy));
+            distMax = std::max(distMax, DistOf(gx, gy));
         }
     }
     EXPECT_EQ(angleMin, 0);

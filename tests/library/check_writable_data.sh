@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Fails when the engine library holds writable data at namespace scope other than the lookup
-# tables filled once at start-up (and the flags that make that fill happen once).
+# tables (and the flags that make their set-up happen once), and the cached answers to which
+# vector instructions the processor has.
 #   check_writable_data.sh LIBRARY   (objdump from binutils)
 set -euo pipefail
 library=$1
-allowed='^kensa::(AngleTbl|DistTbl|FullTurn|RingPt(X|Y|R|Ang)|RingSetEnd|AnnPt(X|Y|Ang)|AnnSetEnd)$'
-allowed+='|^kensa::(FillPolarTables|BuildPointSets)\(\)::(filled|built)$'
-allowed+='|^(guard variable for )?kensa::\(anonymous namespace\)::HasAvx2\(\)::avx2$'
+allowed='^kensa::(PolarTbl|FullTurn|RingPt(X|Y|R|Ang)|RingSetEnd|AnnPt(X|Y|Ang)|AnnSetEnd)$'
+allowed+='|^kensa::(PreparePolarTables|BuildPointSets)\(\)::(prepared|built)$'
+allowed+='|^(guard variable for )?kensa::\(anonymous namespace\)::HasAvx2?\(\)::avx2?$'
 # The compiler's pointer to the exception personality routine.
 allowed+='|DW\.ref\.__gxx_personality_v0$'
 # What AddressSanitizer adds beside each global.
