@@ -108,7 +108,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     createWidgets();
     placeWidgets();
     connectSignals();
-    fillLookupTables();
+    prepareLookupTables();
 }
 
 MainWindow::~MainWindow() { releaseAll(); }
@@ -215,7 +215,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void MainWindow::fillLookupTables() { kensa::PreparePolarTables(); }
+void MainWindow::prepareLookupTables() { kensa::PreparePolarTables(); }
 
 void MainWindow::startSession() {
     pictureView->picture().SetSize(kViewWidth, kViewHeight, kensa::kWhite);

@@ -21,7 +21,7 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // Creating the window builds the polar lookup tables (fillLookupTables).
+    // Creating the window prepares the polar lookup table (prepareLookupTables).
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -51,7 +51,7 @@ private slots:
     void onIdleTimer();
 
 private:
-    void fillLookupTables();
+    void prepareLookupTables();
     void startSession();
     void endSession();
     void resetData();

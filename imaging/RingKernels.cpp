@@ -11,28 +11,39 @@ bool HasAvx2() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
 }
+bool HasAvx512() {
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    return avx512;
+}
 
-// Point by point, the lanes take the same ring point in each window, so they read neighbouring
-// pixels and vote into separate histograms.
+// Ring by ring, the votes are worked out first and added afterwards. Point by point, the lanes
+// take the same ring point in each window, so they read neighbouring pixels and vote into
+// separate histograms; the additions then read the lanes' cells and lengths back as plain loads,
+// which cost less than taking the lanes out of a vector one by one.
 [[gnu::always_inline]] inline void VoteRunBody(const uint32_t* window, const RingPoint* points,
-                                               const int32_t* ringStart, int32_t fullTurn, RunCells& cells) {
+                                               const int32_t* ringStart, int32_t fullTurn, RunCells& cells,
+                                               RunVotes& votes) {
+    int32_t* allCells = &cells[0][0];
     for (int ring = 0; ring < kRingsPerSet; ++ring) {
         const int32_t ringBase = ring * kDirectionBins;
-        for (int32_t e = ringStart[ring]; e < ringStart[ring + 1]; ++e) {
-            const uint32_t* pixels = window + points[e].offset;
-            const int32_t angle = points[e].angle;
-            uint32_t cell[kWindowRun];
-            int32_t length[kWindowRun];
+        const int32_t first = ringStart[ring];
+        const int32_t count = ringStart[ring + 1] - first;
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t* pixels = window + points[first + i].offset;
+            const int32_t angle = points[first + i].angle;
 #pragma omp simd
             for (int lane = 0; lane < kWindowRun; ++lane) {
                 const uint32_t polar = pixels[lane];
                 const int32_t m = static_cast<int32_t>(polar & kPolarDirectionMask) - angle;
                 const int32_t wrapped = m + (fullTurn & (m >> 31));
-                cell[lane] = static_cast<uint32_t>(ringBase + DirectionBinInDouble(wrapped));
-                length[lane] = static_cast<int32_t>(polar >> kPolarDirectionBits);
+                votes.cell[i][lane] = static_cast<uint32_t>(lane * kSetCells + ringBase + DirectionBinInFloat(wrapped));
+                votes.length[i][lane] = static_cast<int32_t>(polar >> kPolarDirectionBits);
             }
-            for (int lane = 0; lane < kWindowRun; ++lane) cells[lane][cell[lane]] += length[lane];
         }
+        const uint32_t* cellOf = &votes.cell[0][0];
+        const int32_t* lengthOf = &votes.length[0][0];
+        asm("" : "+r"(cellOf), "+r"(lengthOf) : "m"(votes));  // read back from memory
+        for (int32_t v = 0; v < count * kWindowRun; ++v) allCells[cellOf[v]] += lengthOf[v];
     }
 }
 
@@ -64,12 +75,12 @@ bool HasAvx2() {
 }
 
 [[gnu::target("avx2")]] void VoteRunAvx2(const uint32_t* window, const RingPoint* points, const int32_t* ringStart,
-                                         int32_t fullTurn, RunCells& cells) {
-    VoteRunBody(window, points, ringStart, fullTurn, cells);
+                                         int32_t fullTurn, RunCells& cells, RunVotes& votes) {
+    VoteRunBody(window, points, ringStart, fullTurn, cells, votes);
 }
 void VoteRunPlain(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, int32_t fullTurn,
-                  RunCells& cells) {
-    VoteRunBody(window, points, ringStart, fullTurn, cells);
+                  RunCells& cells, RunVotes& votes) {
+    VoteRunBody(window, points, ringStart, fullTurn, cells, votes);
 }
 
 [[gnu::target("avx2")]] RingSetSums SumCellProductsAvx2(const int32_t* cells, const int32_t* first,
@@ -80,6 +91,10 @@ RingSetSums SumCellProductsPlain(const int32_t* cells, const int32_t* first, con
     return SumCellProductsBody(cells, first, second);
 }
 
+[[gnu::target("avx512f")]] RingSetSums SumCellProductsInDoubleAvx512(const int32_t* cells, const double* first,
+                                                                    const double* second) {
+    return SumCellProductsInDoubleBody(cells, first, second);
+}
 [[gnu::target("avx2")]] RingSetSums SumCellProductsInDoubleAvx2(const int32_t* cells, const double* first,
                                                                 const double* second) {
     return SumCellProductsInDoubleBody(cells, first, second);
@@ -90,9 +105,10 @@ RingSetSums SumCellProductsInDoublePlain(const int32_t* cells, const double* fir
 
 }  // namespace
 
-void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, RunCells& cells) {
-    if (HasAvx2()) VoteRunAvx2(window, points, ringStart, FullTurn, cells);
-    else VoteRunPlain(window, points, ringStart, FullTurn, cells);
+void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, RunCells& cells,
+             RunVotes& votes) {
+    if (HasAvx2()) VoteRunAvx2(window, points, ringStart, FullTurn, cells, votes);
+    else VoteRunPlain(window, points, ringStart, FullTurn, cells, votes);
 }
 
 RingSetSums SumCellProducts(const int32_t* cells, const int32_t* first, const int32_t* second) {
@@ -100,6 +116,7 @@ RingSetSums SumCellProducts(const int32_t* cells, const int32_t* first, const in
 }
 
 RingSetSums SumCellProductsInDouble(const int32_t* cells, const double* first, const double* second) {
+    if (HasAvx512()) return SumCellProductsInDoubleAvx512(cells, first, second);
     return HasAvx2() ? SumCellProductsInDoubleAvx2(cells, first, second)
                      : SumCellProductsInDoublePlain(cells, first, second);
 }

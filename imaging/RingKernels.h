@@ -1,7 +1,7 @@
 #pragma once
 // The inner loops of the ring sums. Each is compiled for any x86-64 and again for processors
-// with AVX2, and the second form is taken when the processor has it; both work out the same
-// integers. The choice is made in plain code rather than by the loader, so the sanitizers see
+// with AVX2 (the sums of products also for AVX-512), and the widest form the processor has is
+// taken; all work out the same integers. The choice is made in plain code rather than by the loader, so the sanitizers see
 // every call.
 #include <cstdint>
 
@@ -30,9 +30,19 @@ struct RingPoint {
 constexpr int kWindowRun = 8;
 using RunCells = int32_t[kWindowRun][kSetCells];
 
+// The most points one ring holds.
+constexpr int kMostRingPoints = 320;
+// Scratch of VoteRun: one ring's votes, point by point and lane by lane.
+struct RunVotes {
+    alignas(32) uint32_t cell[kMostRingPoints][kWindowRun];
+    alignas(32) int32_t length[kMostRingPoints][kWindowRun];
+};
+
 // Adds the votes of one ring set of the kWindowRun windows whose top-left pixel is at
-// `window` and to its right: ring i has points[ringStart[i] .. ringStart[i + 1]).
-void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, RunCells& cells);
+// `window` and to its right: ring i has points[ringStart[i] .. ringStart[i + 1]), at most
+// kMostRingPoints of them.
+void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, RunCells& cells,
+             RunVotes& votes);
 
 // Energy of a set's cells and their dot products with two templates, in 64-bit integers.
 RingSetSums SumCellProducts(const int32_t* cells, const int32_t* first, const int32_t* second);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "bitmap/Errors.h"
 
 #include "imaging/Parallel.h"
 #include "imaging/RingKernels.h"
@@ -78,6 +81,9 @@ void RingSums::Prepare(int32_t sizeClass, const InspectionSlot& slot) {
     for (const SetStencil& stencil : stencils_)
         for (int ring = 0; ring < kRingsPerSet; ++ring)
             mostPoints = std::max<uint64_t>(mostPoints, stencil.ringStart[ring + 1] - stencil.ringStart[ring]);
+    if (mostPoints > kMostRingPoints)
+        throw KensaError("ring sums: a ring holds " + std::to_string(mostPoints) + " points, more than the " +
+                         std::to_string(kMostRingPoints) + " a run of windows has room for");
     uint64_t largestTemplate = 0;
     for (int d = 0; d < 2; ++d)
         for (int k = 0; k < kRingSets; ++k)
@@ -128,7 +134,8 @@ RingSetSums RingSums::Compute(int32_t x, int32_t y, int k) const {
 void RingSums::ComputeRun(int32_t x, int32_t y, int k, RingSetSums* out) const {
     const SetStencil& stencil = stencils_[k];
     alignas(32) RunCells cells = {};
-    VoteRun(state_->polar + y * kWorkWidth + x, stencil.points.data(), stencil.ringStart.data(), cells);
+    RunVotes votes;
+    VoteRun(state_->polar + y * kWorkWidth + x, stencil.points.data(), stencil.ringStart.data(), cells, votes);
     for (int lane = 0; lane < kWindowRun; ++lane)
         out[lane] = SumProducts(cells[lane], k);
 }

@@ -23,6 +23,12 @@ inline int32_t DirectionBin(int32_t m) {
 constexpr long double kBinWidthRadians = 0.17453292519943295L;  // π / 18
 constexpr double kBinsPerAngleUnit = static_cast<double>(1.0L / (kAngleUnitsPerRadian * kBinWidthRadians));
 inline int32_t DirectionBinInDouble(int32_t m) { return static_cast<int32_t>(static_cast<double>(m) * kBinsPerAngleUnit); }
+// And in single precision, which gives the same bin for every m of a turn (the tests go
+// through them all) with twice the lanes per vector.
+constexpr float kBinsPerAngleUnitFloat = static_cast<float>(1.0L / (kAngleUnitsPerRadian * kBinWidthRadians));
+inline int32_t DirectionBinInFloat(int32_t m) {
+    return static_cast<int32_t>(static_cast<float>(m) * kBinsPerAngleUnitFloat);
+}
 
 // A pixel of the 320 x 240 working raster.
 inline bool InsideRaster(int32_t x, int32_t y) {

@@ -27,12 +27,13 @@ protected:
     }
 };
 
-TEST(DirectionBinTest, BothOneMultiplicationFormsGiveTheBinOfTheExtendedDivisions) {
+TEST(DirectionBinTest, EveryOneMultiplicationFormGivesTheBinOfTheExtendedDivisions) {
     constexpr long double kPiBy18 = 0.17453292519943295L;
     for (int32_t m = 0; m <= 628318; ++m) {
         const int32_t bin = static_cast<int32_t>(m / 100000.0L / kPiBy18);
         ASSERT_EQ(DirectionBin(m), bin) << m;
         ASSERT_EQ(DirectionBinInDouble(m), bin) << m;
+        ASSERT_EQ(DirectionBinInFloat(m), bin) << m;
     }
     EXPECT_EQ(DirectionBin(628318), 35);
 }
