@@ -128,8 +128,11 @@ protected:
     void CommitCaches(int32_t x, int32_t y, int32_t lastSet, RingStage stage);
     RingSimilarity ProgressiveSimilarity(int32_t x, int32_t y, RingStage stage);
     // EvaluateProgressive for every position of `positions` (increasing), ring set by ring set
-    // on all threads, into outcomes[p].
-    void EvaluateProgressiveAll(const std::vector<int32_t>& positions, RingStage stage, RingSimilarity* outcomes);
+    // on all threads, into outcomes[p]: from ring set firstSet, where the positions stand after
+    // set firstSet - 1, up to set lastSet at most (a position that would go on past it stops
+    // there for now).
+    void EvaluateProgressiveAll(const std::vector<int32_t>& positions, RingStage stage, RingSimilarity* outcomes,
+                                int32_t firstSet, int32_t lastSet);
     // The second-stage similarity at (qx, qy) with its caches recorded: worked out ahead when
     // secondStageReady says so, otherwise now.
     RingSimilarity SecondStageAt(int32_t qx, int32_t qy);
@@ -177,6 +180,10 @@ protected:
     int32_t threadCount_ = 0;
     RingSums ringSums_;
     std::vector<int32_t> scanPositions_;
+    // The first stage's walk: the positions it takes, in its order, and those among them that
+    // go on past ring set 0.
+    std::vector<int32_t> walkedPositions_;
+    std::vector<int32_t> goingOnPositions_;
     std::vector<int32_t> annulusPositions_;
     // Work of EvaluateProgressiveAll: the positions still compared, and per position the
     // running energy and dot product.

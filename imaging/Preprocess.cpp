@@ -4,6 +4,7 @@
 
 #include "bitmap/Errors.h"
 #include "imaging/InspectionEngine.h"
+#include "imaging/Parallel.h"
 #include "imaging/PolarTables.h"
 
 namespace kensa {
@@ -17,6 +18,9 @@ constexpr Point kWorkRegionBottomRight{kWorkWidth - 3, kWorkHeight - 3};
 constexpr int kGraySelectRed = 0;
 constexpr int kGraySelectLuma = 1;
 constexpr int kGraySelectAverage = 2;
+
+// Pixels are independent of one another; the rasters are shared out in bands of lines.
+constexpr int32_t kLinesPerChunk = 16;
 
 // Soft values: 0 or less runs the 5 x 5 pass, otherwise that many 3 x 3 passes (at most three).
 constexpr int kSoftTwoPasses = 2;
@@ -67,14 +71,15 @@ void RequireGrayRegion(const char* operation, Point ps1, Point ps2, Point pd, co
 // Writes grayOf(pixel) of every pixel of the source region of `work` into `gray` at pd.
 template <typename GrayOf>
 void ConvertToGray(const char* operation, Point ps1, Point ps2, Point pd, const Bitmap24& work, Raster& gray,
-                   GrayOf grayOf) {
+                   GrayOf grayOf, int32_t threads) {
     if (IsEmptyRegion(ps1, ps2)) return;
     RequireGrayRegion(operation, ps1, ps2, pd, work);
-    for (int y = ps1.Y; y <= ps2.Y; ++y) {
+    ParallelFor(ps2.Y - ps1.Y + 1, threads, kLinesPerChunk, [&](int32_t i) {
+        const int y = ps1.Y + i;
         const Rgb* row = work.ScanLine(y);
         for (int x = ps1.X; x <= ps2.X; ++x)
             gray(pd.X + (x - ps1.X), pd.Y + (y - ps1.Y)) = grayOf(row[x]);
-    }
+    });
 }
 
 int32_t LumaOf(Rgb c) {
@@ -114,23 +119,31 @@ int32_t ClampToTables(int32_t g) { return std::clamp(g, -kGradientLimit, kGradie
 }  // namespace
 
 void InspectionEngine::GrayFromRed(Point ps1, Point ps2, Point pd) {
-    ConvertToGray("GrayFromRed", ps1, ps2, pd, picture_.work, rasters_->gray, [](Rgb c) { return int32_t{c.R}; });
+    ConvertToGray("GrayFromRed", ps1, ps2, pd, picture_.work, rasters_->gray, [](Rgb c) { return int32_t{c.R}; },
+                  Threads());
 }
 
 void InspectionEngine::GrayFromLuma(Point ps1, Point ps2, Point pd) {
-    ConvertToGray("GrayFromLuma", ps1, ps2, pd, picture_.work, rasters_->gray, LumaOf);
+    ConvertToGray("GrayFromLuma", ps1, ps2, pd, picture_.work, rasters_->gray, LumaOf, Threads());
 }
 
 void InspectionEngine::GrayFromMean(Point ps1, Point ps2, Point pd) {
     ConvertToGray("GrayFromMean", ps1, ps2, pd, picture_.work, rasters_->gray,
-                  [](Rgb c) { return (int32_t{c.B} + c.G + c.R) / 3; });
+                  [](Rgb c) { return (int32_t{c.B} + c.G + c.R) / 3; }, Threads());
 }
 
 void InspectionEngine::Smooth3x3(Point ps1, Point ps2, Raster* pis, Raster* pid) {
     if (IsEmptyRegion(ps1, ps2)) return;
     RequireRasterRegion("Smooth3x3", ps1, ps2, 2);
-    for (int y = ps1.Y - 1; y <= ps2.Y + 1; ++y)
-        for (int x = ps1.X - 1; x <= ps2.X + 1; ++x) (*pid)(x, y) = Sum3x3(*pis, x, y) / 9;
+    if (pis == pid) {  // in place: each sum reads the sums already written, in this order
+        for (int y = ps1.Y - 1; y <= ps2.Y + 1; ++y)
+            for (int x = ps1.X - 1; x <= ps2.X + 1; ++x) (*pid)(x, y) = Sum3x3(*pis, x, y) / 9;
+        return;
+    }
+    ParallelFor(ps2.X - ps1.X + 3, Threads(), kLinesPerChunk, [&](int32_t i) {
+        const int x = ps1.X - 1 + i;
+        for (int y = ps1.Y - 1; y <= ps2.Y + 1; ++y) (*pid)(x, y) = Sum3x3(*pis, x, y) / 9;
+    });
 }
 
 void InspectionEngine::Smooth5x5(Point ps1, Point ps2, int32_t divisor) {
@@ -139,16 +152,19 @@ void InspectionEngine::Smooth5x5(Point ps1, Point ps2, int32_t divisor) {
         throw KensaError("Smooth5x5: divisor (Noise) must be positive, is " +
                          std::to_string(divisor));
     RequireRasterRegion("Smooth5x5", ps1, ps2, 2);
-    for (int y = ps1.Y; y <= ps2.Y; ++y)
-        for (int x = ps1.X; x <= ps2.X; ++x)
+    ParallelFor(ps2.X - ps1.X + 1, Threads(), kLinesPerChunk, [&](int32_t i) {
+        const int x = ps1.X + i;
+        for (int y = ps1.Y; y <= ps2.Y; ++y)
             rasters_->smoothed(x, y) = CentreWeightedSum5x5(rasters_->gradientX, x, y) / divisor;
+    });
 }
 
 void InspectionEngine::ComputeGradient(Point ps1, Point ps2, int32_t threshold) {
     if (IsEmptyRegion(ps1, ps2)) return;
     RequireRasterRegion("ComputeGradient", ps1, ps2, 1);
-    for (int y = ps1.Y; y <= ps2.Y; ++y) {
-        for (int x = ps1.X; x <= ps2.X; ++x) {
+    ParallelFor(ps2.X - ps1.X + 1, Threads(), kLinesPerChunk, [&](int32_t i) {
+        const int x = ps1.X + i;
+        for (int y = ps1.Y; y <= ps2.Y; ++y) {
             int32_t gx = ClampToTables(SobelX(rasters_->smoothed, x, y));
             int32_t gy = ClampToTables(SobelY(rasters_->smoothed, x, y));
             if (DistOf(gx, gy) < threshold) {
@@ -158,7 +174,7 @@ void InspectionEngine::ComputeGradient(Point ps1, Point ps2, int32_t threshold) 
             rasters_->gradientX(x, y) = gx;
             rasters_->gradientY(x, y) = gy;
         }
-    }
+    });
 }
 
 void InspectionEngine::Preprocess(const SlotRecord& r) {

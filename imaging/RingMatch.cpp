@@ -84,7 +84,7 @@ RingSimilarity InspectionEngine::EvaluateProgressive(int32_t x, int32_t y,
 }
 
 void InspectionEngine::EvaluateProgressiveAll(const std::vector<int32_t>& positions, RingStage stage,
-                                           RingSimilarity* outcomes) {
+                                              RingSimilarity* outcomes, int32_t firstSet, int32_t lastSet) {
     const InspectionSlot& slot = *slots_.entries[currentSlot_];
     const int d = stage == RingStage::First ? 0 : 1;
     const double inner = currentRecord_->thresholds[1];
@@ -95,7 +95,7 @@ void InspectionEngine::EvaluateProgressiveAll(const std::vector<int32_t>& positi
         runningDot_.resize(kPositionCount);
     }
     comparing_ = positions;
-    for (int k = 0; k <= sizeClass_ && !comparing_.empty(); ++k) {
+    for (int k = firstSet; k <= lastSet && !comparing_.empty(); ++k) {
         ringSums_.EnsureAll(comparing_, k, threads);
         goesOn_.assign(comparing_.size(), 0);
         ParallelFor(static_cast<int32_t>(comparing_.size()), threads, kPositionsPerChunk, [&](int32_t i) {
@@ -143,9 +143,7 @@ RingSimilarity InspectionEngine::ProgressiveSimilarity(int32_t x, int32_t y, Rin
 RingSimilarity InspectionEngine::SecondStageAt(int32_t qx, int32_t qy) {
     const int32_t p = PositionIndex(qx, qy);
     if (!search_->secondStageReady[p]) return ProgressiveSimilarity(qx, qy, RingStage::Second);
-    const RingSimilarity& result = search_->secondStageOutcome[p];
-    CommitCaches(qx, qy, result.lastSet, RingStage::Second);
-    return result;
+    return search_->secondStageOutcome[p];  // its caches were recorded with it
 }
 
 double InspectionEngine::MatchAnnulus(int32_t a, int32_t b, int32_t c) {

@@ -1,6 +1,5 @@
 // The inspection: placing the reference window, the two search stages over the ring
 // descriptors, verification by correlation and the judgement.
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -21,6 +20,7 @@ namespace {
 
 constexpr int32_t kSkipMark = 1;
 constexpr int kCandFields = 8;
+constexpr int32_t kCommitsPerChunk = 1024;
 
 bool IsArrangement(int32_t squareArrangement) { return squareArrangement == 0 || squareArrangement == 1; }
 
@@ -90,50 +90,58 @@ void InspectionEngine::PrepareSearch() {
     ringSums_.BuildGradientPolar(rasters_->gradientX, rasters_->gradientY, Threads());
 }
 
-// Every position of the scan is evaluated first, on all threads: which positions the walk
-// skips depends on the outcome of their neighbours, and those skipped are rarely more than
-// a cheap rejection at ring set 0. The walk then takes the outcomes in the scan order.
+// Ring set 0 of every position of the scan is evaluated first, on all threads: which positions
+// the walk skips depends on the outcome of their neighbours there. The walk then takes the
+// outcomes in the scan order, and only the positions it takes that pass set 0 go on to the
+// deeper sets, again on all threads. Their caches are filled on all threads too, and the list
+// of candidates in the walk's order.
 void InspectionEngine::RunFirstStage() {
     const SlotRecord& R = *currentRecord_;
     const int32_t T = TmpSize[sizeClass_];
     const int32_t firstRow = R.searchArea.Y1;
     const int32_t lastRow = R.searchArea.Y2 - T;
     const int32_t endX = R.searchArea.X2 - T;  // exclusive
-    RankedList top(search_->topScores, search_->topCandidates, kTopListSize);
     candidateCount_ = 0;
     PrepareSearch();
 
     scanPositions_.clear();
     for (int32_t y = firstRow; y <= lastRow; ++y)
         for (int32_t x = R.searchArea.X1 + y % 2; x < endX; ++x) scanPositions_.push_back(PositionIndex(x, y));
-    EvaluateProgressiveAll(scanPositions_, RingStage::First, search_->firstStageOutcome);
+    RingSimilarity* outcomes = search_->firstStageOutcome;
+    EvaluateProgressiveAll(scanPositions_, RingStage::First, outcomes, 0, 0);
 
-    auto takePosition = [&](int32_t x, int32_t y) {
-        const RingSimilarity& sim = search_->firstStageOutcome[PositionIndex(x, y)];
-        CommitCaches(x, y, sim.lastSet, RingStage::First);
-        if (sim.belowAtSetZero) {
-            rasters_->skipMarks(x, y) = kSkipMark;
-            return;
-        }
-        if (sim.w < R.thresholds[0]) return;
-        const int32_t sc = ScoreOf(sim.w);
-        if (!top.Admits(sc)) return;
-        top.Insert(sc, candidateCount_ + 1);
-        search_->candidates[0][candidateCount_] = x;
-        search_->candidates[1][candidateCount_] = y;
-        search_->candidates[2][candidateCount_] = sc;
-        for (int f = 3; f < kCandFields; ++f) search_->candidates[f][candidateCount_] = 0;
-        ++candidateCount_;
-    };
-
+    walkedPositions_.clear();
+    goingOnPositions_.clear();
     for (int32_t y = firstRow; y <= lastRow; ++y) {
         LetMessagesThrough();
         int32_t x = R.searchArea.X1 + y % 2;  // odd rows start one column later
         while (x < endX) {
-            takePosition(x, y);
+            const int32_t p = PositionIndex(x, y);
+            walkedPositions_.push_back(p);
+            if (outcomes[p].belowAtSetZero) rasters_->skipMarks(x, y) = kSkipMark;
+            else if (sizeClass_ > 0) goingOnPositions_.push_back(p);
             ++x;
             if (RejectedAt(x, y - 1) && RejectedAt(x - 1, y)) ++x;
         }
+    }
+    EvaluateProgressiveAll(goingOnPositions_, RingStage::First, outcomes, 1, sizeClass_);
+    ParallelFor(static_cast<int32_t>(walkedPositions_.size()), Threads(), kCommitsPerChunk, [&](int32_t i) {
+        const int32_t p = walkedPositions_[i];
+        CommitCaches(p % kWorkWidth, p / kWorkWidth, outcomes[p].lastSet, RingStage::First);
+    });
+
+    RankedList top(search_->topScores, search_->topCandidates, kTopListSize);
+    for (const int32_t p : walkedPositions_) {
+        const RingSimilarity& sim = outcomes[p];
+        if (sim.belowAtSetZero || sim.w < R.thresholds[0]) continue;
+        const int32_t sc = ScoreOf(sim.w);
+        if (!top.Admits(sc)) continue;
+        top.Insert(sc, candidateCount_ + 1);
+        search_->candidates[0][candidateCount_] = p % kWorkWidth;
+        search_->candidates[1][candidateCount_] = p / kWorkWidth;
+        search_->candidates[2][candidateCount_] = sc;
+        for (int f = 3; f < kCandFields; ++f) search_->candidates[f][candidateCount_] = 0;
+        ++candidateCount_;
     }
     topCount_ = top.Count();
 }
@@ -152,13 +160,19 @@ void InspectionEngine::EvaluateAnnulusPositions() {
             const Point q = AnnulusWindow(a, b, f, s);
             if (!InsideSearch(R.searchArea, s, q)) continue;
             const int32_t p = PositionIndex(q.X, q.Y);
-            if (search_->secondStageReady[p] || rasters_->matchMemo(q.X, q.Y) != 0) continue;
-            search_->secondStageReady[p] = 1;  // its outcome is in place before anyone reads it
-            annulusPositions_.push_back(p);
+            if (rasters_->matchMemo(q.X, q.Y) == 0) search_->secondStageReady[p] = 1;
         }
     }
-    std::sort(annulusPositions_.begin(), annulusPositions_.end());
-    EvaluateProgressiveAll(annulusPositions_, RingStage::Second, search_->secondStageOutcome);
+    for (int32_t p = 0; p < kWorkWidth * kWorkHeight; ++p)
+        if (search_->secondStageReady[p]) annulusPositions_.push_back(p);
+    RingSimilarity* outcomes = search_->secondStageOutcome;
+    EvaluateProgressiveAll(annulusPositions_, RingStage::Second, outcomes, 0, sizeClass_);
+    // The walk over the annuli meets each of these positions, and records its caches, the first
+    // time it has no outcome yet; the caches of a position depend on nothing else.
+    ParallelFor(static_cast<int32_t>(annulusPositions_.size()), Threads(), kCommitsPerChunk, [&](int32_t i) {
+        const int32_t p = annulusPositions_[i];
+        CommitCaches(p % kWorkWidth, p / kWorkWidth, outcomes[p].lastSet, RingStage::Second);
+    });
 }
 
 void InspectionEngine::RunSecondStage() {

@@ -1,5 +1,6 @@
 // Verification correlation of a candidate and the geometry of its outline.
 #include <cmath>
+#include <vector>
 
 #include "imaging/CheckedRange.h"
 #include "imaging/InspectionEngine.h"
@@ -32,7 +33,7 @@ struct Turn {
 };
 
 // Bilinear sample of rasters_->gray at (u, v); 0 outside the admissible area.
-long double GraySample(const Raster& gray, long double u, long double v) {
+[[gnu::always_inline]] inline long double GraySample(const Raster& gray, long double u, long double v) {
     // Trunc(u) lies in 1..318 exactly when u lies in [1, 319); tested before the conversion,
     // which a point far off the raster would overflow.
     if (!(u >= kSampleFirst && u < kSampleLastX + 1 && v >= kSampleFirst && v < kSampleLastY + 1))
@@ -46,6 +47,61 @@ long double GraySample(const Raster& gray, long double u, long double v) {
     return (1 - fu) * left + fu * right;
 }
 
+struct CorrelationSums {
+    int32_t n = 0;
+    double sumTI = 0;
+    double sumI = 0;
+    double sumII = 0;
+};
+
+// The sums over the rectangle, row by row, in extended precision rounded to double at each step.
+// The turn's products of a column and of a row are the same for every sample that shares them,
+// so each is worked out once.
+[[gnu::always_inline]] inline CorrelationSums SumRectangle(const Raster& gray, const int32_t* templatePixels,
+                                                           const Turn& turn, int32_t X1, int32_t Y1, int32_t X2,
+                                                           int32_t Y2) {
+    CorrelationSums s;
+    const int64_t width = int64_t{X2} - X1 + 1;  // at most kPositionCount samples in all
+    std::vector<long double> columnX(static_cast<size_t>(width));
+    std::vector<long double> columnY(static_cast<size_t>(width));
+    for (int64_t i = 0; i < width; ++i) {
+        const long double x = X1 + i;
+        columnX[i] = turn.cosT * (x - turn.cx);
+        columnY[i] = -turn.sinT * (x - turn.cx);
+    }
+    // 64-bit counters: a rectangle may end at the largest 32-bit value.
+    for (int64_t Y = Y1; Y <= Y2; ++Y) {
+        const long double y = Y;
+        const long double rowX = turn.sinT * (y - turn.cy);
+        const long double rowY = turn.cosT * (y - turn.cy);
+        for (int64_t i = 0; i < width; ++i) {
+            const long double I = GraySample(gray, columnX[i] + rowX + turn.cx, columnY[i] + rowY + turn.cy);
+            s.sumTI = s.sumTI + templatePixels[s.n] * I;
+            s.sumI = s.sumI + I;
+            s.sumII = s.sumII + I * I;
+            ++s.n;
+        }
+    }
+    return s;
+}
+
+// With SSE3 the truncations of the sample coordinates take one instruction (FISTTP) instead of
+// a switch of the rounding mode and back; the integers are the same.
+[[gnu::target("sse3")]] CorrelationSums SumRectangleSse3(const Raster& gray, const int32_t* templatePixels,
+                                                         const Turn& turn, int32_t X1, int32_t Y1, int32_t X2,
+                                                         int32_t Y2) {
+    return SumRectangle(gray, templatePixels, turn, X1, Y1, X2, Y2);
+}
+CorrelationSums SumRectanglePlain(const Raster& gray, const int32_t* templatePixels, const Turn& turn, int32_t X1,
+                                  int32_t Y1, int32_t X2, int32_t Y2) {
+    return SumRectangle(gray, templatePixels, turn, X1, Y1, X2, Y2);
+}
+
+bool HasSse3() {
+    static const bool sse3 = __builtin_cpu_supports("sse3");
+    return sse3;
+}
+
 }  // namespace
 
 double InspectionEngine::Correlation(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t cx,
@@ -57,22 +113,10 @@ double InspectionEngine::Correlation(int32_t X1, int32_t Y1, int32_t X2, int32_t
     if (samples > kPositionCount) return 0;
 
     const Turn turn(theta, cx, cy);
-    int32_t n = 0;
-    double sumTI = 0;
-    double sumI = 0;
-    double sumII = 0;
-    // 64-bit counters: a rectangle may end at the largest 32-bit value.
-    for (int64_t Y = Y1; Y <= Y2; ++Y) {
-        for (int64_t X = X1; X <= X2; ++X) {
-            const long double I = GraySample(rasters_->gray, turn.X(X, Y), turn.Y(X, Y));
-            sumTI = sumTI + slot.templatePixels[n] * I;
-            sumI = sumI + I;
-            sumII = sumII + I * I;
-            ++n;
-        }
-    }
-    const long double num = static_cast<long double>(n) * sumTI - static_cast<long double>(sumI) * slot.templateSum;
-    const long double den = static_cast<long double>(n) * sumII - static_cast<long double>(sumI) * sumI;
+    const CorrelationSums s = HasSse3() ? SumRectangleSse3(rasters_->gray, slot.templatePixels.data(), turn, X1, Y1, X2, Y2)
+                                        : SumRectanglePlain(rasters_->gray, slot.templatePixels.data(), turn, X1, Y1, X2, Y2);
+    const long double num = static_cast<long double>(s.n) * s.sumTI - static_cast<long double>(s.sumI) * slot.templateSum;
+    const long double den = static_cast<long double>(s.n) * s.sumII - static_cast<long double>(s.sumI) * s.sumI;
     if (den <= 0 || slot.templateSpread == 0) return 0;
     return static_cast<double>(num / (std::sqrt(den) * slot.templateSpread));
 }
