@@ -2,6 +2,7 @@
 // Polar lookup tables, ring and annulus point sets, and the size-class tables.
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 namespace kensa {
@@ -47,6 +48,15 @@ inline uint32_t PolarEntry(int gx, int gy) {
         entry.store(value, std::memory_order_relaxed);
     }
     return value;
+}
+// The rounded length of (gx, gy), as the table holds it, worked out without the table: the
+// whole part s of the root, plus one when the root is at least s + 1/2, that is when
+// gx² + gy² > s² + s (both sides whole numbers). Doubles take the root of numbers this small
+// exactly enough for its whole part.
+inline int32_t RoundedLength(int gx, int gy) {
+    const int32_t squared = gx * gx + gy * gy;
+    const int32_t s = static_cast<int32_t>(std::sqrt(static_cast<double>(squared)));
+    return s + (squared > s * s + s ? 1 : 0);
 }
 inline int32_t AngleOf(int gx, int gy) { return static_cast<int32_t>(PolarEntry(gx, gy) & kPolarAngleMask); }
 inline int32_t DistOf(int gx, int gy) {

@@ -167,7 +167,7 @@ void InspectionEngine::ComputeGradient(Point ps1, Point ps2, int32_t threshold) 
         for (int y = ps1.Y; y <= ps2.Y; ++y) {
             int32_t gx = ClampToTables(SobelX(rasters_->smoothed, x, y));
             int32_t gy = ClampToTables(SobelY(rasters_->smoothed, x, y));
-            if (DistOf(gx, gy) < threshold) {
+            if (threshold > 0 && RoundedLength(gx, gy) < threshold) {
                 gx = 0;
                 gy = 0;
             }

@@ -50,6 +50,12 @@ TEST_F(PolarTablesTest, DistanceTableGivesRoundedLength) {
     }
 }
 
+TEST_F(PolarTablesTest, RoundedLengthEqualsTheTablesLengthEverywhere) {
+    for (int gx = -kGradientLimit; gx <= kGradientLimit; ++gx)
+        for (int gy = -kGradientLimit; gy <= kGradientLimit; ++gy)
+            ASSERT_EQ(RoundedLength(gx, gy), DistOf(gx, gy)) << "gx " << gx << ", gy " << gy;
+}
+
 // FNV-1a over the little-endian bytes of every entry, taken in storage order: [gx][gy].
 template <typename Entry>
 uint64_t TableChecksum(Entry entry) {
