@@ -200,15 +200,28 @@ bool InspectionEngine::VerifyCandidates() {
     std::array<Point, kBestListSize> centres;
     std::array<BoundRect, kBestListSize> rects;
     std::array<double, kBestListSize> correlations{};
+    // Candidates with the same centre and turn have the same correlation: it is worked out for
+    // the first of them only.
+    std::array<int32_t, kBestListSize> sameAs{};
+    std::array<int32_t, kBestListSize> distinct{};
+    int32_t distinctCount = 0;
     for (int32_t j = 0; j < bestCount_; ++j) {
         centres[j] = VerificationCentre(CandidatePairOf(*search_, search_->bestCandidates[j] - 1, h));
         rects[j] = VerificationRect(centres[j], R.inspectionFrame.W, R.inspectionFrame.H);
+        const int32_t turn = search_->candidates[6][search_->bestCandidates[j] - 1];
+        sameAs[j] = j;
+        for (int32_t i = 0; i < j && sameAs[j] == j; ++i)
+            if (sameAs[i] == i && centres[i] == centres[j] && search_->candidates[6][search_->bestCandidates[i] - 1] == turn)
+                sameAs[j] = i;
+        if (sameAs[j] == j) distinct[distinctCount++] = j;
     }
-    ParallelFor(bestCount_, Threads(), 1, [&](int32_t j) {
+    ParallelFor(distinctCount, Threads(), 1, [&](int32_t i) {
+        const int32_t j = distinct[i];
         const BoundRect& rect = rects[j];
         correlations[j] = Correlation(rect.X1, rect.Y1, rect.X2, rect.Y2, centres[j].X, centres[j].Y,
                                          RotationOf(search_->bestCandidates[j] - 1));
     });
+    for (int32_t j = 0; j < bestCount_; ++j) correlations[j] = correlations[sameAs[j]];
 
     int32_t best = 0;
     int32_t bestSum = 0;
