@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ImagingTestSupport.h"
+#include "imaging/ZeroedAllocation.h"
 
 namespace kensa {
 namespace {
@@ -12,6 +13,21 @@ bool AllZero(const Raster& a) {
 }
 
 // ---- Work buffers ------------------------------------------------------------------------
+
+// A buffer larger than one 2 MiB page, to cross the boundaries of the pages it may get.
+struct LargeBuffer {
+    int32_t cells[3 << 20];
+};
+
+TEST(ZeroedBuffers, StartZeroedWhateverWasReleasedBefore) {
+    for (int round = 0; round < 2; ++round) {
+        ZeroedBuffer<LargeBuffer> buffer = AllocateZeroed<LargeBuffer>();
+        int32_t* cells = buffer->cells;
+        const size_t count = std::size(buffer->cells);
+        EXPECT_TRUE(std::all_of(cells, cells + count, [](int32_t c) { return c == 0; })) << "round " << round;
+        std::fill(cells, cells + count, -1);  // a released buffer leaves nothing behind
+    }
+}
 
 TEST(WorkBufferLayout, ColumnsAreContiguousAndPositionsRowMajor) {
     Raster& a = test::Engine().Rasters().gray;

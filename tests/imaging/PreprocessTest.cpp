@@ -217,6 +217,25 @@ TEST_F(PreprocessTest, SmallNoiseDivisorKeepsGradientsInsideTheTables) {
     EXPECT_EQ(test::Engine().Rasters().gradientX(160, 120), kGradientLimit);
 }
 
+// Smoothing a raster into itself reads, for each cell, the cells already smoothed: row by row,
+// left to right, as a plain loop over the raster does.
+TEST_F(PreprocessTest, SmoothingInPlaceReadsTheCellsAlreadySmoothed) {
+    Raster& raster = test::Engine().Rasters().gradientX;
+    FillRaster(raster, 0);
+    for (int x = 40; x < 60; ++x)
+        for (int y = 40; y < 60; ++y) raster(x, y) = (x * 37 + y * 11) % 200;
+    auto expected = std::make_unique<Raster>(raster);
+    for (int y = 44; y <= 56; ++y)
+        for (int x = 44; x <= 56; ++x) {
+            int32_t sum = 0;
+            for (int i = -1; i <= 1; ++i)
+                for (int j = -1; j <= 1; ++j) sum += (*expected)(x + i, y + j);
+            (*expected)(x, y) = sum / 9;
+        }
+    engine.Smooth3x3({45, 45}, {55, 55}, &raster, &raster);
+    EXPECT_EQ(std::memcmp(raster.v, expected->v, sizeof raster.v), 0);
+}
+
 TEST_F(PreprocessTest, EmptyRegionChangesNothing) {
     constexpr int32_t kEarlier = 5;
     FillRaster(test::Engine().Rasters().gradientX, 1);
