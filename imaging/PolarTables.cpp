@@ -9,6 +9,7 @@
 
 #include "bitmap/Errors.h"
 #include "imaging/EngineUnits.h"
+#include "imaging/ProcessorFeatures.h"
 
 namespace kensa {
 
@@ -216,13 +217,8 @@ private:
 // dependency on them, several times slower, until something clears them; one VZEROUPPER does,
 // on processors that have AVX.
 #if defined(__x86_64__) || defined(__i386__)
-bool HasAvx() {
-    static const bool avx = __builtin_cpu_supports("avx");
-    return avx;
-}
 __attribute__((target("avx"))) void ClearUpperVectorHalves() { __builtin_ia32_vzeroupper(); }
 #else
-bool HasAvx() { return false; }
 void ClearUpperVectorHalves() {}
 #endif
 
@@ -233,7 +229,7 @@ static_assert(kLongestLength <= static_cast<int32_t>(kPolarLengthMask), "a lengt
 }  // namespace
 
 uint32_t ComputePolarEntry(int gx, int gy) {
-    if (HasAvx()) ClearUpperVectorHalves();
+    if (Processor().avx) ClearUpperVectorHalves();
     const int32_t squared = gx * gx + gy * gy;
     const int32_t angle = ToAngleUnits(DirectionOf(gx, gy));
     const int32_t length = RoundHalfUp(std::sqrt(static_cast<long double>(squared)));

@@ -1,20 +1,12 @@
 #include "imaging/RingKernels.h"
 
 #include "imaging/PolarTables.h"
+#include "imaging/ProcessorFeatures.h"
 #include "imaging/SearchGeometry.h"
 
 namespace kensa {
 
 namespace {
-
-bool HasAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
-bool HasAvx512() {
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    return avx512;
-}
 
 // Ring by ring, the votes are worked out first and added afterwards. Point by point, the lanes
 // take the same ring point in each window, so they read neighbouring pixels and vote into
@@ -107,17 +99,17 @@ RingSetSums SumCellProductsInDoublePlain(const int32_t* cells, const double* fir
 
 void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, RunCells& cells,
              RunVotes& votes) {
-    if (HasAvx2()) VoteRunAvx2(window, points, ringStart, FullTurn, cells, votes);
+    if (Processor().avx2) VoteRunAvx2(window, points, ringStart, FullTurn, cells, votes);
     else VoteRunPlain(window, points, ringStart, FullTurn, cells, votes);
 }
 
 RingSetSums SumCellProducts(const int32_t* cells, const int32_t* first, const int32_t* second) {
-    return HasAvx2() ? SumCellProductsAvx2(cells, first, second) : SumCellProductsPlain(cells, first, second);
+    return Processor().avx2 ? SumCellProductsAvx2(cells, first, second) : SumCellProductsPlain(cells, first, second);
 }
 
 RingSetSums SumCellProductsInDouble(const int32_t* cells, const double* first, const double* second) {
-    if (HasAvx512()) return SumCellProductsInDoubleAvx512(cells, first, second);
-    return HasAvx2() ? SumCellProductsInDoubleAvx2(cells, first, second)
+    if (Processor().avx512f) return SumCellProductsInDoubleAvx512(cells, first, second);
+    return Processor().avx2 ? SumCellProductsInDoubleAvx2(cells, first, second)
                      : SumCellProductsInDoublePlain(cells, first, second);
 }
 

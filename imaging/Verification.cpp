@@ -5,6 +5,7 @@
 #include "imaging/CheckedRange.h"
 #include "imaging/InspectionEngine.h"
 #include "imaging/PolarTables.h"
+#include "imaging/ProcessorFeatures.h"
 #include "imaging/SearchGeometry.h"
 
 namespace kensa {
@@ -96,10 +97,11 @@ CorrelationSums SumRectanglePlain(const Raster& gray, const int32_t* templatePix
                                   int32_t Y1, int32_t X2, int32_t Y2) {
     return SumRectangle(gray, templatePixels, turn, X1, Y1, X2, Y2);
 }
-
-bool HasSse3() {
-    static const bool sse3 = __builtin_cpu_supports("sse3");
-    return sse3;
+// The form for the processor the program runs on.
+CorrelationSums SumRectangleHere(const Raster& gray, const int32_t* templatePixels, const Turn& turn, int32_t X1,
+                                 int32_t Y1, int32_t X2, int32_t Y2) {
+    if (Processor().sse3) return SumRectangleSse3(gray, templatePixels, turn, X1, Y1, X2, Y2);
+    return SumRectanglePlain(gray, templatePixels, turn, X1, Y1, X2, Y2);
 }
 
 }  // namespace
@@ -113,8 +115,7 @@ double InspectionEngine::Correlation(int32_t X1, int32_t Y1, int32_t X2, int32_t
     if (samples > kPositionCount) return 0;
 
     const Turn turn(theta, cx, cy);
-    const CorrelationSums s = HasSse3() ? SumRectangleSse3(rasters_->gray, slot.templatePixels.data(), turn, X1, Y1, X2, Y2)
-                                        : SumRectanglePlain(rasters_->gray, slot.templatePixels.data(), turn, X1, Y1, X2, Y2);
+    const CorrelationSums s = SumRectangleHere(rasters_->gray, slot.templatePixels.data(), turn, X1, Y1, X2, Y2);
     const long double num = static_cast<long double>(s.n) * s.sumTI - static_cast<long double>(s.sumI) * slot.templateSum;
     const long double den = static_cast<long double>(s.n) * s.sumII - static_cast<long double>(s.sumI) * s.sumI;
     if (den <= 0 || slot.templateSpread == 0) return 0;

@@ -7,7 +7,7 @@ set -euo pipefail
 library=$1
 allowed='^kensa::(PolarTbl|FullTurn|RingPt(X|Y|R|Ang)|RingSetEnd|AnnPt(X|Y|Ang)|AnnSetEnd)$'
 allowed+='|^kensa::(PreparePolarTables|BuildPointSets)\(\)::(prepared|built)$'
-allowed+='|^(guard variable for )?kensa::\(anonymous namespace\)::Has(Sse3|Avx|Avx2|Avx512)\(\)::(sse3|avx|avx2|avx512)$'
+allowed+='|^(guard variable for )?kensa::Processor\(\)::features$'
 # The compiler's pointer to the exception personality routine.
 allowed+='|DW\.ref\.__gxx_personality_v0$'
 # What AddressSanitizer adds beside each global.

@@ -1,0 +1,15 @@
+#include "imaging/ProcessorFeatures.h"
+
+namespace kensa {
+
+const ProcessorFeatures& Processor() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const ProcessorFeatures features{__builtin_cpu_supports("sse3"), __builtin_cpu_supports("avx"),
+                                            __builtin_cpu_supports("avx2"), __builtin_cpu_supports("avx512f")};
+#else
+    static const ProcessorFeatures features{};
+#endif
+    return features;
+}
+
+}  // namespace kensa

@@ -1,0 +1,16 @@
+#pragma once
+// The vector instruction sets of the processor the program runs on, asked once. Code compiled
+// for a wider set is only called when the processor has it; every form gives the same numbers.
+
+namespace kensa {
+
+struct ProcessorFeatures {
+    bool sse3;
+    bool avx;
+    bool avx2;
+    bool avx512f;
+};
+
+const ProcessorFeatures& Processor();
+
+}  // namespace kensa
