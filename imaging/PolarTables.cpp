@@ -134,7 +134,6 @@ private:
 
     // ---- Ring sets ---------------------------------------------------------------------------
 
-    int FirstRingOf(int k) { return k == 0 ? 0 : RingLast[k - 1] + 1; }
 
     // The raster is clear and the rings are drawn outermost first, so nothing lies inside a ring
     // when it is drawn; a pixel shared with an inner ring takes the inner ring's radius.
@@ -223,16 +222,14 @@ void ClearUpperVectorHalves() {}
 #endif
 
 static_assert(kFullTurnUnits <= static_cast<int32_t>(kPolarAngleMask), "an angle must fit its bits");
-constexpr int32_t kLongestLength = 1442;  // the length of (1020, 1020)
-static_assert(kLongestLength <= static_cast<int32_t>(kPolarLengthMask), "a length must fit its bits");
+static_assert(kLongestGradientLength <= static_cast<int32_t>(kPolarLengthMask), "a length must fit its bits");
 
 }  // namespace
 
 uint32_t ComputePolarEntry(int gx, int gy) {
     if (Processor().avx) ClearUpperVectorHalves();
-    const int32_t squared = gx * gx + gy * gy;
     const int32_t angle = ToAngleUnits(DirectionOf(gx, gy));
-    const int32_t length = RoundHalfUp(std::sqrt(static_cast<long double>(squared)));
+    const int32_t length = RoundedLength(gx, gy);
     return kPolarKnownBit | static_cast<uint32_t>(length) << kPolarAngleBits | static_cast<uint32_t>(angle);
 }
 

@@ -13,6 +13,9 @@ constexpr std::array<int32_t, 5> RingLast{4, 9, 14, 19, 24};
 constexpr std::array<int32_t, 25> RingRadius{2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26,
                                              28, 30, 32, 34, 36, 38, 40, 42, 44, 46, 48, 50};
 
+// The first ring of ring set k (its rings run from there to RingLast[k]).
+inline constexpr int FirstRingOf(int k) { return k == 0 ? 0 : RingLast[k - 1] + 1; }
+
 // Shift from the 101 x 101 ring stencil to a window of class s.
 inline constexpr int32_t WindowShift(int s) { return 50 - TmpHalf[s]; }
 // Shift used with the annulus sets for class s.
@@ -20,6 +23,12 @@ inline constexpr int32_t AnnulusShift(int s) { return 100 - 2 * TmpHalf[s]; }
 
 constexpr int32_t kGradientLimit = 1020;
 constexpr int kPolarSide = 2 * kGradientLimit + 1;  // 2041
+constexpr int32_t kLongestGradientLength = 1442;  // the length of (1020, 1020)
+
+// A gradient the polar table holds: both components within ±kGradientLimit.
+inline bool InsideGradientLimits(int gx, int gy) {
+    return gx >= -kGradientLimit && gx <= kGradientLimit && gy >= -kGradientLimit && gy <= kGradientLimit;
+}
 
 extern int32_t FullTurn;
 
@@ -49,10 +58,9 @@ inline uint32_t PolarEntry(int gx, int gy) {
     }
     return value;
 }
-// The rounded length of (gx, gy), as the table holds it, worked out without the table: the
-// whole part s of the root, plus one when the root is at least s + 1/2, that is when
-// gx² + gy² > s² + s (both sides whole numbers). Doubles take the root of numbers this small
-// exactly enough for its whole part.
+// The length of (gx, gy) rounded half up, as the table holds it: the whole part s of the root,
+// plus one when the root is at least s + 1/2, that is when gx² + gy² > s² + s (both sides whole
+// numbers). Doubles take the root of numbers this small exactly enough for its whole part.
 inline int32_t RoundedLength(int gx, int gy) {
     const int32_t squared = gx * gx + gy * gy;
     const int32_t s = static_cast<int32_t>(std::sqrt(static_cast<double>(squared)));

@@ -16,12 +16,6 @@ constexpr int kDotBitBase = 8;
 constexpr int32_t kMemoRejected = 1;    // rasters_->matchMemo: evaluated and rejected
 constexpr int32_t kPositionsPerChunk = 256;
 
-bool InsideTables(int32_t gx, int32_t gy) {
-    return gx >= -kGradientLimit && gx <= kGradientLimit && gy >= -kGradientLimit && gy <= kGradientLimit;
-}
-
-int FirstRingOf(int k) { return k == 0 ? 0 : RingLast[k - 1] + 1; }
-
 // Sum over the 36 bins (outer) and the radii of ring set k (inner) of h[bin][r] squared.
 int64_t SetEnergy(const VoteHistogram& h, int k) {
     int64_t sum = 0;
@@ -53,7 +47,7 @@ int64_t InspectionEngine::CastRingVotes(int32_t x, int32_t y, int32_t k, VoteHis
         if (!InsideRaster(px, py)) continue;
         const int32_t gx = rasters_->gradientX(px, py);
         const int32_t gy = rasters_->gradientY(px, py);
-        if (!InsideTables(gx, gy)) continue;  // never from the gradient step; guards the tables
+        if (!InsideGradientLimits(gx, gy)) continue;  // never from the gradient step; guards the tables
         int32_t m = AngleOf(gx, gy) - RingPtAng[e];
         if (m < 0) m += FullTurn;
         hist[DirectionBin(m)][RingPtR[e]] += DistOf(gx, gy);

@@ -21,18 +21,11 @@ constexpr int32_t kPiecesPerChunk = 16;
 constexpr size_t kMinRunWanted = 4;
 // Doubles hold every whole number below 2^53 exactly.
 constexpr uint64_t kExactInDouble = uint64_t{1} << 53;
-constexpr uint64_t kLongestGradient = 1442;  // the largest length in the distance table
-
-bool InsideTables(int32_t gx, int32_t gy) {
-    return gx >= -kGradientLimit && gx <= kGradientLimit && gy >= -kGradientLimit && gy <= kGradientLimit;
-}
 
 uint32_t PolarOf(int32_t gx, int32_t gy) {
-    if (!InsideTables(gx, gy)) return 0;
+    if (!InsideGradientLimits(gx, gy)) return 0;
     return PolarEntry(gx, gy) & ~kPolarKnownBit;
 }
-
-int FirstRingOf(int k) { return k == 0 ? 0 : RingLast[k - 1] + 1; }
 
 // Relative direction m - a brought into 0..FullTurn - 1 without a branch.
 inline uint32_t WrappedDirection(int32_t direction, int32_t angle) {
@@ -92,7 +85,7 @@ void RingSums::Prepare(int32_t sizeClass, const InspectionSlot& slot) {
                 largestTemplate = std::max<uint64_t>(largestTemplate, static_cast<uint64_t>(t < 0 ? -t : t));
                 templateDoubles_[d][k][c] = static_cast<double>(t);
             }
-    const uint64_t largestCell = mostPoints * kLongestGradient;
+    const uint64_t largestCell = mostPoints * uint64_t{kLongestGradientLength};
     const unsigned __int128 largestSum = static_cast<unsigned __int128>(kSetCells) * largestCell *
                                          std::max(largestCell, largestTemplate);
     exactInDouble_ = largestSum < kExactInDouble;

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "ImagingTestSupport.h"
+#include "imaging/EngineUnits.h"
 
 namespace kensa {
 namespace {
@@ -50,10 +51,14 @@ TEST_F(PolarTablesTest, DistanceTableGivesRoundedLength) {
     }
 }
 
-TEST_F(PolarTablesTest, RoundedLengthEqualsTheTablesLengthEverywhere) {
+// The integer form of the rounded length against the root in extended precision rounded half up,
+// for every gradient the table holds.
+TEST_F(PolarTablesTest, RoundedLengthIsTheExtendedRootRoundedHalfUp) {
     for (int gx = -kGradientLimit; gx <= kGradientLimit; ++gx)
-        for (int gy = -kGradientLimit; gy <= kGradientLimit; ++gy)
-            ASSERT_EQ(RoundedLength(gx, gy), DistOf(gx, gy)) << "gx " << gx << ", gy " << gy;
+        for (int gy = -kGradientLimit; gy <= kGradientLimit; ++gy) {
+            const long double root = std::sqrt(static_cast<long double>(gx * gx + gy * gy));
+            ASSERT_EQ(RoundedLength(gx, gy), RoundHalfUp(root)) << "gx " << gx << ", gy " << gy;
+        }
 }
 
 // FNV-1a over the little-endian bytes of every entry, taken in storage order: [gx][gy].
