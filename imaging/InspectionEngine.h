@@ -126,6 +126,9 @@ protected:
     // stage, dotCache) what an evaluation that reached lastSet computed.
     RingSimilarity EvaluateProgressive(int32_t x, int32_t y, RingStage stage) const;
     void CommitCaches(int32_t x, int32_t y, int32_t lastSet, RingStage stage);
+    // CommitCaches for every position of `positions` (distinct), as far as outcomes[p] reached,
+    // on all threads: the caches of a position depend on nothing else.
+    void CommitCachesOf(const std::vector<int32_t>& positions, const RingSimilarity* outcomes, RingStage stage);
     RingSimilarity ProgressiveSimilarity(int32_t x, int32_t y, RingStage stage);
     // EvaluateProgressive for every position of `positions` (increasing), ring set by ring set
     // on all threads, into outcomes[p]: from ring set firstSet, where the positions stand after

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int32_t kSkipMark = 1;
 constexpr int kCandFields = 8;
-constexpr int32_t kCommitsPerChunk = 1024;
 
 bool IsArrangement(int32_t squareArrangement) { return squareArrangement == 0 || squareArrangement == 1; }
 
@@ -125,10 +124,7 @@ void InspectionEngine::RunFirstStage() {
         }
     }
     EvaluateProgressiveAll(goingOnPositions_, RingStage::First, outcomes, 1, sizeClass_);
-    ParallelFor(static_cast<int32_t>(walkedPositions_.size()), Threads(), kCommitsPerChunk, [&](int32_t i) {
-        const int32_t p = walkedPositions_[i];
-        CommitCaches(p % kWorkWidth, p / kWorkWidth, outcomes[p].lastSet, RingStage::First);
-    });
+    CommitCachesOf(walkedPositions_, outcomes, RingStage::First);
 
     RankedList top(search_->topScores, search_->topCandidates, kTopListSize);
     for (const int32_t p : walkedPositions_) {
@@ -167,12 +163,9 @@ void InspectionEngine::EvaluateAnnulusPositions() {
         if (search_->secondStageReady[p]) annulusPositions_.push_back(p);
     RingSimilarity* outcomes = search_->secondStageOutcome;
     EvaluateProgressiveAll(annulusPositions_, RingStage::Second, outcomes, 0, sizeClass_);
-    // The walk over the annuli meets each of these positions, and records its caches, the first
-    // time it has no outcome yet; the caches of a position depend on nothing else.
-    ParallelFor(static_cast<int32_t>(annulusPositions_.size()), Threads(), kCommitsPerChunk, [&](int32_t i) {
-        const int32_t p = annulusPositions_[i];
-        CommitCaches(p % kWorkWidth, p / kWorkWidth, outcomes[p].lastSet, RingStage::Second);
-    });
+    // The walk over the annuli meets each of these positions, and would record its caches, the
+    // first time it has no outcome yet.
+    CommitCachesOf(annulusPositions_, outcomes, RingStage::Second);
 }
 
 void InspectionEngine::RunSecondStage() {
