@@ -3,8 +3,6 @@
 #include <future>
 
 #include "bitmap/Errors.h"
-#include "imaging/PolarTables.h"
-#include "platform/HugePages.h"
 
 namespace kensa::cli {
 
@@ -31,7 +29,6 @@ Session::Session(const SessionOptions& options) {
         QtPictureReader().ReadPicture(options.reference, picture);
         return picture;
     });
-    AdviseHugePages(PolarTbl, sizeof PolarTbl);
     inspector_.emplace();
     Bitmap24 picture = reading.get();
     CheckWindowInside(options.window, picture);

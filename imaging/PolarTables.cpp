@@ -10,6 +10,7 @@
 #include "bitmap/Errors.h"
 #include "imaging/EngineUnits.h"
 #include "imaging/ProcessorFeatures.h"
+#include "imaging/ZeroedAllocation.h"
 
 namespace kensa {
 
@@ -234,10 +235,13 @@ uint32_t ComputePolarEntry(int gx, int gy) {
 }
 
 // The table itself is shared by every engine and needs no filling: its entries are worked out
-// as they are first read.
+// as they are first read. A picture's gradients reach it all over, so it is given huge pages.
 void PreparePolarTables() {
     static std::once_flag prepared;
-    std::call_once(prepared, [] { FullTurn = kFullTurnUnits; });
+    std::call_once(prepared, [] {
+        FullTurn = kFullTurnUnits;
+        AdviseHugePages(PolarTbl, sizeof PolarTbl);
+    });
 }
 
 void BuildPointSets() {

@@ -87,8 +87,8 @@ extern int32_t AnnPtY[kAnnPtCapacity];
 extern int32_t AnnPtAng[2][kAnnPtCapacity];
 extern int32_t AnnSetEnd[5];
 
-// Sets FullTurn; the polar table fills itself as it is read (run once when the main window is
-// created).
+// Sets FullTurn and asks for huge pages for the polar table, which fills itself as it is read
+// (run once when the main window is created).
 void PreparePolarTables();
 // Builds the ring and annulus point sets (run once when the main window is first shown).
 void BuildPointSets();

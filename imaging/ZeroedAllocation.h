@@ -15,6 +15,12 @@ namespace kensa {
 void* AllocateZeroedBytes(std::size_t bytes);
 void ReleaseZeroedBytes(void* memory, std::size_t bytes);
 
+// Asks the system to back the whole 2 MiB pages inside [begin, begin + bytes) with huge pages,
+// so that touching the range for the first time takes one page fault for every 2 MiB instead of
+// one for every 4 KiB. Call it before the range is first touched. Contents and results are
+// unaffected; a system without the hint, or one that declines it, goes on with small pages.
+void AdviseHugePages(void* begin, std::size_t bytes);
+
 template <class T>
 struct ZeroedDeleter {
     void operator()(T* p) const { ReleaseZeroedBytes(p, sizeof(T)); }
