@@ -21,6 +21,7 @@ constexpr int kGraySelectAverage = 2;
 
 // Pixels are independent of one another; the rasters are shared out in bands of lines.
 constexpr int32_t kLinesPerChunk = 16;
+constexpr int32_t kColumnsPerBand = 16;
 
 // Soft values: 0 or less runs the 5 x 5 pass, otherwise that many 3 x 3 passes (at most three).
 constexpr int kSoftTwoPasses = 2;
@@ -74,11 +75,16 @@ void ConvertToGray(const char* operation, Point ps1, Point ps2, Point pd, const 
                    GrayOf grayOf, int32_t threads) {
     if (IsEmptyRegion(ps1, ps2)) return;
     RequireGrayRegion(operation, ps1, ps2, pd, work);
-    ParallelFor(ps2.Y - ps1.Y + 1, threads, kLinesPerChunk, [&](int32_t i) {
-        const int y = ps1.Y + i;
-        const Rgb* row = work.ScanLine(y);
-        for (int x = ps1.X; x <= ps2.X; ++x)
-            gray(pd.X + (x - ps1.X), pd.Y + (y - ps1.Y)) = grayOf(row[x]);
+    // The raster is stored column by column and the bitmap line by line: each thread takes a
+    // band of columns, so that no two threads write into the same cache line of the raster.
+    const int32_t bands = (ps2.X - ps1.X) / kColumnsPerBand + 1;
+    ParallelFor(bands, threads, 1, [&](int32_t band) {
+        const int firstX = ps1.X + band * kColumnsPerBand;
+        const int lastX = std::min(ps2.X, firstX + kColumnsPerBand - 1);
+        for (int y = ps1.Y; y <= ps2.Y; ++y) {
+            const Rgb* row = work.ScanLine(y);
+            for (int x = firstX; x <= lastX; ++x) gray(pd.X + (x - ps1.X), pd.Y + (y - ps1.Y)) = grayOf(row[x]);
+        }
     });
 }
 

@@ -35,6 +35,7 @@ namespace {
         const uint32_t* cellOf = &votes.cell[0][0];
         const int32_t* lengthOf = &votes.length[0][0];
         asm("" : "+r"(cellOf), "+r"(lengthOf) : "m"(votes));  // read back from memory
+#pragma GCC unroll 8
         for (int32_t v = 0; v < count * kWindowRun; ++v) allCells[cellOf[v]] += lengthOf[v];
     }
 }
