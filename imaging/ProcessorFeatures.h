@@ -8,6 +8,7 @@ struct ProcessorFeatures {
     bool sse3;
     bool avx;
     bool avx2;
+    bool fma;
     bool avx512f;
 };
 

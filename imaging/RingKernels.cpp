@@ -67,6 +67,21 @@ namespace {
     return {static_cast<int64_t>(energy), {static_cast<int64_t>(dot0), static_cast<int64_t>(dot1)}};
 }
 
+// The same with fused multiply-adds: each rounds the exact a * b + c once, and as long as that
+// is a whole number below 2^53 the rounding leaves it unchanged, so the sums are the same.
+[[gnu::always_inline]] inline RingSetSums SumCellProductsFusedBody(const int32_t* cells, const double* first,
+                                                                   const double* second) {
+    double energy = 0, dot0 = 0, dot1 = 0;
+#pragma omp simd reduction(+ : energy, dot0, dot1)
+    for (int c = 0; c < kSetCells; ++c) {
+        const double v = cells[c];
+        energy = __builtin_fma(v, v, energy);
+        dot0 = __builtin_fma(v, first[c], dot0);
+        dot1 = __builtin_fma(v, second[c], dot1);
+    }
+    return {static_cast<int64_t>(energy), {static_cast<int64_t>(dot0), static_cast<int64_t>(dot1)}};
+}
+
 [[gnu::target("avx2")]] void VoteRunAvx2(const uint32_t* window, const RingPoint* points, const int32_t* ringStart,
                                          int32_t fullTurn, RunCells& cells, RunVotes& votes) {
     VoteRunBody(window, points, ringStart, fullTurn, cells, votes);
@@ -86,7 +101,11 @@ RingSetSums SumCellProductsPlain(const int32_t* cells, const int32_t* first, con
 
 [[gnu::target("avx512f")]] RingSetSums SumCellProductsInDoubleAvx512(const int32_t* cells, const double* first,
                                                                     const double* second) {
-    return SumCellProductsInDoubleBody(cells, first, second);
+    return SumCellProductsFusedBody(cells, first, second);
+}
+[[gnu::target("avx2,fma")]] RingSetSums SumCellProductsInDoubleAvx2Fma(const int32_t* cells, const double* first,
+                                                                   const double* second) {
+    return SumCellProductsFusedBody(cells, first, second);
 }
 [[gnu::target("avx2")]] RingSetSums SumCellProductsInDoubleAvx2(const int32_t* cells, const double* first,
                                                                 const double* second) {
@@ -110,6 +129,7 @@ RingSetSums SumCellProducts(const int32_t* cells, const int32_t* first, const in
 
 RingSetSums SumCellProductsInDouble(const int32_t* cells, const double* first, const double* second) {
     if (Processor().avx512f) return SumCellProductsInDoubleAvx512(cells, first, second);
+    if (Processor().avx2 && Processor().fma) return SumCellProductsInDoubleAvx2Fma(cells, first, second);
     return Processor().avx2 ? SumCellProductsInDoubleAvx2(cells, first, second)
                      : SumCellProductsInDoublePlain(cells, first, second);
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 
 #include "EngineTestSupport.h"
 #include "imaging/PolarTables.h"
+#include "imaging/RingKernels.h"
 #include "imaging/SearchGeometry.h"
 
 namespace kensa::test {
@@ -36,6 +38,36 @@ TEST(DirectionBinTest, EveryOneMultiplicationFormGivesTheBinOfTheExtendedDivisio
         ASSERT_EQ(DirectionBinInFloat(m), bin) << m;
     }
     EXPECT_EQ(DirectionBin(628318), 35);
+}
+
+// The double-precision sums (with fused multiply-adds where the processor has them) must give
+// the integers of the 64-bit sums as long as no sum can reach 2^53; the cells a ring votes stay
+// far below the bound used here, sqrt(2^53 / 180).
+TEST(RingKernelsTest, DoubleSumsOfProductsEqualTheIntegerSumsBelowTwoToThe53) {
+    constexpr int32_t kLargestCell = 7'073'000;
+    static_assert(int64_t{kLargestCell} * kLargestCell * kSetCells < (int64_t{1} << 53));
+    static_assert(kLargestCell > kMostRingPoints * kLongestGradientLength);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> cell(0, kLargestCell);
+    std::uniform_int_distribution<int32_t> entry(-kLargestCell, kLargestCell);
+    for (int round = 0; round < 200; ++round) {
+        alignas(64) int32_t cells[kSetCells];
+        int32_t first[kSetCells], second[kSetCells];
+        alignas(64) double firstDoubles[kSetCells], secondDoubles[kSetCells];
+        for (int c = 0; c < kSetCells; ++c) {
+            // The first rounds take every cell at its largest, the sums then at their largest.
+            cells[c] = round < 2 ? kLargestCell : cell(random);
+            first[c] = round == 0 ? kLargestCell : entry(random);
+            second[c] = round == 0 ? -kLargestCell : entry(random);
+            firstDoubles[c] = first[c];
+            secondDoubles[c] = second[c];
+        }
+        const RingSetSums exact = SumCellProducts(cells, first, second);
+        const RingSetSums inDouble = SumCellProductsInDouble(cells, firstDoubles, secondDoubles);
+        ASSERT_EQ(inDouble.energy, exact.energy) << round;
+        ASSERT_EQ(inDouble.dot[0], exact.dot[0]) << round;
+        ASSERT_EQ(inDouble.dot[1], exact.dot[1]) << round;
+    }
 }
 
 TEST_F(RingMatch, AUniformWindowCastsNoWeightAndIsRejectedAtTheInnermostSet) {
