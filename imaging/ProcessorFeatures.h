@@ -10,6 +10,7 @@ struct ProcessorFeatures {
     bool avx2;
     bool fma;
     bool avx512f;
+    bool avx512vl;
 };
 
 const ProcessorFeatures& Processor();

@@ -1,5 +1,7 @@
 #include "imaging/RingKernels.h"
 
+#include <immintrin.h>
+
 #include "imaging/PolarTables.h"
 #include "imaging/ProcessorFeatures.h"
 #include "imaging/SearchGeometry.h"
@@ -7,6 +9,10 @@
 namespace kensa {
 
 namespace {
+
+// Packing a point's votes down to the wanted lanes costs about what the additions of two or three
+// lanes save.
+constexpr int kMostLanesWorthLeavingOut = 5;
 
 // Ring by ring, the votes are worked out first and added afterwards. Point by point, the lanes
 // take the same ring point in each window, so they read neighbouring pixels and vote into
@@ -37,6 +43,49 @@ namespace {
         asm("" : "+r"(cellOf), "+r"(lengthOf) : "m"(votes));  // read back from memory
 #pragma GCC unroll 8
         for (int32_t v = 0; v < count * kWindowRun; ++v) allCells[cellOf[v]] += lengthOf[v];
+    }
+}
+
+// VoteRunBody for the wanted windows only: each point's cells and lengths are packed down to
+// the wanted lanes before they are stored, so the additions skip the others. The arithmetic is
+// that of VoteRunBody, operation for operation.
+[[gnu::target("avx2,avx512f,avx512vl")]] void VoteWantedLanesAvx512(const uint32_t* window, const RingPoint* points,
+                                                                 const int32_t* ringStart, int32_t fullTurn,
+                                                                 LaneMask lanes, RunCells& cells, RunVotes& votes) {
+    const __mmask8 wantedLanes = lanes;
+    const int32_t wanted = __builtin_popcount(lanes);
+    const __m256i laneCells = _mm256_setr_epi32(0, kSetCells, 2 * kSetCells, 3 * kSetCells, 4 * kSetCells,
+                                                5 * kSetCells, 6 * kSetCells, 7 * kSetCells);
+    const __m256i directionMask = _mm256_set1_epi32(static_cast<int32_t>(kPolarDirectionMask));
+    const __m256i turn = _mm256_set1_epi32(fullTurn);
+    const __m256 binsPerUnit = _mm256_set1_ps(kBinsPerAngleUnitFloat);
+    int32_t* allCells = &cells[0][0];
+    for (int ring = 0; ring < kRingsPerSet; ++ring) {
+        const __m256i cellBase = _mm256_add_epi32(laneCells, _mm256_set1_epi32(ring * kDirectionBins));
+        const int32_t first = ringStart[ring];
+        const int32_t count = ringStart[ring + 1] - first;
+        // Each store writes all eight lanes; the next one starts where the wanted ones end.
+        uint32_t* cellOut = &votes.cell[0][0];
+        int32_t* lengthOut = &votes.length[0][0];
+        for (int32_t i = 0; i < count; ++i) {
+            const RingPoint& point = points[first + i];
+            const __m256i polar = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + point.offset));
+            const __m256i m = _mm256_sub_epi32(_mm256_and_si256(polar, directionMask), _mm256_set1_epi32(point.angle));
+            const __m256i wrapped = _mm256_add_epi32(m, _mm256_and_si256(turn, _mm256_srai_epi32(m, 31)));
+            const __m256i bin = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(wrapped), binsPerUnit));
+            const __m256i cell = _mm256_add_epi32(bin, cellBase);
+            const __m256i length = _mm256_srli_epi32(polar, kPolarDirectionBits);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cellOut), _mm256_maskz_compress_epi32(wantedLanes, cell));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lengthOut),
+                                _mm256_maskz_compress_epi32(wantedLanes, length));
+            cellOut += wanted;
+            lengthOut += wanted;
+        }
+        const uint32_t* cellOf = &votes.cell[0][0];
+        const int32_t* lengthOf = &votes.length[0][0];
+        asm("" : "+r"(cellOf), "+r"(lengthOf) : "m"(votes));  // read back from memory
+#pragma GCC unroll 8
+        for (int32_t v = 0; v < count * wanted; ++v) allCells[cellOf[v]] += lengthOf[v];
     }
 }
 
@@ -117,9 +166,13 @@ RingSetSums SumCellProductsInDoublePlain(const int32_t* cells, const double* fir
 
 }  // namespace
 
-void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, RunCells& cells,
-             RunVotes& votes) {
-    if (Processor().avx2) VoteRunAvx2(window, points, ringStart, FullTurn, cells, votes);
+bool VotesOnlyWantedLanes() { return Processor().avx512f && Processor().avx512vl; }
+
+void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, LaneMask lanes,
+             RunCells& cells, RunVotes& votes) {
+    if (__builtin_popcount(lanes) <= kMostLanesWorthLeavingOut && VotesOnlyWantedLanes())
+        VoteWantedLanesAvx512(window, points, ringStart, FullTurn, lanes, cells, votes);
+    else if (Processor().avx2) VoteRunAvx2(window, points, ringStart, FullTurn, cells, votes);
     else VoteRunPlain(window, points, ringStart, FullTurn, cells, votes);
 }
 

@@ -38,11 +38,20 @@ struct RunVotes {
     alignas(32) int32_t length[kMostRingPoints][kWindowRun];
 };
 
+// The windows of a run that are wanted: bit l stands for the window l places to the right of
+// the first.
+using LaneMask = uint8_t;
+constexpr LaneMask kEveryLane = 0xFF;
+
 // Adds the votes of one ring set of the kWindowRun windows whose top-left pixel is at
 // `window` and to its right: ring i has points[ringStart[i] .. ringStart[i + 1]), at most
-// kMostRingPoints of them.
-void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, RunCells& cells,
-             RunVotes& votes);
+// kMostRingPoints of them. The cells of the windows in `lanes` get their votes; those of the
+// others may or may not.
+void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, LaneMask lanes,
+             RunCells& cells, RunVotes& votes);
+// Whether VoteRun leaves out the votes of the windows not wanted, so that a run costs less the
+// fewer windows it has.
+bool VotesOnlyWantedLanes();
 
 // Energy of a set's cells and their dot products with two templates, in 64-bit integers.
 RingSetSums SumCellProducts(const int32_t* cells, const int32_t* first, const int32_t* second);

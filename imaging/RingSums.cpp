@@ -17,8 +17,13 @@ namespace {
 
 constexpr int32_t kRowsPerChunk = 8;
 constexpr int32_t kPiecesPerChunk = 16;
-// A run costs about as much as this many windows worked out one by one.
-constexpr size_t kMinRunWanted = 4;
+// A run costs about as much as this many windows worked out one by one, or as this many when it
+// leaves out the windows not wanted.
+constexpr int kMinRunWanted = 4;
+constexpr int kMinWantedLeavingOthersOut = 3;
+constexpr LaneMask kNoRun = 0;
+
+bool InLanes(LaneMask lanes, int lane) { return (lanes >> lane) & 1u; }
 // Doubles hold every whole number below 2^53 exactly.
 constexpr uint64_t kExactInDouble = uint64_t{1} << 53;
 
@@ -124,17 +129,21 @@ RingSetSums RingSums::Compute(int32_t x, int32_t y, int k) const {
     return SumProducts(cells, k);
 }
 
-void RingSums::ComputeRun(int32_t x, int32_t y, int k, RingSetSums* out) const {
+void RingSums::ComputeRun(int32_t x, int32_t y, int k, LaneMask lanes, RingSetSums* out) const {
     const SetStencil& stencil = stencils_[k];
     alignas(32) RunCells cells = {};
     RunVotes votes;
-    VoteRun(state_->polar + y * kWorkWidth + x, stencil.points.data(), stencil.ringStart.data(), cells, votes);
+    VoteRun(state_->polar + y * kWorkWidth + x, stencil.points.data(), stencil.ringStart.data(), lanes, cells, votes);
     for (int lane = 0; lane < kWindowRun; ++lane)
-        out[lane] = SumProducts(cells[lane], k);
+        if (InLanes(lanes, lane)) out[lane] = SumProducts(cells[lane], k);
 }
 
 void RingSums::PlanPieces(const std::vector<int32_t>& positions, int k) {
     const uint8_t bit = static_cast<uint8_t>(1u << k);
+    // Where a run costs only what its wanted windows cost, it pays with fewer of them; where it
+    // costs all its windows anyway, they are all kept.
+    const bool wantedOnly = VotesOnlyWantedLanes();
+    const int minWanted = wantedOnly ? kMinWantedLeavingOthersOut : kMinRunWanted;
     pieces_.clear();
     const size_t count = positions.size();
     for (size_t i = 0; i < count;) {
@@ -143,15 +152,17 @@ void RingSums::PlanPieces(const std::vector<int32_t>& positions, int k) {
             ++i;
             continue;
         }
-        // The wanted windows among p .. p + kWindowRun - 1, in the same row.
-        const int32_t x = p % kWorkWidth;
-        size_t j = i + 1;
-        while (j < count && positions[j] < p + kWindowRun && positions[j] / kWorkWidth == p / kWorkWidth) ++j;
-        if (j - i >= kMinRunWanted && x <= lastRunColumn_) {
-            pieces_.push_back({p, true});
+        // The windows among p .. p + kWindowRun - 1, in the same row, that are wanted and not cached.
+        const int32_t row = p / kWorkWidth;
+        LaneMask lanes = 0;
+        size_t j = i;
+        for (; j < count && positions[j] < p + kWindowRun && positions[j] / kWorkWidth == row; ++j)
+            if (!(state_->ready[positions[j]] & bit)) lanes |= static_cast<LaneMask>(1u << (positions[j] - p));
+        if (__builtin_popcount(lanes) >= minWanted && p % kWorkWidth <= lastRunColumn_) {
+            pieces_.push_back({p, wantedOnly ? lanes : kEveryLane});
             i = j;
         } else {
-            pieces_.push_back({p, false});
+            pieces_.push_back({p, kNoRun});
             ++i;
         }
     }
@@ -164,13 +175,14 @@ void RingSums::EnsureAll(const std::vector<int32_t>& positions, int k, int32_t t
         const Piece& piece = pieces_[i];
         const int32_t x = piece.position % kWorkWidth;
         const int32_t y = piece.position / kWorkWidth;
-        if (!piece.run) {
+        if (piece.lanes == kNoRun) {
             Ensure(x, y, k);
             return;
         }
         RingSetSums run[kWindowRun];
-        ComputeRun(x, y, k, run);
+        ComputeRun(x, y, k, piece.lanes, run);
         for (int lane = 0; lane < kWindowRun; ++lane) {
+            if (!InLanes(piece.lanes, lane)) continue;
             state_->sums[k][piece.position + lane] = run[lane];
             state_->ready[piece.position + lane] |= bit;
         }

@@ -35,8 +35,8 @@ public:
     // threads for different positions.
     const RingSetSums& Ensure(int32_t x, int32_t y, int k) const;
     // Ensure of set k for every window of `positions` (position indices in increasing order),
-    // on `threads` threads. Where most of a row's neighbours are wanted they are worked out as
-    // one run, the few others of that run included.
+    // on `threads` threads. Where enough of a row's neighbours are wanted they are worked out as
+    // one run.
     void EnsureAll(const std::vector<int32_t>& positions, int k, int32_t threads);
 
 private:
@@ -50,13 +50,15 @@ private:
     RingSetSums Compute(int32_t x, int32_t y, int k) const;
     // Energy and dot products of one set's cells.
     RingSetSums SumProducts(const int32_t* cells, int k) const;
-    // Compute for the kWindowRun windows from (x, y) to the right, into out[0 .. kWindowRun).
-    void ComputeRun(int32_t x, int32_t y, int k, RingSetSums* out) const;
+    // Compute for those of the kWindowRun windows from (x, y) to the right that are in `lanes`,
+    // into out[lane].
+    void ComputeRun(int32_t x, int32_t y, int k, LaneMask lanes, RingSetSums* out) const;
 
-    // Work of EnsureAll: the first window of each piece and whether the piece is a run.
+    // Work of EnsureAll: the first window of each piece and, for a run, its windows (none for a
+    // window worked out alone).
     struct Piece {
         int32_t position;
-        bool run;
+        LaneMask lanes;
     };
     void PlanPieces(const std::vector<int32_t>& positions, int k);
 

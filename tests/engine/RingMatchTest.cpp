@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "imaging/PolarTables.h"
@@ -67,6 +68,36 @@ TEST(RingKernelsTest, DoubleSumsOfProductsEqualTheIntegerSumsBelowTwoToThe53) {
         ASSERT_EQ(inDouble.energy, exact.energy) << round;
         ASSERT_EQ(inDouble.dot[0], exact.dot[0]) << round;
         ASSERT_EQ(inDouble.dot[1], exact.dot[1]) << round;
+    }
+}
+
+// A run that votes only its wanted windows must give those windows the votes of a full run.
+TEST(RingKernelsTest, ARunGivesEveryWantedWindowTheVotesOfAFullRun) {
+    PreparePolarTables();
+    constexpr int32_t kWidth = 64;
+    std::mt19937 random(11);
+    std::vector<uint32_t> polar(kWidth * kWidth);
+    for (uint32_t& p : polar)
+        p = static_cast<uint32_t>(random() % FullTurn) |
+            (static_cast<uint32_t>(random() % (kLongestGradientLength + 1)) << kPolarDirectionBits);
+    // Rings of 0, 1, 37, 60 and 5 points, as a set of any class has several rings of uneven size.
+    const std::array<int32_t, kRingsPerSet + 1> ringStart{0, 0, 1, 38, 98, 103};
+    std::vector<RingPoint> points(ringStart.back());
+    for (RingPoint& point : points)
+        point = {static_cast<int32_t>(random() % 40) * kWidth + static_cast<int32_t>(random() % 40),
+                 static_cast<int32_t>(random() % FullTurn)};
+    alignas(32) static RunCells everyLane, someLanes;
+    static RunVotes votes;
+    std::memset(everyLane, 0, sizeof everyLane);
+    VoteRun(polar.data(), points.data(), ringStart.data(), kEveryLane, everyLane, votes);
+    for (int mask = 1; mask <= kEveryLane; ++mask) {
+        std::memset(someLanes, 0, sizeof someLanes);
+        VoteRun(polar.data(), points.data(), ringStart.data(), static_cast<LaneMask>(mask), someLanes, votes);
+        for (int lane = 0; lane < kWindowRun; ++lane) {
+            if (!((mask >> lane) & 1)) continue;
+            ASSERT_EQ(0, std::memcmp(someLanes[lane], everyLane[lane], sizeof everyLane[lane]))
+                << "lanes " << mask << ", lane " << lane;
+        }
     }
 }
 
