@@ -14,10 +14,23 @@ namespace {
 // lanes save.
 constexpr int kMostLanesWorthLeavingOut = 5;
 
+// A vote: its cell in the run's cells in the low bits, the length it adds above them.
+constexpr int kVoteLengthShift = 16;
+static_assert(kWindowRun * kSetCells <= (1 << kVoteLengthShift) &&
+              kLongestGradientLength < (1 << (32 - kVoteLengthShift)));
+
+[[gnu::always_inline]] inline void AddVotes(int32_t* allCells, const RunVotes& votes, int32_t count) {
+    const uint32_t* vote = &votes.vote[0][0];
+    asm("" : "+r"(vote) : "m"(votes));  // read back from memory
+    constexpr uint32_t kCellMask = (1u << kVoteLengthShift) - 1;
+#pragma GCC unroll 8
+    for (int32_t v = 0; v < count; ++v) allCells[vote[v] & kCellMask] += static_cast<int32_t>(vote[v] >> kVoteLengthShift);
+}
+
 // Ring by ring, the votes are worked out first and added afterwards. Point by point, the lanes
 // take the same ring point in each window, so they read neighbouring pixels and vote into
-// separate histograms; the additions then read the lanes' cells and lengths back as plain loads,
-// which cost less than taking the lanes out of a vector one by one.
+// separate histograms; the additions then read each vote, its cell and length in one word, back
+// as a plain load, which costs less than taking the lanes out of a vector one by one.
 [[gnu::always_inline]] inline void VoteRunBody(const uint32_t* window, const RingPoint* points,
                                                const int32_t* ringStart, int32_t fullTurn, RunCells& cells,
                                                RunVotes& votes) {
@@ -34,19 +47,15 @@ constexpr int kMostLanesWorthLeavingOut = 5;
                 const uint32_t polar = pixels[lane];
                 const int32_t m = static_cast<int32_t>(polar & kPolarDirectionMask) - angle;
                 const int32_t wrapped = m + (fullTurn & (m >> 31));
-                votes.cell[i][lane] = static_cast<uint32_t>(lane * kSetCells + ringBase + DirectionBinInFloat(wrapped));
-                votes.length[i][lane] = static_cast<int32_t>(polar >> kPolarDirectionBits);
+                const auto cell = static_cast<uint32_t>(lane * kSetCells + ringBase + DirectionBinInFloat(wrapped));
+                votes.vote[i][lane] = cell | (polar >> kPolarDirectionBits << kVoteLengthShift);
             }
         }
-        const uint32_t* cellOf = &votes.cell[0][0];
-        const int32_t* lengthOf = &votes.length[0][0];
-        asm("" : "+r"(cellOf), "+r"(lengthOf) : "m"(votes));  // read back from memory
-#pragma GCC unroll 8
-        for (int32_t v = 0; v < count * kWindowRun; ++v) allCells[cellOf[v]] += lengthOf[v];
+        AddVotes(allCells, votes, count * kWindowRun);
     }
 }
 
-// VoteRunBody for the wanted windows only: each point's cells and lengths are packed down to
+// VoteRunBody for the wanted windows only: each point's votes are packed down to
 // the wanted lanes before they are stored, so the additions skip the others. The arithmetic is
 // that of VoteRunBody, operation for operation.
 [[gnu::target("avx2,avx512f,avx512vl")]] void VoteWantedLanesAvx512(const uint32_t* window, const RingPoint* points,
@@ -65,8 +74,7 @@ constexpr int kMostLanesWorthLeavingOut = 5;
         const int32_t first = ringStart[ring];
         const int32_t count = ringStart[ring + 1] - first;
         // Each store writes all eight lanes; the next one starts where the wanted ones end.
-        uint32_t* cellOut = &votes.cell[0][0];
-        int32_t* lengthOut = &votes.length[0][0];
+        uint32_t* voteOut = &votes.vote[0][0];
         for (int32_t i = 0; i < count; ++i) {
             const RingPoint& point = points[first + i];
             const __m256i polar = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + point.offset));
@@ -75,17 +83,11 @@ constexpr int kMostLanesWorthLeavingOut = 5;
             const __m256i bin = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(wrapped), binsPerUnit));
             const __m256i cell = _mm256_add_epi32(bin, cellBase);
             const __m256i length = _mm256_srli_epi32(polar, kPolarDirectionBits);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cellOut), _mm256_maskz_compress_epi32(wantedLanes, cell));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lengthOut),
-                                _mm256_maskz_compress_epi32(wantedLanes, length));
-            cellOut += wanted;
-            lengthOut += wanted;
+            const __m256i vote = _mm256_or_si256(cell, _mm256_slli_epi32(length, kVoteLengthShift));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(voteOut), _mm256_maskz_compress_epi32(wantedLanes, vote));
+            voteOut += wanted;
         }
-        const uint32_t* cellOf = &votes.cell[0][0];
-        const int32_t* lengthOf = &votes.length[0][0];
-        asm("" : "+r"(cellOf), "+r"(lengthOf) : "m"(votes));  // read back from memory
-#pragma GCC unroll 8
-        for (int32_t v = 0; v < count * wanted; ++v) allCells[cellOf[v]] += lengthOf[v];
+        AddVotes(allCells, votes, count * wanted);
     }
 }
 

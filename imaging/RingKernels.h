@@ -34,8 +34,7 @@ using RunCells = int32_t[kWindowRun][kSetCells];
 constexpr int kMostRingPoints = 320;
 // Scratch of VoteRun: one ring's votes, point by point and lane by lane.
 struct RunVotes {
-    alignas(32) uint32_t cell[kMostRingPoints][kWindowRun];
-    alignas(32) int32_t length[kMostRingPoints][kWindowRun];
+    alignas(32) uint32_t vote[kMostRingPoints][kWindowRun];
 };
 
 // The windows of a run that are wanted: bit l stands for the window l places to the right of
