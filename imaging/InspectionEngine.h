@@ -126,6 +126,8 @@ protected:
     // stage, dotCache) what an evaluation that reached lastSet computed.
     RingSimilarity EvaluateProgressive(int32_t x, int32_t y, RingStage stage) const;
     void CommitCaches(int32_t x, int32_t y, int32_t lastSet, RingStage stage);
+    // The part of CommitCaches for ring set k of position p, whose sums are `sums`.
+    void CommitSetCaches(int32_t p, int k, const RingSetSums& sums, RingStage stage);
     // CommitCaches for every position of `positions` (distinct), as far as outcomes[p] reached,
     // on all threads: the caches of a position depend on nothing else.
     void CommitCachesOf(const std::vector<int32_t>& positions, const RingSimilarity* outcomes, RingStage stage);
@@ -133,9 +135,10 @@ protected:
     // EvaluateProgressive for every position of `positions` (increasing), ring set by ring set
     // on all threads, into outcomes[p]: from ring set firstSet, where the positions stand after
     // set firstSet - 1, up to set lastSet at most (a position that would go on past it stops
-    // there for now).
+    // there for now). With `commit`, each set evaluated is also recorded in the caches, as
+    // CommitCaches would record it.
     void EvaluateProgressiveAll(const std::vector<int32_t>& positions, RingStage stage, RingSimilarity* outcomes,
-                                int32_t firstSet, int32_t lastSet);
+                                int32_t firstSet, int32_t lastSet, bool commit);
     // The second-stage similarity at (qx, qy) with its caches recorded: worked out ahead when
     // secondStageReady says so, otherwise now.
     RingSimilarity SecondStageAt(int32_t qx, int32_t qy);

@@ -79,7 +79,8 @@ RingSimilarity InspectionEngine::EvaluateProgressive(int32_t x, int32_t y,
 }
 
 void InspectionEngine::EvaluateProgressiveAll(const std::vector<int32_t>& positions, RingStage stage,
-                                              RingSimilarity* outcomes, int32_t firstSet, int32_t lastSet) {
+                                              RingSimilarity* outcomes, int32_t firstSet, int32_t lastSet,
+                                              bool commit) {
     const InspectionSlot& slot = *slots_.entries[currentSlot_];
     const int d = stage == RingStage::First ? 0 : 1;
     const double inner = currentRecord_->thresholds[1];
@@ -106,6 +107,7 @@ void InspectionEngine::EvaluateProgressiveAll(const std::vector<int32_t>& positi
             runningEnergy_[p] = energy;
             runningDot_[p] = dot;
             goesOn_[i] = !stops;
+            if (commit) CommitSetCaches(p, k, sums, stage);
         });
         size_t kept = 0;
         for (size_t i = 0; i < comparing_.size(); ++i)
@@ -114,19 +116,19 @@ void InspectionEngine::EvaluateProgressiveAll(const std::vector<int32_t>& positi
     }
 }
 
-void InspectionEngine::CommitCaches(int32_t x, int32_t y, int32_t lastSet, RingStage stage) {
-    const int32_t p = PositionIndex(x, y);
-    for (int k = 0; k <= lastSet; ++k) {
-        const RingSetSums& sums = ringSums_.Ensure(x, y, k);
-        if (!FlagSet(*search_, p, k)) {
-            search_->energyCache[k][p] = AddEnergy(k == 0 ? 0 : search_->energyCache[k - 1][p], sums.energy);
-            SetFlag(*search_, p, k);
-        }
-        if (stage == RingStage::Second && !FlagSet(*search_, p, kDotBitBase + k)) {
-            search_->dotCache[k][p] = (k == 0 ? 0 : search_->dotCache[k - 1][p]) + sums.dot[1];
-            SetFlag(*search_, p, kDotBitBase + k);
-        }
+void InspectionEngine::CommitSetCaches(int32_t p, int k, const RingSetSums& sums, RingStage stage) {
+    if (!FlagSet(*search_, p, k)) {
+        search_->energyCache[k][p] = AddEnergy(k == 0 ? 0 : search_->energyCache[k - 1][p], sums.energy);
+        SetFlag(*search_, p, k);
     }
+    if (stage == RingStage::Second && !FlagSet(*search_, p, kDotBitBase + k)) {
+        search_->dotCache[k][p] = (k == 0 ? 0 : search_->dotCache[k - 1][p]) + sums.dot[1];
+        SetFlag(*search_, p, kDotBitBase + k);
+    }
+}
+
+void InspectionEngine::CommitCaches(int32_t x, int32_t y, int32_t lastSet, RingStage stage) {
+    for (int k = 0; k <= lastSet; ++k) CommitSetCaches(PositionIndex(x, y), k, ringSums_.Ensure(x, y, k), stage);
 }
 
 void InspectionEngine::CommitCachesOf(const std::vector<int32_t>& positions, const RingSimilarity* outcomes,

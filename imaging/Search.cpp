@@ -107,7 +107,7 @@ void InspectionEngine::RunFirstStage() {
     for (int32_t y = firstRow; y <= lastRow; ++y)
         for (int32_t x = R.searchArea.X1 + y % 2; x < endX; ++x) scanPositions_.push_back(PositionIndex(x, y));
     RingSimilarity* outcomes = search_->firstStageOutcome;
-    EvaluateProgressiveAll(scanPositions_, RingStage::First, outcomes, 0, 0);
+    EvaluateProgressiveAll(scanPositions_, RingStage::First, outcomes, 0, 0, false);
 
     walkedPositions_.clear();
     goingOnPositions_.clear();
@@ -123,8 +123,10 @@ void InspectionEngine::RunFirstStage() {
             if (RejectedAt(x, y - 1) && RejectedAt(x - 1, y)) ++x;
         }
     }
-    EvaluateProgressiveAll(goingOnPositions_, RingStage::First, outcomes, 1, sizeClass_);
+    // The walk records the caches of the positions it takes: set 0 here, the deeper sets as
+    // they are evaluated.
     CommitCachesOf(walkedPositions_, outcomes, RingStage::First);
+    EvaluateProgressiveAll(goingOnPositions_, RingStage::First, outcomes, 1, sizeClass_, true);
 
     RankedList top(search_->topScores, search_->topCandidates, kTopListSize);
     for (const int32_t p : walkedPositions_) {
@@ -162,10 +164,9 @@ void InspectionEngine::EvaluateAnnulusPositions() {
     for (int32_t p = 0; p < kWorkWidth * kWorkHeight; ++p)
         if (search_->secondStageReady[p]) annulusPositions_.push_back(p);
     RingSimilarity* outcomes = search_->secondStageOutcome;
-    EvaluateProgressiveAll(annulusPositions_, RingStage::Second, outcomes, 0, sizeClass_);
     // The walk over the annuli meets each of these positions, and would record its caches, the
     // first time it has no outcome yet.
-    CommitCachesOf(annulusPositions_, outcomes, RingStage::Second);
+    EvaluateProgressiveAll(annulusPositions_, RingStage::Second, outcomes, 0, sizeClass_, true);
 }
 
 void InspectionEngine::RunSecondStage() {
