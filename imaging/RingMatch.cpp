@@ -109,6 +109,7 @@ void InspectionEngine::EvaluateProgressiveAll(const std::vector<int32_t>& positi
             goesOn_[i] = !stops;
             if (commit) CommitSetCaches(p, k, sums, stage);
         });
+        if (k == lastSet) break;  // no set follows: which positions would go on does not matter
         size_t kept = 0;
         for (size_t i = 0; i < comparing_.size(); ++i)
             if (goesOn_[i]) comparing_[kept++] = comparing_[i];
