@@ -25,7 +25,7 @@ InspectionEngine::~InspectionEngine() = default;
 void InspectionEngine::ClearInspectionState() {
     std::memset(search_->cacheFlags, 0, sizeof search_->cacheFlags);
     ringSums_.Forget();
-    std::memset(search_->secondStageReady, 0, sizeof search_->secondStageReady);
+    std::memset(search_->annulusFirstVisit, 0, sizeof search_->annulusFirstVisit);
     std::memset(rasters_->skipMarks.v, 0, sizeof rasters_->skipMarks.v);
     std::memset(rasters_->matchMemo.v, 0, sizeof rasters_->matchMemo.v);
 }

@@ -109,8 +109,21 @@ protected:
     // Ring descriptors and matching. CastRingVotes adds the votes of ring set k of the window
     // with top-left (x, y) to `hist` and returns the energy of set k alone.
     int64_t CastRingVotes(int32_t x, int32_t y, int32_t k, VoteHistogram& hist);
-    // The best second-stage similarity on the annulus around candidate column c.
+    // The best second-stage similarity on the annulus around candidate column c, with the memo
+    // read and written as it goes.
     double MatchAnnulus(int32_t a, int32_t b, int32_t c);
+    // The same for the candidate at place listIndex of the first-stage list, as the walk over
+    // the annuli in list order would find it, once the memo holds what that walk leaves: the
+    // positions it meets with an empty memo were evaluated ahead and marked with their first
+    // visitor (annulusFirstVisit), which takes the similarity itself; every later visit finds
+    // the memo the first one left. It writes only column c, so candidates can be matched on
+    // all threads.
+    double MatchAnnulusInListOrder(int32_t a, int32_t b, int32_t c, int32_t listIndex);
+    // The memo a position's first visit leaves: its score when it is accepted, else rejected.
+    int32_t MemoAfterFirstVisit(double w) const;
+    // Annulus point f at q, with similarity w, becomes candidate c's second square when it is
+    // accepted and beats `best`, which it then replaces.
+    void TakeIfBetter(double w, Point q, int32_t f, int32_t c, double& best);
 
     // Verification correlation of the template with the picture turned by theta about (cx, cy).
     double Correlation(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t cx, int32_t cy,
@@ -140,7 +153,7 @@ protected:
     void EvaluateProgressiveAll(const std::vector<int32_t>& positions, RingStage stage, RingSimilarity* outcomes,
                                 int32_t firstSet, int32_t lastSet, bool commit);
     // The second-stage similarity at (qx, qy) with its caches recorded: worked out ahead when
-    // secondStageReady says so, otherwise now.
+    // annulusFirstVisit says so, otherwise now.
     RingSimilarity SecondStageAt(int32_t qx, int32_t qy);
     // Registration of template square k (0 first, 1 second) with top-left (x, y): energies
     // into descriptorEnergy, votes into descriptors[k].

@@ -28,6 +28,9 @@ int64_t SetEnergy(const VoteHistogram& h, int k) {
     return sum;
 }
 
+// The similarity a memo holds as a score.
+double MemoScore(int32_t memo) { return static_cast<double>(memo / kScoreScale); }
+
 bool FlagSet(const SearchState& search, int32_t p, int bit) { return (search.cacheFlags[p] & (1 << bit)) != 0; }
 void SetFlag(SearchState& search, int32_t p, int bit) { search.cacheFlags[p] |= (1 << bit); }
 
@@ -148,32 +151,52 @@ RingSimilarity InspectionEngine::ProgressiveSimilarity(int32_t x, int32_t y, Rin
 
 RingSimilarity InspectionEngine::SecondStageAt(int32_t qx, int32_t qy) {
     const int32_t p = PositionIndex(qx, qy);
-    if (!search_->secondStageReady[p]) return ProgressiveSimilarity(qx, qy, RingStage::Second);
+    if (!search_->annulusFirstVisit[p]) return ProgressiveSimilarity(qx, qy, RingStage::Second);
     return search_->secondStageOutcome[p];  // its caches were recorded with it
+}
+
+int32_t InspectionEngine::MemoAfterFirstVisit(double w) const {
+    const int32_t score = ScoreOf(w);
+    return w >= currentRecord_->thresholds[0] && score != 0 ? score : kMemoRejected;
+}
+
+void InspectionEngine::TakeIfBetter(double w, Point q, int32_t f, int32_t c, double& best) {
+    if (!(w >= currentRecord_->thresholds[0] && w > best)) return;
+    best = w;
+    search_->candidates[3][c] = q.X;
+    search_->candidates[4][c] = q.Y;
+    search_->candidates[5][c] = ScoreOf(w);
+    search_->candidates[6][c] = AnnPtAng[currentRecord_->squareArrangement][f];
 }
 
 double InspectionEngine::MatchAnnulus(int32_t a, int32_t b, int32_t c) {
     const int32_t s = sizeClass_;
-    const double accept = currentRecord_->thresholds[0];
-    const int32_t row = currentRecord_->squareArrangement;
     double result = 0;
     for (int32_t f = SetBegin(AnnSetEnd, s); f < AnnSetEnd[s]; ++f) {
         const Point q = AnnulusWindow(a, b, f, s);
         if (!InsideSearch(currentRecord_->searchArea, s, q)) continue;
         int32_t& memo = rasters_->matchMemo(q.X, q.Y);
         if (memo == kMemoRejected) continue;
-        const double w = memo != 0 ? static_cast<double>(memo / kScoreScale) : SecondStageAt(q.X, q.Y).w;
-        if (w >= accept) {
-            if (w > result) {
-                result = w;
-                search_->candidates[3][c] = q.X;
-                search_->candidates[4][c] = q.Y;
-                search_->candidates[5][c] = ScoreOf(w);
-                search_->candidates[6][c] = AnnPtAng[row][f];
-            }
-            if (memo == 0) memo = ScoreOf(w);
-        }
-        if (memo == 0) memo = kMemoRejected;
+        const double w = memo != 0 ? MemoScore(memo) : SecondStageAt(q.X, q.Y).w;
+        TakeIfBetter(w, q, f, c, result);
+        if (memo == 0) memo = MemoAfterFirstVisit(w);
+    }
+    return result;
+}
+
+double InspectionEngine::MatchAnnulusInListOrder(int32_t a, int32_t b, int32_t c, int32_t listIndex) {
+    const int32_t s = sizeClass_;
+    double result = 0;
+    for (int32_t f = SetBegin(AnnSetEnd, s); f < AnnSetEnd[s]; ++f) {
+        const Point q = AnnulusWindow(a, b, f, s);
+        if (!InsideSearch(currentRecord_->searchArea, s, q)) continue;
+        const int32_t p = PositionIndex(q.X, q.Y);
+        const int32_t memo = rasters_->matchMemo(q.X, q.Y);
+        // The first visit finds the memo empty and takes the similarity itself.
+        if (search_->annulusFirstVisit[p] == FirstVisitMark(listIndex))
+            TakeIfBetter(search_->secondStageOutcome[p].w, q, f, c, result);
+        else if (memo != kMemoRejected)
+            TakeIfBetter(MemoScore(memo), q, f, c, result);
     }
     return result;
 }

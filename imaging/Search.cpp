@@ -20,6 +20,7 @@ namespace {
 
 constexpr int32_t kSkipMark = 1;
 constexpr int kCandFields = 8;
+constexpr int32_t kMemosPerChunk = 1024;
 
 bool IsArrangement(int32_t squareArrangement) { return squareArrangement == 0 || squareArrangement == 1; }
 
@@ -84,7 +85,7 @@ int32_t InspectionEngine::Threads() const { return ResolveThreadCount(threadCoun
 
 void InspectionEngine::PrepareSearch() {
     ringSums_.Forget();
-    std::memset(search_->secondStageReady, 0, sizeof search_->secondStageReady);
+    std::memset(search_->annulusFirstVisit, 0, sizeof search_->annulusFirstVisit);
     ringSums_.Prepare(sizeClass_, *slots_.entries[currentSlot_]);
     ringSums_.BuildGradientPolar(rasters_->gradientX, rasters_->gradientY, Threads());
 }
@@ -148,7 +149,8 @@ void InspectionEngine::EvaluateAnnulusPositions() {
     const SlotRecord& R = *currentRecord_;
     const int32_t s = sizeClass_;
     const int32_t h = TmpHalf[s];
-    annulusPositions_.clear();
+    // Each position met with an empty memo is marked with the first candidate, in list order,
+    // to meet it.
     for (int32_t j = 0; j < topCount_; ++j) {
         const int32_t n = search_->topCandidates[j];
         if (n <= 0) continue;
@@ -156,13 +158,14 @@ void InspectionEngine::EvaluateAnnulusPositions() {
         const int32_t b = search_->candidates[1][n - 1] + h;
         for (int32_t f = SetBegin(AnnSetEnd, s); f < AnnSetEnd[s]; ++f) {
             const Point q = AnnulusWindow(a, b, f, s);
-            if (!InsideSearch(R.searchArea, s, q)) continue;
-            const int32_t p = PositionIndex(q.X, q.Y);
-            if (rasters_->matchMemo(q.X, q.Y) == 0) search_->secondStageReady[p] = 1;
+            if (!InsideSearch(R.searchArea, s, q) || rasters_->matchMemo(q.X, q.Y) != 0) continue;
+            uint8_t& mark = search_->annulusFirstVisit[PositionIndex(q.X, q.Y)];
+            if (mark == 0) mark = FirstVisitMark(j);
         }
     }
+    annulusPositions_.clear();
     for (int32_t p = 0; p < kWorkWidth * kWorkHeight; ++p)
-        if (search_->secondStageReady[p]) annulusPositions_.push_back(p);
+        if (search_->annulusFirstVisit[p]) annulusPositions_.push_back(p);
     RingSimilarity* outcomes = search_->secondStageOutcome;
     // The walk over the annuli meets each of these positions, and would record its caches, the
     // first time it has no outcome yet.
@@ -173,13 +176,26 @@ void InspectionEngine::RunSecondStage() {
     const SlotRecord& R = *currentRecord_;
     const int32_t h = TmpHalf[sizeClass_];
     EvaluateAnnulusPositions();
+    // The memo as the walk over the annuli leaves it: each position met with an empty memo
+    // holds what its first visit wrote. The candidates then find in it what they would find
+    // in the walk, and are matched on all threads.
+    ParallelFor(static_cast<int32_t>(annulusPositions_.size()), Threads(), kMemosPerChunk, [&](int32_t i) {
+        const int32_t p = annulusPositions_[i];
+        rasters_->matchMemo(p % kWorkWidth, p / kWorkWidth) = MemoAfterFirstVisit(search_->secondStageOutcome[p].w);
+    });
+    std::array<double, kTopListSize> annulusBest{};
+    ParallelFor(topCount_, Threads(), 1, [&](int32_t j) {
+        const int32_t n = search_->topCandidates[j];
+        if (n <= 0) return;
+        const int32_t c = n - 1;
+        annulusBest[j] = MatchAnnulusInListOrder(search_->candidates[0][c] + h, search_->candidates[1][c] + h, c, j);
+    });
     RankedList best(search_->bestScores, search_->bestCandidates, kBestListSize);
     for (int32_t j = 0; j < topCount_; ++j) {
         const int32_t n = search_->topCandidates[j];
         if (n <= 0) continue;
         const int32_t c = n - 1;
-        const double w = MatchAnnulus(search_->candidates[0][c] + h, search_->candidates[1][c] + h, c);
-        if (w < R.thresholds[0]) continue;
+        if (annulusBest[j] < R.thresholds[0]) continue;
         const int32_t sc = search_->candidates[2][c] + search_->candidates[5][c];
         if (best.Admits(sc)) best.Insert(sc, n);
     }

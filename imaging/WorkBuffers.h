@@ -46,6 +46,8 @@ struct RingSimilarity {
 
 constexpr int kCandidateRows = 8;
 constexpr int kTopListSize = 90;
+constexpr uint8_t FirstVisitMark(int32_t listIndex) { return static_cast<uint8_t>(listIndex + 1); }
+static_assert(kTopListSize < 255, "a first visit's place in the list must fit its mark");
 constexpr int kBestListSize = 10;
 
 // The search's tables, indexed by position p = y * 320 + x.
@@ -66,10 +68,12 @@ struct SearchState {
     int32_t bestCandidates[kBestListSize + 1];
 
     // Worked out on all threads ahead of the walks that consume them: the first stage's for
-    // every position of the scan, the second stage's where secondStageReady[p] is set.
+    // every position of the scan, the second stage's where annulusFirstVisit[p] is set.
     RingSimilarity firstStageOutcome[kPositionCount];
     RingSimilarity secondStageOutcome[kPositionCount];
-    uint8_t secondStageReady[kPositionCount];
+    // For a position the annuli meet while its memo is empty, FirstVisitMark of the place in the
+    // first-stage list of the first candidate to meet it; 0 elsewhere.
+    uint8_t annulusFirstVisit[kPositionCount];
 };
 
 }  // namespace kensa

@@ -31,6 +31,7 @@ public:
     using InspectionEngine::MatchAnnulus;
     using InspectionEngine::CastRingVotes;
     using InspectionEngine::RunFirstStage;
+    using InspectionEngine::RunSecondStage;
     using InspectionEngine::Preprocess;
     using InspectionEngine::PrepareSearch;
     using InspectionEngine::SelectSlot;

@@ -100,6 +100,43 @@ TEST_F(FirstStage, KeepsTheNinetyBestAndAColumnForEveryPositionThatEntered) {
     }
 }
 
+// The second stage matches the candidates' annuli on all threads; it must leave the memo and
+// every candidate's second square as the walk over the annuli in list order does, one memo
+// visit after another, also where memos are left from an earlier search (rejected or scored).
+TEST_F(FirstStage, TheSecondStageLeavesWhatTheWalkOverTheAnnuliLeaves) {
+    Prepare(BoundRect::FromCorners(2, 2, 316, 236), 0.2, 0.0);
+    for (int p = 0; p < Raster::kColumns * Raster::kRows; ++p) {
+        if (p % 7 == 0) Engine().Rasters().matchMemo.v[p] = 1;  // rejected
+        if (p % 11 == 0) Engine().Rasters().matchMemo.v[p] = 30000 + p % 50000;
+    }
+    engine.RunFirstStage();
+    ASSERT_EQ(engine.topCount_, 90);
+    const Raster memoBefore = Engine().Rasters().matchMemo;
+
+    SearchState& t = Engine().Tables();
+    const int32_t h = TmpHalf[1];
+    for (int j = 0; j < engine.topCount_; ++j) {
+        const int32_t c = t.topCandidates[j] - 1;
+        engine.MatchAnnulus(t.candidates[0][c] + h, t.candidates[1][c] + h, c);
+    }
+    const Raster memoOfTheWalk = Engine().Rasters().matchMemo;
+    std::vector<std::vector<int32_t>> squaresOfTheWalk;
+    for (int f = 3; f < 7; ++f) {
+        squaresOfTheWalk.emplace_back(t.candidates[f], t.candidates[f] + engine.candidateCount_);
+        std::fill(t.candidates[f], t.candidates[f] + engine.candidateCount_, 0);
+    }
+    Engine().Rasters().matchMemo = memoBefore;
+
+    engine.RunSecondStage();
+    for (int p = 0; p < Raster::kColumns * Raster::kRows; ++p)
+        ASSERT_EQ(Engine().Rasters().matchMemo.v[p], memoOfTheWalk.v[p]) << p;
+    for (int f = 3; f < 7; ++f)
+        EXPECT_EQ(std::vector<int32_t>(t.candidates[f], t.candidates[f] + engine.candidateCount_),
+                  squaresOfTheWalk[f - 3])
+            << "field " << f;
+    EXPECT_GT(engine.bestCount_, 0);
+}
+
 struct RankedCase {
     const char* name;
     std::vector<int32_t> scores;  // offered in order

@@ -48,8 +48,8 @@ protected:
     static void MarkClearedBuffers() {
         test::Engine().ringSums_.Ensure(0, 0, 0);
         test::Engine().ringSums_.Ensure(kWorkWidth - 1, kWorkHeight - 1, 4);
-        test::Engine().Tables().secondStageReady[76799] = 1;
-        test::Engine().Tables().secondStageReady[40000] = 1;
+        test::Engine().Tables().annulusFirstVisit[76799] = 1;
+        test::Engine().Tables().annulusFirstVisit[40000] = 1;
         test::Engine().Tables().cacheFlags[0] = 0x1f1f;
         test::Engine().Tables().cacheFlags[76800] = 5;
         test::Engine().Rasters().skipMarks(320, 0) = 6;
@@ -83,7 +83,7 @@ TEST_F(DataInitTest, ClearsCacheFlagsSearchStateAndScanMarksToTheLastCell) {
     };
     for (int p = 0; p < kPositionCount; ++p)
         for (int k = 0; k < kRingSets; ++k) ASSERT_FALSE(test::Engine().Sums().Ready(p, k)) << p << " " << k;
-    EXPECT_TRUE(allZero(test::Engine().Tables().secondStageReady));
+    EXPECT_TRUE(allZero(test::Engine().Tables().annulusFirstVisit));
     EXPECT_TRUE(allZero(test::Engine().Tables().cacheFlags));
     EXPECT_TRUE(AllZero(test::Engine().Rasters().skipMarks));
     EXPECT_TRUE(AllZero(test::Engine().Rasters().matchMemo));
