@@ -105,30 +105,25 @@ static_assert(kWindowRun * kSetCells <= (1 << kVoteLengthShift) &&
     return {energy, {dot0, dot1}};
 }
 
+// a * b + sum, fused where asked: a fused multiply-add rounds the exact a * b + sum once, and as
+// long as that is a whole number below 2^53 the rounding leaves it unchanged, so both forms
+// give the same sums here.
+template <bool kFused>
+[[gnu::always_inline]] inline double MultiplyAdd(double a, double b, double sum) {
+    if constexpr (kFused) return __builtin_fma(a, b, sum);
+    else return sum + a * b;
+}
+
+template <bool kFused>
 [[gnu::always_inline]] inline RingSetSums SumCellProductsInDoubleBody(const int32_t* cells, const double* first,
                                                                       const double* second) {
     double energy = 0, dot0 = 0, dot1 = 0;
 #pragma omp simd reduction(+ : energy, dot0, dot1)
     for (int c = 0; c < kSetCells; ++c) {
         const double v = cells[c];
-        energy += v * v;
-        dot0 += v * first[c];
-        dot1 += v * second[c];
-    }
-    return {static_cast<int64_t>(energy), {static_cast<int64_t>(dot0), static_cast<int64_t>(dot1)}};
-}
-
-// The same with fused multiply-adds: each rounds the exact a * b + c once, and as long as that
-// is a whole number below 2^53 the rounding leaves it unchanged, so the sums are the same.
-[[gnu::always_inline]] inline RingSetSums SumCellProductsFusedBody(const int32_t* cells, const double* first,
-                                                                   const double* second) {
-    double energy = 0, dot0 = 0, dot1 = 0;
-#pragma omp simd reduction(+ : energy, dot0, dot1)
-    for (int c = 0; c < kSetCells; ++c) {
-        const double v = cells[c];
-        energy = __builtin_fma(v, v, energy);
-        dot0 = __builtin_fma(v, first[c], dot0);
-        dot1 = __builtin_fma(v, second[c], dot1);
+        energy = MultiplyAdd<kFused>(v, v, energy);
+        dot0 = MultiplyAdd<kFused>(v, first[c], dot0);
+        dot1 = MultiplyAdd<kFused>(v, second[c], dot1);
     }
     return {static_cast<int64_t>(energy), {static_cast<int64_t>(dot0), static_cast<int64_t>(dot1)}};
 }
@@ -152,18 +147,18 @@ RingSetSums SumCellProductsPlain(const int32_t* cells, const int32_t* first, con
 
 [[gnu::target("avx512f")]] RingSetSums SumCellProductsInDoubleAvx512(const int32_t* cells, const double* first,
                                                                     const double* second) {
-    return SumCellProductsFusedBody(cells, first, second);
+    return SumCellProductsInDoubleBody<true>(cells, first, second);
 }
 [[gnu::target("avx2,fma")]] RingSetSums SumCellProductsInDoubleAvx2Fma(const int32_t* cells, const double* first,
                                                                    const double* second) {
-    return SumCellProductsFusedBody(cells, first, second);
+    return SumCellProductsInDoubleBody<true>(cells, first, second);
 }
 [[gnu::target("avx2")]] RingSetSums SumCellProductsInDoubleAvx2(const int32_t* cells, const double* first,
                                                                 const double* second) {
-    return SumCellProductsInDoubleBody(cells, first, second);
+    return SumCellProductsInDoubleBody<false>(cells, first, second);
 }
 RingSetSums SumCellProductsInDoublePlain(const int32_t* cells, const double* first, const double* second) {
-    return SumCellProductsInDoubleBody(cells, first, second);
+    return SumCellProductsInDoubleBody<false>(cells, first, second);
 }
 
 }  // namespace
