@@ -155,10 +155,14 @@ void RingSums::PlanPieces(const std::vector<int32_t>& positions, int k) {
         // The windows among p .. p + kWindowRun - 1, in the same row, that are wanted and not cached.
         const int32_t row = p / kWorkWidth;
         LaneMask lanes = 0;
+        int wanted = 0;
         size_t j = i;
-        for (; j < count && positions[j] < p + kWindowRun && positions[j] / kWorkWidth == row; ++j)
-            if (!(state_->ready[positions[j]] & bit)) lanes |= static_cast<LaneMask>(1u << (positions[j] - p));
-        if (__builtin_popcount(lanes) >= minWanted && p % kWorkWidth <= lastRunColumn_) {
+        for (; j < count && positions[j] < p + kWindowRun && positions[j] / kWorkWidth == row; ++j) {
+            if (state_->ready[positions[j]] & bit) continue;
+            lanes |= static_cast<LaneMask>(1u << (positions[j] - p));
+            ++wanted;
+        }
+        if (wanted >= minWanted && p % kWorkWidth <= lastRunColumn_) {
             pieces_.push_back({p, wantedOnly ? lanes : kEveryLane});
             i = j;
         } else {
