@@ -55,14 +55,14 @@ static_assert(kWindowRun * kSetCells <= (1 << kVoteLengthShift) &&
     }
 }
 
-// VoteRunBody for the wanted windows only: each point's votes are packed down to
-// the wanted lanes before they are stored, so the additions skip the others. The arithmetic is
-// that of VoteRunBody, operation for operation.
+// VoteRunBody for the wanted windows only (`wanted` of them, the lanes set in `lanes`): each
+// point's votes are packed down to the wanted lanes before they are stored, so the additions
+// skip the others. The arithmetic is that of VoteRunBody, operation for operation.
 [[gnu::target("avx2,avx512f,avx512vl")]] void VoteWantedLanesAvx512(const uint32_t* window, const RingPoint* points,
                                                                  const int32_t* ringStart, int32_t fullTurn,
-                                                                 LaneMask lanes, RunCells& cells, RunVotes& votes) {
+                                                                 LaneMask lanes, int32_t wanted, RunCells& cells,
+                                                                 RunVotes& votes) {
     const __mmask8 wantedLanes = lanes;
-    const int32_t wanted = __builtin_popcount(lanes);
     const __m256i laneCells = _mm256_setr_epi32(0, kSetCells, 2 * kSetCells, 3 * kSetCells, 4 * kSetCells,
                                                 5 * kSetCells, 6 * kSetCells, 7 * kSetCells);
     const __m256i directionMask = _mm256_set1_epi32(static_cast<int32_t>(kPolarDirectionMask));
@@ -167,8 +167,9 @@ bool VotesOnlyWantedLanes() { return Processor().avx512f && Processor().avx512vl
 
 void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, LaneMask lanes,
              RunCells& cells, RunVotes& votes) {
-    if (__builtin_popcount(lanes) <= kMostLanesWorthLeavingOut && VotesOnlyWantedLanes())
-        VoteWantedLanesAvx512(window, points, ringStart, FullTurn, lanes, cells, votes);
+    const int32_t wanted = __builtin_popcount(lanes);
+    if (wanted <= kMostLanesWorthLeavingOut && VotesOnlyWantedLanes())
+        VoteWantedLanesAvx512(window, points, ringStart, FullTurn, lanes, wanted, cells, votes);
     else if (Processor().avx2) VoteRunAvx2(window, points, ringStart, FullTurn, cells, votes);
     else VoteRunPlain(window, points, ringStart, FullTurn, cells, votes);
 }

@@ -170,34 +170,29 @@ void InspectionEngine::TakeIfBetter(double w, Point q, int32_t f, int32_t c, dou
 }
 
 double InspectionEngine::MatchAnnulus(int32_t a, int32_t b, int32_t c) {
-    const int32_t s = sizeClass_;
     double result = 0;
-    for (int32_t f = SetBegin(AnnSetEnd, s); f < AnnSetEnd[s]; ++f) {
-        const Point q = AnnulusWindow(a, b, f, s);
-        if (!InsideSearch(currentRecord_->searchArea, s, q)) continue;
+    ForEachAnnulusWindow(currentRecord_->searchArea, sizeClass_, a, b, [&](int32_t f, Point q) {
         int32_t& memo = rasters_->matchMemo(q.X, q.Y);
-        if (memo == kMemoRejected) continue;
+        if (memo == kMemoRejected) return;
         const double w = memo != 0 ? MemoScore(memo) : SecondStageAt(q.X, q.Y).w;
         TakeIfBetter(w, q, f, c, result);
         if (memo == 0) memo = MemoAfterFirstVisit(w);
-    }
+    });
     return result;
 }
 
 double InspectionEngine::MatchAnnulusInListOrder(int32_t a, int32_t b, int32_t c, int32_t listIndex) {
-    const int32_t s = sizeClass_;
     double result = 0;
-    for (int32_t f = SetBegin(AnnSetEnd, s); f < AnnSetEnd[s]; ++f) {
-        const Point q = AnnulusWindow(a, b, f, s);
-        if (!InsideSearch(currentRecord_->searchArea, s, q)) continue;
+    ForEachAnnulusWindow(currentRecord_->searchArea, sizeClass_, a, b, [&](int32_t f, Point q) {
         const int32_t p = PositionIndex(q.X, q.Y);
-        const int32_t memo = rasters_->matchMemo(q.X, q.Y);
         // The first visit finds the memo empty and takes the similarity itself.
-        if (search_->annulusFirstVisit[p] == FirstVisitMark(listIndex))
+        if (search_->annulusFirstVisit[p] == FirstVisitMark(listIndex)) {
             TakeIfBetter(search_->secondStageOutcome[p].w, q, f, c, result);
-        else if (memo != kMemoRejected)
-            TakeIfBetter(MemoScore(memo), q, f, c, result);
-    }
+            return;
+        }
+        const int32_t memo = rasters_->matchMemo(q.X, q.Y);
+        if (memo != kMemoRejected) TakeIfBetter(MemoScore(memo), q, f, c, result);
+    });
     return result;
 }
 

@@ -156,12 +156,11 @@ void InspectionEngine::EvaluateAnnulusPositions() {
         if (n <= 0) continue;
         const int32_t a = search_->candidates[0][n - 1] + h;
         const int32_t b = search_->candidates[1][n - 1] + h;
-        for (int32_t f = SetBegin(AnnSetEnd, s); f < AnnSetEnd[s]; ++f) {
-            const Point q = AnnulusWindow(a, b, f, s);
-            if (!InsideSearch(R.searchArea, s, q) || rasters_->matchMemo(q.X, q.Y) != 0) continue;
+        ForEachAnnulusWindow(R.searchArea, s, a, b, [&](int32_t, Point q) {
+            if (rasters_->matchMemo(q.X, q.Y) != 0) return;
             uint8_t& mark = search_->annulusFirstVisit[PositionIndex(q.X, q.Y)];
             if (mark == 0) mark = FirstVisitMark(j);
-        }
+        });
     }
     annulusPositions_.clear();
     for (int32_t p = 0; p < kWorkWidth * kWorkHeight; ++p)

@@ -45,6 +45,15 @@ inline Point AnnulusWindow(int32_t a, int32_t b, int32_t f, int32_t s) {
 inline bool InsideSearch(const BoundRect& search, int32_t s, Point q) {
     return q.X >= search.X1 && q.X <= search.X2 - TmpSize[s] && q.Y >= search.Y1 && q.Y <= search.Y2 - TmpSize[s];
 }
+// Calls visit(f, q) for every annulus point f of class s around (a, b), in order, whose window
+// q lies in the search rectangle.
+template <typename Visit>
+void ForEachAnnulusWindow(const BoundRect& search, int32_t s, int32_t a, int32_t b, Visit visit) {
+    for (int32_t f = SetBegin(AnnSetEnd, s); f < AnnSetEnd[s]; ++f) {
+        const Point q = AnnulusWindow(a, b, f, s);
+        if (InsideSearch(search, s, q)) visit(f, q);
+    }
+}
 
 // Size classes that index the size tables.
 constexpr int32_t kSizeClassCount = 5;
