@@ -141,9 +141,6 @@ protected:
     void CommitCaches(int32_t x, int32_t y, int32_t lastSet, RingStage stage);
     // The part of CommitCaches for ring set k of position p, whose sums are `sums`.
     void CommitSetCaches(int32_t p, int k, const RingSetSums& sums, RingStage stage);
-    // CommitCaches for every position of `positions` (distinct), as far as outcomes[p] reached,
-    // on all threads: the caches of a position depend on nothing else.
-    void CommitCachesOf(const std::vector<int32_t>& positions, const RingSimilarity* outcomes, RingStage stage);
     RingSimilarity ProgressiveSimilarity(int32_t x, int32_t y, RingStage stage);
     // EvaluateProgressive for every position of `positions` (increasing), ring set by ring set
     // on all threads, into outcomes[p]: from ring set firstSet, where the positions stand after
@@ -201,8 +198,7 @@ protected:
     std::vector<int32_t> scanPositions_;
     // The first stage's walk: the positions it takes, in its order, and those among them that
     // go on past ring set 0.
-    std::vector<int32_t> walkedPositions_;
-    std::vector<int32_t> goingOnPositions_;
+    std::vector<int32_t> passedSetZero_;  // first stage: the walked positions not rejected at set 0
     std::vector<int32_t> annulusPositions_;
     // Work of EvaluateProgressiveAll: the positions still compared, and per position the
     // running energy and dot product.

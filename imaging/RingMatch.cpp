@@ -15,7 +15,6 @@ namespace {
 constexpr int kDotBitBase = 8;
 constexpr int32_t kMemoRejected = 1;    // rasters_->matchMemo: evaluated and rejected
 constexpr int32_t kPositionsPerChunk = 256;
-constexpr int32_t kCommitsPerChunk = 1024;
 
 // Sum over the 36 bins (outer) and the radii of ring set k (inner) of h[bin][r] squared.
 int64_t SetEnergy(const VoteHistogram& h, int k) {
@@ -133,14 +132,6 @@ void InspectionEngine::CommitSetCaches(int32_t p, int k, const RingSetSums& sums
 
 void InspectionEngine::CommitCaches(int32_t x, int32_t y, int32_t lastSet, RingStage stage) {
     for (int k = 0; k <= lastSet; ++k) CommitSetCaches(PositionIndex(x, y), k, ringSums_.Ensure(x, y, k), stage);
-}
-
-void InspectionEngine::CommitCachesOf(const std::vector<int32_t>& positions, const RingSimilarity* outcomes,
-                                      RingStage stage) {
-    ParallelFor(static_cast<int32_t>(positions.size()), Threads(), kCommitsPerChunk, [&](int32_t i) {
-        const int32_t p = positions[i];
-        CommitCaches(p % kWorkWidth, p / kWorkWidth, outcomes[p].lastSet, stage);
-    });
 }
 
 RingSimilarity InspectionEngine::ProgressiveSimilarity(int32_t x, int32_t y, RingStage stage) {

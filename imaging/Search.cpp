@@ -93,8 +93,7 @@ void InspectionEngine::PrepareSearch() {
 // Ring set 0 of every position of the scan is evaluated first, on all threads: which positions
 // the walk skips depends on the outcome of their neighbours there. The walk then takes the
 // outcomes in the scan order, and only the positions it takes that pass set 0 go on to the
-// deeper sets, again on all threads. Their caches are filled on all threads too, and the list
-// of candidates in the walk's order.
+// deeper sets, again on all threads; then the list of candidates is made in the walk's order.
 void InspectionEngine::RunFirstStage() {
     const SlotRecord& R = *currentRecord_;
     const int32_t T = TmpSize[sizeClass_];
@@ -110,29 +109,28 @@ void InspectionEngine::RunFirstStage() {
     RingSimilarity* outcomes = search_->firstStageOutcome;
     EvaluateProgressiveAll(scanPositions_, RingStage::First, outcomes, 0, 0, false);
 
-    walkedPositions_.clear();
-    goingOnPositions_.clear();
+    // The walk records the set-0 caches of the positions it takes; the deeper sets are recorded
+    // as they are evaluated.
+    passedSetZero_.clear();
     for (int32_t y = firstRow; y <= lastRow; ++y) {
         LetMessagesThrough();
         int32_t x = R.searchArea.X1 + y % 2;  // odd rows start one column later
         while (x < endX) {
             const int32_t p = PositionIndex(x, y);
-            walkedPositions_.push_back(p);
+            CommitSetCaches(p, 0, ringSums_.Cached(p, 0), RingStage::First);
             if (outcomes[p].belowAtSetZero) rasters_->skipMarks(x, y) = kSkipMark;
-            else if (sizeClass_ > 0) goingOnPositions_.push_back(p);
+            else passedSetZero_.push_back(p);
             ++x;
             if (RejectedAt(x, y - 1) && RejectedAt(x - 1, y)) ++x;
         }
     }
-    // The walk records the caches of the positions it takes: set 0 here, the deeper sets as
-    // they are evaluated.
-    CommitCachesOf(walkedPositions_, outcomes, RingStage::First);
-    EvaluateProgressiveAll(goingOnPositions_, RingStage::First, outcomes, 1, sizeClass_, true);
+    EvaluateProgressiveAll(passedSetZero_, RingStage::First, outcomes, 1, sizeClass_, true);
 
+    // Only the positions that passed set 0 can be candidates, in the order the walk took them.
     RankedList top(search_->topScores, search_->topCandidates, kTopListSize);
-    for (const int32_t p : walkedPositions_) {
+    for (const int32_t p : passedSetZero_) {
         const RingSimilarity& sim = outcomes[p];
-        if (sim.belowAtSetZero || sim.w < R.thresholds[0]) continue;
+        if (sim.w < R.thresholds[0]) continue;
         const int32_t sc = ScoreOf(sim.w);
         if (!top.Admits(sc)) continue;
         top.Insert(sc, candidateCount_ + 1);
