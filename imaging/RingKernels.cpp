@@ -2,6 +2,9 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "imaging/PolarTables.h"
 #include "imaging/ProcessorFeatures.h"
 #include "imaging/SearchGeometry.h"
@@ -19,46 +22,66 @@ constexpr int kVoteLengthShift = 16;
 static_assert(kWindowRun * kSetCells <= (1 << kVoteLengthShift) &&
               kLongestGradientLength < (1 << (32 - kVoteLengthShift)));
 
-[[gnu::always_inline]] inline void AddVotes(int32_t* allCells, const RunVotes& votes, int32_t count) {
-    const uint32_t* vote = &votes.vote[0][0];
-    asm("" : "+r"(vote) : "m"(votes));  // read back from memory
+[[gnu::always_inline]] inline void AddVotes(int32_t* allCells, const uint32_t* vote, int32_t count) {
     constexpr uint32_t kCellMask = (1u << kVoteLengthShift) - 1;
 #pragma GCC unroll 8
     for (int32_t v = 0; v < count; ++v) allCells[vote[v] & kCellMask] += static_cast<int32_t>(vote[v] >> kVoteLengthShift);
 }
 
-// Ring by ring, the votes are worked out first and added afterwards. Point by point, the lanes
-// take the same ring point in each window, so they read neighbouring pixels and vote into
-// separate histograms; the additions then read each vote, its cell and length in one word, back
-// as a plain load, which costs less than taking the lanes out of a vector one by one.
+// Ring by ring, each point's votes are worked out first, `perPoint` words from
+// fresh + i * perPoint for the ring's point i (votesOfPoint(ring, ringStart[ring] + i, fresh + i * perPoint)
+// may write up to kWindowRun words there), and
+// added afterwards. The additions of one ring go along with the vector work of the next, which
+// they do not depend on, so the two keep different units of the core busy.
+template <typename VotesOfPoint>
+inline void VoteRingByRing(const int32_t* ringStart, int32_t perPoint, int32_t* allCells,
+                                                  RunVotes& votes, VotesOfPoint votesOfPoint) {
+    uint32_t* fresh = &votes.vote[0][0][0];
+    uint32_t* waiting = &votes.vote[1][0][0];
+    int32_t waitingPoints = 0;  // points of the ring before, whose votes are in `waiting`
+    for (int ring = 0; ring <= kRingsPerSet; ++ring) {
+        const int32_t first = ring < kRingsPerSet ? ringStart[ring] : 0;
+        const int32_t count = ring < kRingsPerSet ? ringStart[ring + 1] - first : 0;
+        asm("" : "+r"(waiting) : "m"(votes));  // read the votes back from memory
+        const int32_t both = std::min(count, waitingPoints);
+        int32_t i = 0;
+        for (; i < both; ++i) {
+            votesOfPoint(ring, first + i, fresh + i * perPoint);
+            AddVotes(allCells, waiting + i * perPoint, perPoint);
+        }
+        for (int32_t j = i; j < count; ++j) votesOfPoint(ring, first + j, fresh + j * perPoint);
+        if (i < waitingPoints) AddVotes(allCells, waiting + i * perPoint, (waitingPoints - i) * perPoint);
+        std::swap(fresh, waiting);
+        waitingPoints = count;
+    }
+}
+
+// Point by point, the lanes take the same ring point in each window, so they read neighbouring
+// pixels and vote into separate histograms; the additions then read each vote, its cell and
+// length in one word, back as a plain load, which costs less than taking the lanes out of a
+// vector one by one.
 [[gnu::always_inline]] inline void VoteRunBody(const uint32_t* window, const RingPoint* points,
                                                const int32_t* ringStart, int32_t fullTurn, RunCells& cells,
                                                RunVotes& votes) {
-    int32_t* allCells = &cells[0][0];
-    for (int ring = 0; ring < kRingsPerSet; ++ring) {
+    VoteRingByRing(ringStart, kWindowRun, &cells[0][0], votes, [&](int ring, int32_t index, uint32_t* out) {
+        const RingPoint& point = points[index];
+        const uint32_t* pixels = window + point.offset;
         const int32_t ringBase = ring * kDirectionBins;
-        const int32_t first = ringStart[ring];
-        const int32_t count = ringStart[ring + 1] - first;
-        for (int32_t i = 0; i < count; ++i) {
-            const uint32_t* pixels = window + points[first + i].offset;
-            const int32_t angle = points[first + i].angle;
 #pragma omp simd
-            for (int lane = 0; lane < kWindowRun; ++lane) {
-                const uint32_t polar = pixels[lane];
-                const int32_t m = static_cast<int32_t>(polar & kPolarDirectionMask) - angle;
-                const int32_t wrapped = m + (fullTurn & (m >> 31));
-                const auto cell = static_cast<uint32_t>(lane * kSetCells + ringBase + DirectionBinInFloat(wrapped));
-                votes.vote[i][lane] = cell | (polar >> kPolarDirectionBits << kVoteLengthShift);
-            }
+        for (int lane = 0; lane < kWindowRun; ++lane) {
+            const uint32_t polar = pixels[lane];
+            const int32_t m = static_cast<int32_t>(polar & kPolarDirectionMask) - point.angle;
+            const int32_t wrapped = m + (fullTurn & (m >> 31));
+            const auto cell = static_cast<uint32_t>(lane * kSetCells + ringBase + DirectionBinInFloat(wrapped));
+            out[lane] = cell | (polar >> kPolarDirectionBits << kVoteLengthShift);
         }
-        AddVotes(allCells, votes, count * kWindowRun);
-    }
+    });
 }
 
 // VoteRunBody for the wanted windows only (`wanted` of them, the lanes set in `lanes`): each
 // point's votes are packed down to the wanted lanes before they are stored, so the additions
 // skip the others. The arithmetic is that of VoteRunBody, operation for operation.
-[[gnu::target("avx2,avx512f,avx512vl")]] void VoteWantedLanesAvx512(const uint32_t* window, const RingPoint* points,
+[[gnu::target("avx2,avx512f,avx512vl"), gnu::flatten]] void VoteWantedLanesAvx512(const uint32_t* window, const RingPoint* points,
                                                                  const int32_t* ringStart, int32_t fullTurn,
                                                                  LaneMask lanes, int32_t wanted, RunCells& cells,
                                                                  RunVotes& votes) {
@@ -68,27 +91,20 @@ static_assert(kWindowRun * kSetCells <= (1 << kVoteLengthShift) &&
     const __m256i directionMask = _mm256_set1_epi32(static_cast<int32_t>(kPolarDirectionMask));
     const __m256i turn = _mm256_set1_epi32(fullTurn);
     const __m256 binsPerUnit = _mm256_set1_ps(kBinsPerAngleUnitFloat);
-    int32_t* allCells = &cells[0][0];
-    for (int ring = 0; ring < kRingsPerSet; ++ring) {
+    // Each store writes all eight lanes; the next point's starts where the wanted ones end.
+    const auto votesOfPoint = [&](int ring, int32_t index, uint32_t* out) __attribute__((target("avx2,avx512f,avx512vl"))) {
+        const RingPoint& point = points[index];
         const __m256i cellBase = _mm256_add_epi32(laneCells, _mm256_set1_epi32(ring * kDirectionBins));
-        const int32_t first = ringStart[ring];
-        const int32_t count = ringStart[ring + 1] - first;
-        // Each store writes all eight lanes; the next one starts where the wanted ones end.
-        uint32_t* voteOut = &votes.vote[0][0];
-        for (int32_t i = 0; i < count; ++i) {
-            const RingPoint& point = points[first + i];
-            const __m256i polar = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + point.offset));
-            const __m256i m = _mm256_sub_epi32(_mm256_and_si256(polar, directionMask), _mm256_set1_epi32(point.angle));
-            const __m256i wrapped = _mm256_add_epi32(m, _mm256_and_si256(turn, _mm256_srai_epi32(m, 31)));
-            const __m256i bin = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(wrapped), binsPerUnit));
-            const __m256i cell = _mm256_add_epi32(bin, cellBase);
-            const __m256i length = _mm256_srli_epi32(polar, kPolarDirectionBits);
-            const __m256i vote = _mm256_or_si256(cell, _mm256_slli_epi32(length, kVoteLengthShift));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(voteOut), _mm256_maskz_compress_epi32(wantedLanes, vote));
-            voteOut += wanted;
-        }
-        AddVotes(allCells, votes, count * wanted);
-    }
+        const __m256i polar = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + point.offset));
+        const __m256i m = _mm256_sub_epi32(_mm256_and_si256(polar, directionMask), _mm256_set1_epi32(point.angle));
+        const __m256i wrapped = _mm256_add_epi32(m, _mm256_and_si256(turn, _mm256_srai_epi32(m, 31)));
+        const __m256i bin = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(wrapped), binsPerUnit));
+        const __m256i cell = _mm256_add_epi32(bin, cellBase);
+        const __m256i length = _mm256_srli_epi32(polar, kPolarDirectionBits);
+        const __m256i vote = _mm256_or_si256(cell, _mm256_slli_epi32(length, kVoteLengthShift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_maskz_compress_epi32(wantedLanes, vote));
+    };
+    VoteRingByRing(ringStart, wanted, &cells[0][0], votes, votesOfPoint);
 }
 
 // Integer products and sums are exact in 64 bits whatever their order, so the vector units
@@ -128,11 +144,11 @@ template <bool kFused>
     return {static_cast<int64_t>(energy), {static_cast<int64_t>(dot0), static_cast<int64_t>(dot1)}};
 }
 
-[[gnu::target("avx2")]] void VoteRunAvx2(const uint32_t* window, const RingPoint* points, const int32_t* ringStart,
+[[gnu::target("avx2"), gnu::flatten]] void VoteRunAvx2(const uint32_t* window, const RingPoint* points, const int32_t* ringStart,
                                          int32_t fullTurn, RunCells& cells, RunVotes& votes) {
     VoteRunBody(window, points, ringStart, fullTurn, cells, votes);
 }
-void VoteRunPlain(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, int32_t fullTurn,
+[[gnu::flatten]] void VoteRunPlain(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, int32_t fullTurn,
                   RunCells& cells, RunVotes& votes) {
     VoteRunBody(window, points, ringStart, fullTurn, cells, votes);
 }

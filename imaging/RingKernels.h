@@ -33,9 +33,10 @@ using RunCells = int32_t[kWindowRun][kSetCells];
 
 // The most points one ring holds.
 constexpr int kMostRingPoints = 320;
-// Scratch of VoteRun: one ring's votes, point by point and lane by lane.
+// Scratch of VoteRun: the votes of two rings, point by point and lane by lane; one ring's
+// votes are worked out into one half while those of the ring before are added from the other.
 struct RunVotes {
-    alignas(32) uint32_t vote[kMostRingPoints][kWindowRun];
+    alignas(32) uint32_t vote[2][kMostRingPoints][kWindowRun];
 };
 
 // The windows of a run that are wanted: bit l stands for the window l places to the right of
