@@ -28,14 +28,15 @@ static_assert(kWindowRun * kSetCells <= (1 << kVoteLengthShift) &&
     for (int32_t v = 0; v < count; ++v) allCells[vote[v] & kCellMask] += static_cast<int32_t>(vote[v] >> kVoteLengthShift);
 }
 
-// Ring by ring, each point's votes are worked out first, `perPoint` words from
-// fresh + i * perPoint for the ring's point i (votesOfPoint(ring, ringStart[ring] + i, fresh + i * perPoint)
-// may write up to kWindowRun words there), and
-// added afterwards. The additions of one ring go along with the vector work of the next, which
-// they do not depend on, so the two keep different units of the core busy.
+// Ring by ring, each point's votes are worked out first and added afterwards:
+// votesOfPoint(ring, ringStart[ring] + i, fresh + i * perPoint) stores the `perPoint` votes of the
+// ring's point i there (it may write up to kWindowRun words). The additions of one ring go along
+// with the vector work of the next, which they do not depend on, so the two keep different units
+// of the core busy. The forms that use it are flattened, so that the per-point work is compiled
+// inline for the processor each form is for.
 template <typename VotesOfPoint>
-inline void VoteRingByRing(const int32_t* ringStart, int32_t perPoint, int32_t* allCells,
-                                                  RunVotes& votes, VotesOfPoint votesOfPoint) {
+inline void VoteRingByRing(const int32_t* ringStart, int32_t perPoint, int32_t* allCells, RunVotes& votes,
+                           VotesOfPoint votesOfPoint) {
     uint32_t* fresh = &votes.vote[0][0][0];
     uint32_t* waiting = &votes.vote[1][0][0];
     int32_t waitingPoints = 0;  // points of the ring before, whose votes are in `waiting`
@@ -81,10 +82,9 @@ inline void VoteRingByRing(const int32_t* ringStart, int32_t perPoint, int32_t* 
 // VoteRunBody for the wanted windows only (`wanted` of them, the lanes set in `lanes`): each
 // point's votes are packed down to the wanted lanes before they are stored, so the additions
 // skip the others. The arithmetic is that of VoteRunBody, operation for operation.
-[[gnu::target("avx2,avx512f,avx512vl"), gnu::flatten]] void VoteWantedLanesAvx512(const uint32_t* window, const RingPoint* points,
-                                                                 const int32_t* ringStart, int32_t fullTurn,
-                                                                 LaneMask lanes, int32_t wanted, RunCells& cells,
-                                                                 RunVotes& votes) {
+[[gnu::target("avx2,avx512f,avx512vl"), gnu::flatten]] void VoteWantedLanesAvx512(
+    const uint32_t* window, const RingPoint* points, const int32_t* ringStart, int32_t fullTurn, LaneMask lanes,
+    int32_t wanted, RunCells& cells, RunVotes& votes) {
     const __mmask8 wantedLanes = lanes;
     const __m256i laneCells = _mm256_setr_epi32(0, kSetCells, 2 * kSetCells, 3 * kSetCells, 4 * kSetCells,
                                                 5 * kSetCells, 6 * kSetCells, 7 * kSetCells);
@@ -92,7 +92,8 @@ inline void VoteRingByRing(const int32_t* ringStart, int32_t perPoint, int32_t* 
     const __m256i turn = _mm256_set1_epi32(fullTurn);
     const __m256 binsPerUnit = _mm256_set1_ps(kBinsPerAngleUnitFloat);
     // Each store writes all eight lanes; the next point's starts where the wanted ones end.
-    const auto votesOfPoint = [&](int ring, int32_t index, uint32_t* out) __attribute__((target("avx2,avx512f,avx512vl"))) {
+    const auto votesOfPoint = [&](int ring, int32_t index,
+                                  uint32_t* out) __attribute__((target("avx2,avx512f,avx512vl"))) {
         const RingPoint& point = points[index];
         const __m256i cellBase = _mm256_add_epi32(laneCells, _mm256_set1_epi32(ring * kDirectionBins));
         const __m256i polar = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + point.offset));
