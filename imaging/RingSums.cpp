@@ -16,12 +16,11 @@ namespace kensa {
 namespace {
 
 constexpr int32_t kRowsPerChunk = 8;
-constexpr int32_t kPiecesPerChunk = 16;
+constexpr int32_t kSearchRowsPerChunk = 1;
 // A run costs about as much as this many windows worked out one by one, or as this many when it
 // leaves out the windows not wanted.
 constexpr int kMinRunWanted = 4;
 constexpr int kMinWantedLeavingOthersOut = 3;
-constexpr LaneMask kNoRun = 0;
 
 bool InLanes(LaneMask lanes, int lane) { return (lanes >> lane) & 1u; }
 // Doubles hold every whole number below 2^53 exactly.
@@ -138,58 +137,57 @@ void RingSums::ComputeRun(int32_t x, int32_t y, int k, LaneMask lanes, RingSetSu
         if (InLanes(lanes, lane)) out[lane] = SumProducts(cells[lane], k);
 }
 
-void RingSums::PlanPieces(const std::vector<int32_t>& positions, int k) {
+void RingSums::EnsureRow(const int32_t* positions, int32_t count, int k, bool wantedOnly) {
     const uint8_t bit = static_cast<uint8_t>(1u << k);
     // Where a run costs only what its wanted windows cost, it pays with fewer of them; where it
     // costs all its windows anyway, they are all kept.
-    const bool wantedOnly = VotesOnlyWantedLanes();
     const int minWanted = wantedOnly ? kMinWantedLeavingOthersOut : kMinRunWanted;
-    pieces_.clear();
-    const size_t count = positions.size();
-    for (size_t i = 0; i < count;) {
+    for (int32_t i = 0; i < count;) {
         const int32_t p = positions[i];
         if (state_->ready[p] & bit) {
             ++i;
             continue;
         }
-        // The windows among p .. p + kWindowRun - 1, in the same row, that are wanted and not cached.
-        const int32_t row = p / kWorkWidth;
+        // The windows among p .. p + kWindowRun - 1 that are wanted and not cached.
         LaneMask lanes = 0;
         int wanted = 0;
-        size_t j = i;
-        for (; j < count && positions[j] < p + kWindowRun && positions[j] / kWorkWidth == row; ++j) {
+        int32_t j = i;
+        for (; j < count && positions[j] < p + kWindowRun; ++j) {
             if (state_->ready[positions[j]] & bit) continue;
             lanes |= static_cast<LaneMask>(1u << (positions[j] - p));
             ++wanted;
         }
-        if (wanted >= minWanted && p % kWorkWidth <= lastRunColumn_) {
-            pieces_.push_back({p, wantedOnly ? lanes : kEveryLane});
-            i = j;
-        } else {
-            pieces_.push_back({p, kNoRun});
+        const int32_t x = p % kWorkWidth;
+        const int32_t y = p / kWorkWidth;
+        if (wanted < minWanted || x > lastRunColumn_) {
+            Ensure(x, y, k);
             ++i;
+            continue;
         }
+        if (!wantedOnly) lanes = kEveryLane;
+        RingSetSums run[kWindowRun];
+        ComputeRun(x, y, k, lanes, run);
+        for (int lane = 0; lane < kWindowRun; ++lane) {
+            if (!InLanes(lanes, lane)) continue;
+            state_->sums[k][p + lane] = run[lane];
+            state_->ready[p + lane] |= bit;
+        }
+        i = j;
     }
 }
 
+// Rows are shared out among the threads, each planning and working out its own: a run never
+// reaches past its row, and no two rows share a window.
 void RingSums::EnsureAll(const std::vector<int32_t>& positions, int k, int32_t threads) {
-    PlanPieces(positions, k);
-    const uint8_t bit = static_cast<uint8_t>(1u << k);
-    ParallelFor(static_cast<int32_t>(pieces_.size()), threads, kPiecesPerChunk, [&](int32_t i) {
-        const Piece& piece = pieces_[i];
-        const int32_t x = piece.position % kWorkWidth;
-        const int32_t y = piece.position / kWorkWidth;
-        if (piece.lanes == kNoRun) {
-            Ensure(x, y, k);
-            return;
-        }
-        RingSetSums run[kWindowRun];
-        ComputeRun(x, y, k, piece.lanes, run);
-        for (int lane = 0; lane < kWindowRun; ++lane) {
-            if (!InLanes(piece.lanes, lane)) continue;
-            state_->sums[k][piece.position + lane] = run[lane];
-            state_->ready[piece.position + lane] |= bit;
-        }
+    if (positions.empty()) return;
+    const bool wantedOnly = VotesOnlyWantedLanes();
+    const int32_t firstRow = positions.front() / kWorkWidth;
+    const int32_t rows = positions.back() / kWorkWidth - firstRow + 1;
+    ParallelFor(rows, threads, kSearchRowsPerChunk, [&](int32_t r) {
+        const int32_t rowStart = (firstRow + r) * kWorkWidth;
+        const auto begin = std::lower_bound(positions.begin(), positions.end(), rowStart);
+        const auto end = std::lower_bound(begin, positions.end(), rowStart + kWorkWidth);
+        EnsureRow(positions.data() + (begin - positions.begin()), static_cast<int32_t>(end - begin), k, wantedOnly);
     });
 }
 

@@ -54,13 +54,9 @@ private:
     // into out[lane].
     void ComputeRun(int32_t x, int32_t y, int k, LaneMask lanes, RingSetSums* out) const;
 
-    // Work of EnsureAll: the first window of each piece and, for a run, its windows (none for a
-    // window worked out alone).
-    struct Piece {
-        int32_t position;
-        LaneMask lanes;
-    };
-    void PlanPieces(const std::vector<int32_t>& positions, int k);
+    // EnsureAll for `count` positions of one row, in increasing order; `wantedOnly` as
+    // VotesOnlyWantedLanes says.
+    void EnsureRow(const int32_t* positions, int32_t count, int k, bool wantedOnly);
 
     // Set by set, the cached sums of each position (valid where bit k of ready[p] is set), and
     // the packed gradient raster.
@@ -72,7 +68,6 @@ private:
     ZeroedBuffer<Cache> state_;
 
     int32_t lastRunColumn_ = 0;  // the last left column a run may start at
-    std::vector<Piece> pieces_;
     std::array<SetStencil, kRingSets> stencils_;
     std::array<std::array<SetCells, kRingSets>, 2> templateCells_{};
     // The same cells as doubles, when every product and sum stays exact in double precision.
