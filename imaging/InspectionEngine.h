@@ -200,6 +200,7 @@ protected:
     // go on past ring set 0.
     std::vector<int32_t> passedSetZero_;  // first stage: the walked positions not rejected at set 0
     std::vector<int32_t> annulusPositions_;
+    std::vector<std::vector<int32_t>> bandPositions_;  // second stage: the first visits of each band of rows
     // Work of EvaluateProgressiveAll: the positions still compared, and per position the
     // running energy and dot product.
     std::vector<int32_t> comparing_;

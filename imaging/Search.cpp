@@ -1,5 +1,6 @@
 // The inspection: placing the reference window, the two search stages over the ring
 // descriptors, verification by correlation and the judgement.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -21,6 +22,7 @@ namespace {
 constexpr int32_t kSkipMark = 1;
 constexpr int kCandFields = 8;
 constexpr int32_t kMemosPerChunk = 1024;
+constexpr int32_t kFirstVisitRowsPerBand = 16;
 
 bool IsArrangement(int32_t squareArrangement) { return squareArrangement == 0 || squareArrangement == 1; }
 
@@ -147,22 +149,35 @@ void InspectionEngine::EvaluateAnnulusPositions() {
     const SlotRecord& R = *currentRecord_;
     const int32_t s = sizeClass_;
     const int32_t h = TmpHalf[s];
+    const int32_t firstRow = R.searchArea.Y1;
+    const int32_t endRow = R.searchArea.Y2 - TmpSize[s] + 1;
+    const int32_t bands = std::max(0, (endRow - firstRow + kFirstVisitRowsPerBand - 1) / kFirstVisitRowsPerBand);
+    bandPositions_.resize(static_cast<size_t>(bands));
     // Each position met with an empty memo is marked with the first candidate, in list order,
-    // to meet it.
-    for (int32_t j = 0; j < topCount_; ++j) {
-        const int32_t n = search_->topCandidates[j];
-        if (n <= 0) continue;
-        const int32_t a = search_->candidates[0][n - 1] + h;
-        const int32_t b = search_->candidates[1][n - 1] + h;
-        ForEachAnnulusWindow(R.searchArea, s, a, b, [&](int32_t, Point q) {
-            if (rasters_->matchMemo(q.X, q.Y) != 0) return;
-            uint8_t& mark = search_->annulusFirstVisit[PositionIndex(q.X, q.Y)];
-            if (mark == 0) mark = FirstVisitMark(j);
-        });
-    }
+    // to meet it. The rows are shared out in bands: every band goes through the whole list for
+    // its own rows, then gathers its marked positions.
+    ParallelFor(bands, Threads(), 1, [&](int32_t band) {
+        const int32_t bandFirst = firstRow + band * kFirstVisitRowsPerBand;
+        const int32_t bandEnd = std::min(endRow, bandFirst + kFirstVisitRowsPerBand);
+        for (int32_t j = 0; j < topCount_; ++j) {
+            const int32_t n = search_->topCandidates[j];
+            if (n <= 0) continue;
+            const int32_t a = search_->candidates[0][n - 1] + h;
+            const int32_t b = search_->candidates[1][n - 1] + h;
+            ForEachAnnulusWindowInRows(R.searchArea, s, a, b, bandFirst, bandEnd, [&](int32_t, Point q) {
+                if (rasters_->matchMemo(q.X, q.Y) != 0) return;
+                uint8_t& mark = search_->annulusFirstVisit[PositionIndex(q.X, q.Y)];
+                if (mark == 0) mark = FirstVisitMark(j);
+            });
+        }
+        std::vector<int32_t>& marked = bandPositions_[band];
+        marked.clear();
+        for (int32_t p = PositionIndex(0, bandFirst); p < PositionIndex(0, bandEnd); ++p)
+            if (search_->annulusFirstVisit[p]) marked.push_back(p);
+    });
     annulusPositions_.clear();
-    for (int32_t p = 0; p < kWorkWidth * kWorkHeight; ++p)
-        if (search_->annulusFirstVisit[p]) annulusPositions_.push_back(p);
+    for (const std::vector<int32_t>& marked : bandPositions_)
+        annulusPositions_.insert(annulusPositions_.end(), marked.begin(), marked.end());
     RingSimilarity* outcomes = search_->secondStageOutcome;
     // The walk over the annuli meets each of these positions, and would record its caches, the
     // first time it has no outcome yet.

@@ -1,6 +1,7 @@
 #pragma once
 // Small pure pieces of the search: rounding, the ranked candidate lists and the geometry of a
 // candidate (verification rectangle and outline).
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -46,13 +47,25 @@ inline bool InsideSearch(const BoundRect& search, int32_t s, Point q) {
     return q.X >= search.X1 && q.X <= search.X2 - TmpSize[s] && q.Y >= search.Y1 && q.Y <= search.Y2 - TmpSize[s];
 }
 // Calls visit(f, q) for every annulus point f of class s around (a, b), in order, whose window
-// q lies in the search rectangle.
+// q lies in the search rectangle and in rows firstRow .. endRow - 1. The points of a class are
+// listed row by row, so those rows' points are one stretch of the list.
 template <typename Visit>
-void ForEachAnnulusWindow(const BoundRect& search, int32_t s, int32_t a, int32_t b, Visit visit) {
-    for (int32_t f = SetBegin(AnnSetEnd, s); f < AnnSetEnd[s]; ++f) {
+void ForEachAnnulusWindowInRows(const BoundRect& search, int32_t s, int32_t a, int32_t b, int32_t firstRow,
+                                int32_t endRow, Visit visit) {
+    const int32_t rowOffset = b - TmpHalf[s] - kAnnulusCentre;  // q.Y - AnnPtY[f]
+    const int32_t* setFirst = AnnPtY + SetBegin(AnnSetEnd, s);
+    const int32_t* setEnd = AnnPtY + AnnSetEnd[s];
+    const int32_t* from = std::lower_bound(setFirst, setEnd, firstRow - rowOffset);
+    const int32_t* to = std::lower_bound(from, setEnd, endRow - rowOffset);
+    for (auto f = static_cast<int32_t>(from - AnnPtY); f < to - AnnPtY; ++f) {
         const Point q = AnnulusWindow(a, b, f, s);
         if (InsideSearch(search, s, q)) visit(f, q);
     }
+}
+// The same for every row of the search rectangle.
+template <typename Visit>
+void ForEachAnnulusWindow(const BoundRect& search, int32_t s, int32_t a, int32_t b, Visit visit) {
+    ForEachAnnulusWindowInRows(search, s, a, b, search.Y1, search.Y2 - TmpSize[s] + 1, visit);
 }
 
 // Size classes that index the size tables.
