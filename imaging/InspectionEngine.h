@@ -196,11 +196,12 @@ protected:
     int32_t threadCount_ = 0;
     RingSums ringSums_;
     std::vector<int32_t> scanPositions_;
-    // The first stage's walk: the positions it takes, in its order, and those among them that
-    // go on past ring set 0.
-    std::vector<int32_t> passedSetZero_;  // first stage: the walked positions not rejected at set 0
+    // The first stage's walk: the positions it takes that pass ring set 0, in its order.
+    std::vector<int32_t> passedSetZero_;
+    // The second stage: the positions the annuli meet first with an empty memo, in increasing
+    // order, gathered band of rows by band of rows.
     std::vector<int32_t> annulusPositions_;
-    std::vector<std::vector<int32_t>> bandPositions_;  // second stage: the first visits of each band of rows
+    std::vector<std::vector<int32_t>> bandPositions_;
     // Work of EvaluateProgressiveAll: the positions still compared, and per position the
     // running energy and dot product.
     std::vector<int32_t> comparing_;

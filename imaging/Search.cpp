@@ -153,6 +153,8 @@ void InspectionEngine::EvaluateAnnulusPositions() {
     const int32_t endRow = R.searchArea.Y2 - TmpSize[s] + 1;
     const int32_t bands = std::max(0, (endRow - firstRow + kFirstVisitRowsPerBand - 1) / kFirstVisitRowsPerBand);
     bandPositions_.resize(static_cast<size_t>(bands));
+    // Room for a whole band, so that gathering on the threads never allocates.
+    for (std::vector<int32_t>& marked : bandPositions_) marked.reserve(kFirstVisitRowsPerBand * kWorkWidth);
     // Each position met with an empty memo is marked with the first candidate, in list order,
     // to meet it. The rows are shared out in bands: every band goes through the whole list for
     // its own rows, then gathers its marked positions.
