@@ -145,12 +145,13 @@ template <bool kFused>
     return {static_cast<int64_t>(energy), {static_cast<int64_t>(dot0), static_cast<int64_t>(dot1)}};
 }
 
-[[gnu::target("avx2"), gnu::flatten]] void VoteRunAvx2(const uint32_t* window, const RingPoint* points, const int32_t* ringStart,
-                                         int32_t fullTurn, RunCells& cells, RunVotes& votes) {
+[[gnu::target("avx2"), gnu::flatten]] void VoteRunAvx2(const uint32_t* window, const RingPoint* points,
+                                                        const int32_t* ringStart, int32_t fullTurn, RunCells& cells,
+                                                        RunVotes& votes) {
     VoteRunBody(window, points, ringStart, fullTurn, cells, votes);
 }
-[[gnu::flatten]] void VoteRunPlain(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, int32_t fullTurn,
-                  RunCells& cells, RunVotes& votes) {
+[[gnu::flatten]] void VoteRunPlain(const uint32_t* window, const RingPoint* points, const int32_t* ringStart,
+                                   int32_t fullTurn, RunCells& cells, RunVotes& votes) {
     VoteRunBody(window, points, ringStart, fullTurn, cells, votes);
 }
 

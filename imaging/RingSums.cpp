@@ -137,10 +137,11 @@ void RingSums::ComputeRun(int32_t x, int32_t y, int k, LaneMask lanes, RingSetSu
         if (InLanes(lanes, lane)) out[lane] = SumProducts(cells[lane], k);
 }
 
-void RingSums::EnsureRow(const int32_t* positions, int32_t count, int k, bool wantedOnly) {
+void RingSums::EnsureRow(const int32_t* positions, int32_t count, int k) {
     const uint8_t bit = static_cast<uint8_t>(1u << k);
     // Where a run costs only what its wanted windows cost, it pays with fewer of them; where it
     // costs all its windows anyway, they are all kept.
+    const bool wantedOnly = VotesOnlyWantedLanes();
     const int minWanted = wantedOnly ? kMinWantedLeavingOthersOut : kMinRunWanted;
     for (int32_t i = 0; i < count;) {
         const int32_t p = positions[i];
@@ -180,14 +181,13 @@ void RingSums::EnsureRow(const int32_t* positions, int32_t count, int k, bool wa
 // reaches past its row, and no two rows share a window.
 void RingSums::EnsureAll(const std::vector<int32_t>& positions, int k, int32_t threads) {
     if (positions.empty()) return;
-    const bool wantedOnly = VotesOnlyWantedLanes();
     const int32_t firstRow = positions.front() / kWorkWidth;
     const int32_t rows = positions.back() / kWorkWidth - firstRow + 1;
     ParallelFor(rows, threads, kSearchRowsPerChunk, [&](int32_t r) {
         const int32_t rowStart = (firstRow + r) * kWorkWidth;
         const auto begin = std::lower_bound(positions.begin(), positions.end(), rowStart);
         const auto end = std::lower_bound(begin, positions.end(), rowStart + kWorkWidth);
-        EnsureRow(positions.data() + (begin - positions.begin()), static_cast<int32_t>(end - begin), k, wantedOnly);
+        EnsureRow(positions.data() + (begin - positions.begin()), static_cast<int32_t>(end - begin), k);
     });
 }
 

@@ -54,9 +54,8 @@ private:
     // into out[lane].
     void ComputeRun(int32_t x, int32_t y, int k, LaneMask lanes, RingSetSums* out) const;
 
-    // EnsureAll for `count` positions of one row, in increasing order; `wantedOnly` as
-    // VotesOnlyWantedLanes says.
-    void EnsureRow(const int32_t* positions, int32_t count, int k, bool wantedOnly);
+    // EnsureAll for `count` positions of one row, in increasing order.
+    void EnsureRow(const int32_t* positions, int32_t count, int k);
 
     // Set by set, the cached sums of each position (valid where bit k of ready[p] is set), and
     // the packed gradient raster.
