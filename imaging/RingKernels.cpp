@@ -19,8 +19,16 @@ constexpr int kMostLanesWorthLeavingOut = 5;
 
 // A vote: its cell in the run's cells in the low bits, the length it adds above them.
 constexpr int kVoteLengthShift = 16;
-static_assert(kWindowRun * kSetCells <= (1 << kVoteLengthShift) &&
+static_assert(kWindowRun * kLaneCells <= (1 << kVoteLengthShift) &&
               kLongestGradientLength < (1 << (32 - kVoteLengthShift)));
+
+// Zeroes one window's cells in whole vectors of the processor the caller is compiled for. A
+// string store would do the same, but costs several times as much for a few kilobytes here.
+using SixteenCells = int32_t __attribute__((vector_size(64)));
+[[gnu::always_inline]] inline void ClearLane(int32_t* laneCells) {
+#pragma GCC unroll 12
+    for (int c = 0; c < kLaneCells; c += 16) *reinterpret_cast<SixteenCells*>(laneCells + c) = SixteenCells{};
+}
 
 [[gnu::always_inline]] inline void AddVotes(int32_t* allCells, const uint32_t* vote, int32_t count) {
     constexpr uint32_t kCellMask = (1u << kVoteLengthShift) - 1;
@@ -64,6 +72,7 @@ inline void VoteRingByRing(const int32_t* ringStart, int32_t perPoint, int32_t* 
 [[gnu::always_inline]] inline void VoteRunBody(const uint32_t* window, const RingPoint* points,
                                                const int32_t* ringStart, int32_t fullTurn, RunCells& cells,
                                                RunVotes& votes) {
+    for (int lane = 0; lane < kWindowRun; ++lane) ClearLane(cells[lane]);
     VoteRingByRing(ringStart, kWindowRun, &cells[0][0], votes, [&](int ring, int32_t index, uint32_t* out) {
         const RingPoint& point = points[index];
         const uint32_t* pixels = window + point.offset;
@@ -73,7 +82,7 @@ inline void VoteRingByRing(const int32_t* ringStart, int32_t perPoint, int32_t* 
             const uint32_t polar = pixels[lane];
             const int32_t m = static_cast<int32_t>(polar & kPolarDirectionMask) - point.angle;
             const int32_t wrapped = m + (fullTurn & (m >> 31));
-            const auto cell = static_cast<uint32_t>(lane * kSetCells + ringBase + DirectionBinInFloat(wrapped));
+            const auto cell = static_cast<uint32_t>(lane * kLaneCells + ringBase + DirectionBinInFloat(wrapped));
             out[lane] = cell | (polar >> kPolarDirectionBits << kVoteLengthShift);
         }
     });
@@ -86,8 +95,8 @@ inline void VoteRingByRing(const int32_t* ringStart, int32_t perPoint, int32_t* 
     const uint32_t* window, const RingPoint* points, const int32_t* ringStart, int32_t fullTurn, LaneMask lanes,
     int32_t wanted, RunCells& cells, RunVotes& votes) {
     const __mmask8 wantedLanes = lanes;
-    const __m256i laneCells = _mm256_setr_epi32(0, kSetCells, 2 * kSetCells, 3 * kSetCells, 4 * kSetCells,
-                                                5 * kSetCells, 6 * kSetCells, 7 * kSetCells);
+    const __m256i laneCells = _mm256_setr_epi32(0, kLaneCells, 2 * kLaneCells, 3 * kLaneCells, 4 * kLaneCells,
+                                                5 * kLaneCells, 6 * kLaneCells, 7 * kLaneCells);
     const __m256i directionMask = _mm256_set1_epi32(static_cast<int32_t>(kPolarDirectionMask));
     const __m256i turn = _mm256_set1_epi32(fullTurn);
     const __m256 binsPerUnit = _mm256_set1_ps(kBinsPerAngleUnitFloat);
@@ -105,6 +114,8 @@ inline void VoteRingByRing(const int32_t* ringStart, int32_t perPoint, int32_t* 
         const __m256i vote = _mm256_or_si256(cell, _mm256_slli_epi32(length, kVoteLengthShift));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_maskz_compress_epi32(wantedLanes, vote));
     };
+    for (int lane = 0; lane < kWindowRun; ++lane)
+        if ((lanes >> lane) & 1u) ClearLane(cells[lane]);
     VoteRingByRing(ringStart, wanted, &cells[0][0], votes, votesOfPoint);
 }
 
@@ -145,6 +156,11 @@ template <bool kFused>
     return {static_cast<int64_t>(energy), {static_cast<int64_t>(dot0), static_cast<int64_t>(dot1)}};
 }
 
+[[gnu::target("avx2,avx512f,avx512vl"), gnu::flatten]] void VoteRunAvx512(
+    const uint32_t* window, const RingPoint* points, const int32_t* ringStart, int32_t fullTurn, RunCells& cells,
+    RunVotes& votes) {
+    VoteRunBody(window, points, ringStart, fullTurn, cells, votes);
+}
 [[gnu::target("avx2"), gnu::flatten]] void VoteRunAvx2(const uint32_t* window, const RingPoint* points,
                                                         const int32_t* ringStart, int32_t fullTurn, RunCells& cells,
                                                         RunVotes& votes) {
@@ -188,6 +204,7 @@ void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* rin
     const int32_t wanted = __builtin_popcount(lanes);
     if (wanted <= kMostLanesWorthLeavingOut && VotesOnlyWantedLanes())
         VoteWantedLanesAvx512(window, points, ringStart, FullTurn, lanes, wanted, cells, votes);
+    else if (VotesOnlyWantedLanes()) VoteRunAvx512(window, points, ringStart, FullTurn, cells, votes);
     else if (Processor().avx2) VoteRunAvx2(window, points, ringStart, FullTurn, cells, votes);
     else VoteRunPlain(window, points, ringStart, FullTurn, cells, votes);
 }

@@ -29,7 +29,11 @@ struct RingPoint {
 // Windows whose set sums are worked out together: neighbours in one row, whose ring points
 // read neighbouring pixels.
 constexpr int kWindowRun = 8;
-using RunCells = int32_t[kWindowRun][kSetCells];
+// Each window's cells start on a cache line of their own, so that they are cleared in whole
+// vectors.
+constexpr int kLaneCells = 192;
+static_assert(kLaneCells >= kSetCells && kLaneCells % 16 == 0);
+using RunCells = int32_t[kWindowRun][kLaneCells];
 
 // The most points one ring holds.
 constexpr int kMostRingPoints = 320;
@@ -46,8 +50,9 @@ constexpr LaneMask kEveryLane = 0xFF;
 
 // Adds the votes of one ring set of the kWindowRun windows whose top-left pixel is at
 // `window` and to its right: ring i has points[ringStart[i] .. ringStart[i + 1]), at most
-// kMostRingPoints of them. The cells of the windows in `lanes` get their votes; those of the
-// others may or may not.
+// kMostRingPoints of them. The first kSetCells cells of each window in `lanes` are set to its
+// votes, whatever they held before; those of the others may or may not be. `cells` must be
+// aligned to 64 bytes.
 void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, LaneMask lanes,
              RunCells& cells, RunVotes& votes);
 // Whether VoteRun leaves out the votes of the windows not wanted, so that a run costs less the

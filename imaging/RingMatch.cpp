@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kDotBitBase = 8;
 constexpr int32_t kMemoRejected = 1;    // rasters_->matchMemo: evaluated and rejected
-constexpr int32_t kPositionsPerChunk = 256;
 
 // Sum over the 36 bins (outer) and the radii of ring set k (inner) of h[bin][r] squared.
 int64_t SetEnergy(const VoteHistogram& h, int k) {
@@ -94,22 +93,24 @@ void InspectionEngine::EvaluateProgressiveAll(const std::vector<int32_t>& positi
     }
     comparing_ = positions;
     for (int k = firstSet; k <= lastSet && !comparing_.empty(); ++k) {
-        ringSums_.EnsureAll(comparing_, k, threads);
-        goesOn_.assign(comparing_.size(), 0);
-        ParallelFor(static_cast<int32_t>(comparing_.size()), threads, kPositionsPerChunk, [&](int32_t i) {
-            const int32_t p = comparing_[i];
-            const RingSetSums& sums = ringSums_.Cached(p, k);
-            const double energy = AddEnergy(k == 0 ? 0 : runningEnergy_[p], sums.energy);
-            const int64_t dot = (k == 0 ? 0 : runningDot_[p]) + sums.dot[d];
-            RingSimilarity& outcome = outcomes[p];
-            outcome.w = Similarity(dot, energy, slot.descriptorEnergy[5 * d + k]);
-            outcome.lastSet = k;
-            outcome.belowAtSetZero = k == 0 && outcome.w < inner;
-            const bool stops = outcome.belowAtSetZero || (k > 0 && outcome.w < accept) || k == sizeClass_;
-            runningEnergy_[p] = energy;
-            runningDot_[p] = dot;
-            goesOn_[i] = !stops;
-            if (commit) CommitSetCaches(p, k, sums, stage);
+        goesOn_.resize(comparing_.size());
+        // Each row's outcomes are taken right after its sums, on the same thread.
+        ringSums_.EnsureAll(comparing_, k, threads, [&](int32_t first, int32_t end) {
+            for (int32_t i = first; i < end; ++i) {
+                const int32_t p = comparing_[i];
+                const RingSetSums& sums = ringSums_.Cached(p, k);
+                const double energy = AddEnergy(k == 0 ? 0 : runningEnergy_[p], sums.energy);
+                const int64_t dot = (k == 0 ? 0 : runningDot_[p]) + sums.dot[d];
+                RingSimilarity& outcome = outcomes[p];
+                outcome.w = Similarity(dot, energy, slot.descriptorEnergy[5 * d + k]);
+                outcome.lastSet = k;
+                outcome.belowAtSetZero = k == 0 && outcome.w < inner;
+                const bool stops = outcome.belowAtSetZero || (k > 0 && outcome.w < accept) || k == sizeClass_;
+                runningEnergy_[p] = energy;
+                runningDot_[p] = dot;
+                goesOn_[i] = !stops;
+                if (commit) CommitSetCaches(p, k, sums, stage);
+            }
         });
         if (k == lastSet) break;  // no set follows: which positions would go on does not matter
         size_t kept = 0;

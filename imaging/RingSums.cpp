@@ -130,7 +130,7 @@ RingSetSums RingSums::Compute(int32_t x, int32_t y, int k) const {
 
 void RingSums::ComputeRun(int32_t x, int32_t y, int k, LaneMask lanes, RingSetSums* out) const {
     const SetStencil& stencil = stencils_[k];
-    alignas(32) RunCells cells = {};
+    alignas(64) RunCells cells;
     RunVotes votes;
     VoteRun(state_->polar + y * kWorkWidth + x, stencil.points.data(), stencil.ringStart.data(), lanes, cells, votes);
     for (int lane = 0; lane < kWindowRun; ++lane)
@@ -179,7 +179,8 @@ void RingSums::EnsureRow(const int32_t* positions, int32_t count, int k) {
 
 // Rows are shared out among the threads, each planning and working out its own: a run never
 // reaches past its row, and no two rows share a window.
-void RingSums::EnsureAll(const std::vector<int32_t>& positions, int k, int32_t threads) {
+void RingSums::EnsureAll(const std::vector<int32_t>& positions, int k, int32_t threads,
+                         const std::function<void(int32_t, int32_t)>& afterRow) {
     if (positions.empty()) return;
     const int32_t firstRow = positions.front() / kWorkWidth;
     const int32_t rows = positions.back() / kWorkWidth - firstRow + 1;
@@ -187,7 +188,10 @@ void RingSums::EnsureAll(const std::vector<int32_t>& positions, int k, int32_t t
         const int32_t rowStart = (firstRow + r) * kWorkWidth;
         const auto begin = std::lower_bound(positions.begin(), positions.end(), rowStart);
         const auto end = std::lower_bound(begin, positions.end(), rowStart + kWorkWidth);
-        EnsureRow(positions.data() + (begin - positions.begin()), static_cast<int32_t>(end - begin), k);
+        const auto first = static_cast<int32_t>(begin - positions.begin());
+        const auto count = static_cast<int32_t>(end - begin);
+        EnsureRow(positions.data() + first, count, k);
+        if (count > 0) afterRow(first, first + count);
     });
 }
 

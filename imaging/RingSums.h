@@ -3,6 +3,7 @@
 // energy and its dot products with the two template squares, from the votes of that set alone.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "imaging/RingKernels.h"
@@ -36,8 +37,10 @@ public:
     const RingSetSums& Ensure(int32_t x, int32_t y, int k) const;
     // Ensure of set k for every window of `positions` (position indices in increasing order),
     // on `threads` threads. Where enough of a row's neighbours are wanted they are worked out as
-    // one run.
-    void EnsureAll(const std::vector<int32_t>& positions, int k, int32_t threads);
+    // one run. After each row, on the thread that ensured it, afterRow(first, end) is called for
+    // the indices [first, end) of `positions` in that row, while their sums are fresh in the cache.
+    void EnsureAll(const std::vector<int32_t>& positions, int k, int32_t threads,
+                   const std::function<void(int32_t, int32_t)>& afterRow);
 
 private:
     // The set's points grouped ring by ring: ring i holds points[ringStart[i] .. ringStart[i + 1]).

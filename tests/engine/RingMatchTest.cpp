@@ -86,16 +86,17 @@ TEST(RingKernelsTest, ARunGivesEveryWantedWindowTheVotesOfAFullRun) {
     for (RingPoint& point : points)
         point = {static_cast<int32_t>(random() % 40) * kWidth + static_cast<int32_t>(random() % 40),
                  static_cast<int32_t>(random() % FullTurn)};
-    alignas(32) static RunCells everyLane, someLanes;
+    // Cells start out holding anything: a run sets its windows' cells, it does not add to them.
+    alignas(64) static RunCells everyLane, someLanes;
     static RunVotes votes;
-    std::memset(everyLane, 0, sizeof everyLane);
+    std::memset(everyLane, 0x5A, sizeof everyLane);
     VoteRun(polar.data(), points.data(), ringStart.data(), kEveryLane, everyLane, votes);
     for (int mask = 1; mask <= kEveryLane; ++mask) {
-        std::memset(someLanes, 0, sizeof someLanes);
+        std::memset(someLanes, 0xA5, sizeof someLanes);
         VoteRun(polar.data(), points.data(), ringStart.data(), static_cast<LaneMask>(mask), someLanes, votes);
         for (int lane = 0; lane < kWindowRun; ++lane) {
             if (!((mask >> lane) & 1)) continue;
-            ASSERT_EQ(0, std::memcmp(someLanes[lane], everyLane[lane], sizeof everyLane[lane]))
+            ASSERT_EQ(0, std::memcmp(someLanes[lane], everyLane[lane], kSetCells * sizeof(int32_t)))
                 << "lanes " << mask << ", lane " << lane;
         }
     }
