@@ -29,11 +29,9 @@ struct RingPoint {
 // Windows whose set sums are worked out together: neighbours in one row, whose ring points
 // read neighbouring pixels.
 constexpr int kWindowRun = 8;
-// Each window's cells start on a cache line of their own, so that they are cleared in whole
-// vectors.
-constexpr int kLaneCells = 192;
-static_assert(kLaneCells >= kSetCells && kLaneCells % 16 == 0);
-using RunCells = int32_t[kWindowRun][kLaneCells];
+// A run's cells, cell by cell: cells[c][lane] is cell c of the window `lane` places to the right
+// of the first, so that the products of one cell are summed for all eight windows at once.
+using RunCells = int32_t[kSetCells][kWindowRun];
 
 // The most points one ring holds.
 constexpr int kMostRingPoints = 320;
@@ -48,11 +46,10 @@ struct RunVotes {
 using LaneMask = uint8_t;
 constexpr LaneMask kEveryLane = 0xFF;
 
-// Adds the votes of one ring set of the kWindowRun windows whose top-left pixel is at
+// Casts the votes of one ring set of the kWindowRun windows whose top-left pixel is at
 // `window` and to its right: ring i has points[ringStart[i] .. ringStart[i + 1]), at most
-// kMostRingPoints of them. The first kSetCells cells of each window in `lanes` are set to its
-// votes, whatever they held before; those of the others may or may not be. `cells` must be
-// aligned to 64 bytes.
+// kMostRingPoints of them. Every cell of the windows in `lanes` is set to their votes, whatever
+// it held before; those of the others hold their votes or 0. `cells` must be aligned to 64 bytes.
 void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, LaneMask lanes,
              RunCells& cells, RunVotes& votes);
 // Whether VoteRun leaves out the votes of the windows not wanted, so that a run costs less the
@@ -63,5 +60,8 @@ bool VotesOnlyWantedLanes();
 RingSetSums SumCellProducts(const int32_t* cells, const int32_t* first, const int32_t* second);
 // The same in double precision: exact only while no partial sum can reach 2^53.
 RingSetSums SumCellProductsInDouble(const int32_t* cells, const double* first, const double* second);
+// SumCellProducts and SumCellProductsInDouble of every window of a run, into out[lane].
+void SumRunProducts(const RunCells& cells, const int32_t* first, const int32_t* second, RingSetSums* out);
+void SumRunProductsInDouble(const RunCells& cells, const double* first, const double* second, RingSetSums* out);
 
 }  // namespace kensa

@@ -133,8 +133,9 @@ void RingSums::ComputeRun(int32_t x, int32_t y, int k, LaneMask lanes, RingSetSu
     alignas(64) RunCells cells;
     RunVotes votes;
     VoteRun(state_->polar + y * kWorkWidth + x, stencil.points.data(), stencil.ringStart.data(), lanes, cells, votes);
-    for (int lane = 0; lane < kWindowRun; ++lane)
-        if (InLanes(lanes, lane)) out[lane] = SumProducts(cells[lane], k);
+    if (exactInDouble_)
+        SumRunProductsInDouble(cells, templateDoubles_[0][k].data(), templateDoubles_[1][k].data(), out);
+    else SumRunProducts(cells, templateCells_[0][k].data(), templateCells_[1][k].data(), out);
 }
 
 void RingSums::EnsureRow(const int32_t* positions, int32_t count, int k) {

@@ -54,7 +54,7 @@ private:
     // Energy and dot products of one set's cells.
     RingSetSums SumProducts(const int32_t* cells, int k) const;
     // Compute for those of the kWindowRun windows from (x, y) to the right that are in `lanes`,
-    // into out[lane].
+    // into out[lane]; the others' out[lane] may hold anything.
     void ComputeRun(int32_t x, int32_t y, int k, LaneMask lanes, RingSetSums* out) const;
 
     // EnsureAll for `count` positions of one row, in increasing order.

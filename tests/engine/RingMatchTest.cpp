@@ -41,9 +41,9 @@ TEST(DirectionBinTest, EveryOneMultiplicationFormGivesTheBinOfTheExtendedDivisio
     EXPECT_EQ(DirectionBin(628318), 35);
 }
 
-// The double-precision sums (with fused multiply-adds where the processor has them) must give
-// the integers of the 64-bit sums as long as no sum can reach 2^53; the cells a ring votes stay
-// far below the bound used here, sqrt(2^53 / 180).
+// The double-precision sums (with fused multiply-adds where the processor has them), of one
+// window or of a whole run, must give the integers of the 64-bit sums as long as no sum can
+// reach 2^53; the cells a ring votes stay far below the bound used here, sqrt(2^53 / 180).
 TEST(RingKernelsTest, DoubleSumsOfProductsEqualTheIntegerSumsBelowTwoToThe53) {
     constexpr int32_t kLargestCell = 7'073'000;
     static_assert(int64_t{kLargestCell} * kLargestCell * kSetCells < (int64_t{1} << 53));
@@ -52,22 +52,31 @@ TEST(RingKernelsTest, DoubleSumsOfProductsEqualTheIntegerSumsBelowTwoToThe53) {
     std::uniform_int_distribution<int32_t> cell(0, kLargestCell);
     std::uniform_int_distribution<int32_t> entry(-kLargestCell, kLargestCell);
     for (int round = 0; round < 200; ++round) {
-        alignas(64) int32_t cells[kSetCells];
+        alignas(64) RunCells run;
         int32_t first[kSetCells], second[kSetCells];
         alignas(64) double firstDoubles[kSetCells], secondDoubles[kSetCells];
         for (int c = 0; c < kSetCells; ++c) {
             // The first rounds take every cell at its largest, the sums then at their largest.
-            cells[c] = round < 2 ? kLargestCell : cell(random);
+            for (int lane = 0; lane < kWindowRun; ++lane) run[c][lane] = round < 2 ? kLargestCell : cell(random);
             first[c] = round == 0 ? kLargestCell : entry(random);
             second[c] = round == 0 ? -kLargestCell : entry(random);
             firstDoubles[c] = first[c];
             secondDoubles[c] = second[c];
         }
-        const RingSetSums exact = SumCellProducts(cells, first, second);
-        const RingSetSums inDouble = SumCellProductsInDouble(cells, firstDoubles, secondDoubles);
-        ASSERT_EQ(inDouble.energy, exact.energy) << round;
-        ASSERT_EQ(inDouble.dot[0], exact.dot[0]) << round;
-        ASSERT_EQ(inDouble.dot[1], exact.dot[1]) << round;
+        RingSetSums runInDouble[kWindowRun], runExact[kWindowRun];
+        SumRunProductsInDouble(run, firstDoubles, secondDoubles, runInDouble);
+        SumRunProducts(run, first, second, runExact);
+        for (int lane = 0; lane < kWindowRun; ++lane) {
+            alignas(64) int32_t cells[kSetCells];
+            for (int c = 0; c < kSetCells; ++c) cells[c] = run[c][lane];
+            const RingSetSums exact = SumCellProducts(cells, first, second);
+            for (const RingSetSums& sums :
+                 {SumCellProductsInDouble(cells, firstDoubles, secondDoubles), runInDouble[lane], runExact[lane]}) {
+                ASSERT_EQ(sums.energy, exact.energy) << round << ", lane " << lane;
+                ASSERT_EQ(sums.dot[0], exact.dot[0]) << round << ", lane " << lane;
+                ASSERT_EQ(sums.dot[1], exact.dot[1]) << round << ", lane " << lane;
+            }
+        }
     }
 }
 
@@ -96,8 +105,8 @@ TEST(RingKernelsTest, ARunGivesEveryWantedWindowTheVotesOfAFullRun) {
         VoteRun(polar.data(), points.data(), ringStart.data(), static_cast<LaneMask>(mask), someLanes, votes);
         for (int lane = 0; lane < kWindowRun; ++lane) {
             if (!((mask >> lane) & 1)) continue;
-            ASSERT_EQ(0, std::memcmp(someLanes[lane], everyLane[lane], kSetCells * sizeof(int32_t)))
-                << "lanes " << mask << ", lane " << lane;
+            for (int c = 0; c < kSetCells; ++c)
+                ASSERT_EQ(someLanes[c][lane], everyLane[c][lane]) << "lanes " << mask << ", lane " << lane << ", cell " << c;
         }
     }
 }
