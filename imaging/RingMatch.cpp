@@ -32,12 +32,6 @@ double MemoScore(int32_t memo) { return static_cast<double>(memo / kScoreScale);
 bool FlagSet(const SearchState& search, int32_t p, int bit) { return (search.cacheFlags[p] & (1 << bit)) != 0; }
 void SetFlag(SearchState& search, int32_t p, int bit) { search.cacheFlags[p] |= (1 << bit); }
 
-double Similarity(int64_t dot, double energy, double templateNorm) {
-    const long double den = std::sqrt(static_cast<long double>(energy)) * templateNorm;
-    if (den == 0) return 0;
-    return static_cast<double>(dot / den);
-}
-
 }  // namespace
 
 int64_t InspectionEngine::CastRingVotes(int32_t x, int32_t y, int32_t k, VoteHistogram& hist) {
@@ -102,7 +96,10 @@ void InspectionEngine::EvaluateProgressiveAll(const std::vector<int32_t>& positi
                 const double energy = AddEnergy(k == 0 ? 0 : runningEnergy_[p], sums.energy);
                 const int64_t dot = (k == 0 ? 0 : runningDot_[p]) + sums.dot[d];
                 RingSimilarity& outcome = outcomes[p];
-                outcome.w = Similarity(dot, energy, slot.descriptorEnergy[5 * d + k]);
+                const double norm = slot.descriptorEnergy[5 * d + k];
+                outcome.w = stage == RingStage::First
+                                ? FirstStageSimilarity(dot, energy, norm, k == 0 ? inner : accept)
+                                : Similarity(dot, energy, norm);
                 outcome.lastSet = k;
                 outcome.belowAtSetZero = k == 0 && outcome.w < inner;
                 const bool stops = outcome.belowAtSetZero || (k > 0 && outcome.w < accept) || k == sizeClass_;

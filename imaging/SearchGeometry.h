@@ -1,9 +1,11 @@
 #pragma once
-// Small pure pieces of the search: rounding, the ranked candidate lists and the geometry of a
-// candidate (verification rectangle and outline).
+// Small pure pieces of the search: rounding, the ring similarity, the ranked candidate lists and
+// the geometry of a candidate (verification rectangle and outline).
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "bitmap/Geometry.h"
 #include "imaging/EngineUnits.h"
@@ -29,6 +31,34 @@ inline int32_t DirectionBinInDouble(int32_t m) { return static_cast<int32_t>(sta
 constexpr float kBinsPerAngleUnitFloat = static_cast<float>(1.0L / (kAngleUnitsPerRadian * kBinWidthRadians));
 inline int32_t DirectionBinInFloat(int32_t m) {
     return static_cast<int32_t>(static_cast<float>(m) * kBinsPerAngleUnitFloat);
+}
+
+// The ring similarity of a dot product with the template, the window's energy and the
+// template's norm, in extended precision.
+inline double Similarity(int64_t dot, double energy, double templateNorm) {
+    const long double den = std::sqrt(static_cast<long double>(energy)) * templateNorm;
+    if (den == 0) return 0;
+    return static_cast<double>(dot / den);
+}
+
+// The similarity in double precision: within a relative 1e-15 of Similarity, which takes it in
+// extended precision and rounds it once more to a double.
+inline double SimilarityEstimate(int64_t dot, double energy, double templateNorm) {
+    const double den = std::sqrt(energy) * templateNorm;
+    if (den == 0) return 0;
+    return static_cast<double>(dot) / den;
+}
+// An estimate this far below a threshold, as a part of itself, puts Similarity below it too.
+constexpr double kEstimateMargin = 1e-12;
+
+// In the first stage a similarity below the threshold that stops the position is only ever
+// compared with that threshold, so where the estimate is clearly below it, it stands for the
+// similarity; elsewhere the similarity is taken exactly.
+inline double FirstStageSimilarity(int64_t dot, double energy, double templateNorm, double threshold) {
+    const double estimate = SimilarityEstimate(dot, energy, templateNorm);
+    if (estimate < threshold - std::abs(estimate) * kEstimateMargin - std::numeric_limits<double>::min())
+        return estimate;
+    return Similarity(dot, energy, templateNorm);
 }
 
 // A pixel of the 320 x 240 working raster.

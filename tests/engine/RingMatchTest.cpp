@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -78,6 +79,33 @@ TEST(RingKernelsTest, DoubleSumsOfProductsEqualTheIntegerSumsBelowTwoToThe53) {
             }
         }
     }
+}
+
+// The first stage takes a double-precision estimate for a similarity clearly below the
+// threshold that stops it. Against thresholds at, just above and just below the similarity in
+// extended precision, with sums where the estimate and that similarity differ in their last
+// bits, it must be below exactly when that similarity is, and equal to it otherwise.
+TEST(RingKernelsTest, TheFirstStageEstimateDecidesAsTheExtendedSimilarity) {
+    std::mt19937_64 random(5);
+    std::uniform_int_distribution<int64_t> dot(-(int64_t{1} << 52), int64_t{1} << 52);
+    std::uniform_int_distribution<int64_t> energy(0, int64_t{1} << 52);
+    std::uniform_real_distribution<double> norm(1, 1e7);
+    int differing = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const int64_t d = round == 0 ? 0 : dot(random);
+        const double e = round == 1 ? 0 : static_cast<double>(energy(random));
+        const double n = norm(random);
+        const double exact = Similarity(d, e, n);
+        differing += SimilarityEstimate(d, e, n) != exact;
+        for (const double threshold : {exact, std::nextafter(exact, 2.0), std::nextafter(exact, -2.0)}) {
+            const double w = FirstStageSimilarity(d, e, n, threshold);
+            ASSERT_EQ(w < threshold, exact < threshold) << d << " " << e << " " << n;
+            if (!(w < threshold)) {
+                ASSERT_EQ(w, exact);
+            }
+        }
+    }
+    EXPECT_GT(differing, 1000) << "the estimate must differ from the similarity often enough to test";
 }
 
 // A run that votes only its wanted windows must give those windows the votes of a full run.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -15,6 +16,7 @@ namespace kensa::test {
 namespace {
 
 using Positions = std::set<std::pair<int, int>>;
+using Stage = EngineProbe::RingStage;
 
 class FirstStage : public EngineFixture {
 protected:
@@ -62,6 +64,37 @@ TEST_F(FirstStage, SkipsAPositionWhoseUpperAndLeftNeighboursWereRejected) {
     EXPECT_EQ(Evaluated(), expected);
     for (const auto& [x, y] : expected) EXPECT_EQ(Engine().Rasters().skipMarks(x, y), 1) << x << " " << y;
     EXPECT_EQ(Engine().Rasters().skipMarks(12, 21), 0) << "a skipped position is not marked";
+}
+
+// A threshold equal to a position's similarity does not reject it, one just above does: at
+// the innermost set (Compare[1]) and at the last set (Compare[0]), where the position then is
+// or is not a candidate with the score of its similarity.
+TEST_F(FirstStage, APositionIsRejectedExactlyBelowItsSimilarity) {
+    const int x = 112, y = 40;  // a search area of this one position, near the template's own
+    Prepare(BoundRect::FromCorners(x, y, x + kT + 1, y + kT), 0.0, 2.0);
+    engine.PrepareSearch();
+    const double setZero = engine.EvaluateProgressive(x, y, Stage::First).w;  // stops at set 0
+    Working().thresholds[1] = -1;
+    Working().thresholds[0] = -1;
+    const double last = engine.EvaluateProgressive(x, y, Stage::First).w;
+    ASSERT_GT(setZero, 0.1);
+    ASSERT_GT(last, 0.1);
+    struct Case {
+        double compare0, compare1;
+        bool passesSetZero, candidate;
+    };
+    for (const Case& c : {Case{-1, setZero, true, true}, Case{-1, std::nextafter(setZero, 2.0), false, false},
+                          Case{last, -1, true, true}, Case{std::nextafter(last, 2.0), -1, true, false}}) {
+        Engine().ClearInspectionState();
+        Working().thresholds[0] = c.compare0;
+        Working().thresholds[1] = c.compare1;
+        engine.RunFirstStage();
+        EXPECT_EQ(Engine().Rasters().skipMarks(x, y), c.passesSetZero ? 0 : 1) << c.compare0 << " " << c.compare1;
+        ASSERT_EQ(engine.candidateCount_, c.candidate ? 1 : 0) << c.compare0 << " " << c.compare1;
+        if (c.candidate) {
+            EXPECT_EQ(Engine().Tables().candidates[2][0], ScoreOf(last));
+        }
+    }
 }
 
 TEST_F(FirstStage, ASearchAreaLowerThanTheWindowScansNothing) {
