@@ -1,5 +1,6 @@
 // Ring descriptors: the votes of a window's ring sets, the progressive similarity with a
 // template square, and the search of the second square on an annulus.
+#include <algorithm>
 #include <cmath>
 
 #include "imaging/Parallel.h"
@@ -88,6 +89,9 @@ void InspectionEngine::EvaluateProgressiveAll(const std::vector<int32_t>& positi
     comparing_ = positions;
     for (int k = firstSet; k <= lastSet && !comparing_.empty(); ++k) {
         goesOn_.resize(comparing_.size());
+        // Below the threshold that stops it and the one that accepts it, a similarity is only
+        // ever compared with them.
+        const double ignoredBelow = k == 0 ? std::min(inner, accept) : accept;
         // Each row's outcomes are taken right after its sums, on the same thread.
         ringSums_.EnsureAll(comparing_, k, threads, [&](int32_t first, int32_t end) {
             for (int32_t i = first; i < end; ++i) {
@@ -96,10 +100,7 @@ void InspectionEngine::EvaluateProgressiveAll(const std::vector<int32_t>& positi
                 const double energy = AddEnergy(k == 0 ? 0 : runningEnergy_[p], sums.energy);
                 const int64_t dot = (k == 0 ? 0 : runningDot_[p]) + sums.dot[d];
                 RingSimilarity& outcome = outcomes[p];
-                const double norm = slot.descriptorEnergy[5 * d + k];
-                outcome.w = stage == RingStage::First
-                                ? FirstStageSimilarity(dot, energy, norm, k == 0 ? inner : accept)
-                                : Similarity(dot, energy, norm);
+                outcome.w = SimilarityUnlessClearlyBelow(dot, energy, slot.descriptorEnergy[5 * d + k], ignoredBelow);
                 outcome.lastSet = k;
                 outcome.belowAtSetZero = k == 0 && outcome.w < inner;
                 const bool stops = outcome.belowAtSetZero || (k > 0 && outcome.w < accept) || k == sizeClass_;

@@ -51,10 +51,9 @@ inline double SimilarityEstimate(int64_t dot, double energy, double templateNorm
 // An estimate this far below a threshold, as a part of itself, puts Similarity below it too.
 constexpr double kEstimateMargin = 1e-12;
 
-// In the first stage a similarity below the threshold that stops the position is only ever
-// compared with that threshold, so where the estimate is clearly below it, it stands for the
-// similarity; elsewhere the similarity is taken exactly.
-inline double FirstStageSimilarity(int64_t dot, double energy, double templateNorm, double threshold) {
+// The similarity, or where it is clearly below `threshold`, its estimate: for a similarity
+// that is only ever compared with that threshold, or with higher ones, the estimate will do.
+inline double SimilarityUnlessClearlyBelow(int64_t dot, double energy, double templateNorm, double threshold) {
     const double estimate = SimilarityEstimate(dot, energy, templateNorm);
     if (estimate < threshold - std::abs(estimate) * kEstimateMargin - std::numeric_limits<double>::min())
         return estimate;

@@ -37,8 +37,8 @@ struct RingSetSums {
 
 // The progressive similarity of a position with one template square: the last similarity
 // computed, whether it stopped at ring set 0 below the inner threshold, and the last ring set
-// it compared. In the first stage, a similarity that stops its position may be held as an
-// estimate in double precision: that is below the threshold as the similarity is.
+// it compared. A similarity that stops its position below both thresholds may be held as an
+// estimate in double precision: that is below them as the similarity is.
 struct RingSimilarity {
     double w = 0;
     bool belowAtSetZero = false;

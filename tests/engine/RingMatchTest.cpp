@@ -81,11 +81,11 @@ TEST(RingKernelsTest, DoubleSumsOfProductsEqualTheIntegerSumsBelowTwoToThe53) {
     }
 }
 
-// The first stage takes a double-precision estimate for a similarity clearly below the
-// threshold that stops it. Against thresholds at, just above and just below the similarity in
+// The search takes a double-precision estimate for a similarity clearly below the thresholds
+// it is compared with. Against thresholds at, just above and just below the similarity in
 // extended precision, with sums where the estimate and that similarity differ in their last
 // bits, it must be below exactly when that similarity is, and equal to it otherwise.
-TEST(RingKernelsTest, TheFirstStageEstimateDecidesAsTheExtendedSimilarity) {
+TEST(RingKernelsTest, TheSimilarityEstimateDecidesAsTheExtendedSimilarity) {
     std::mt19937_64 random(5);
     std::uniform_int_distribution<int64_t> dot(-(int64_t{1} << 52), int64_t{1} << 52);
     std::uniform_int_distribution<int64_t> energy(0, int64_t{1} << 52);
@@ -98,7 +98,7 @@ TEST(RingKernelsTest, TheFirstStageEstimateDecidesAsTheExtendedSimilarity) {
         const double exact = Similarity(d, e, n);
         differing += SimilarityEstimate(d, e, n) != exact;
         for (const double threshold : {exact, std::nextafter(exact, 2.0), std::nextafter(exact, -2.0)}) {
-            const double w = FirstStageSimilarity(d, e, n, threshold);
+            const double w = SimilarityUnlessClearlyBelow(d, e, n, threshold);
             ASSERT_EQ(w < threshold, exact < threshold) << d << " " << e << " " << n;
             if (!(w < threshold)) {
                 ASSERT_EQ(w, exact);
