@@ -15,7 +15,8 @@ namespace kensa {
 
 namespace {
 
-constexpr int32_t kRowsPerChunk = 8;
+constexpr int32_t kPolarColumnsPerBand = 64 / sizeof(uint32_t);
+static_assert(kWorkWidth % kPolarColumnsPerBand == 0);
 constexpr int32_t kSearchRowsPerChunk = 1;
 // A run costs about as much as this many windows worked out one by one, or as this many when it
 // leaves out the windows not wanted.
@@ -42,10 +43,12 @@ inline uint32_t WrappedDirection(int32_t direction, int32_t angle) {
 RingSums::RingSums() : state_(AllocateZeroed<Cache>()) {}
 
 void RingSums::BuildGradientPolar(const Raster& gradientX, const Raster& gradientY, int32_t threads) {
+    // The gradient rasters are stored column by column: each thread takes a band of columns,
+    // as wide as a cache line of the packed raster, and reads them in their order.
     uint32_t* polar = state_->polar;
-    ParallelFor(kWorkHeight, threads, kRowsPerChunk, [&](int32_t y) {
-        uint32_t* row = polar + y * kWorkWidth;
-        for (int32_t x = 0; x < kWorkWidth; ++x) row[x] = PolarOf(gradientX(x, y), gradientY(x, y));
+    ParallelFor(kWorkWidth / kPolarColumnsPerBand, threads, 1, [&](int32_t band) {
+        for (int32_t x = band * kPolarColumnsPerBand; x < (band + 1) * kPolarColumnsPerBand; ++x)
+            for (int32_t y = 0; y < kWorkHeight; ++y) polar[y * kWorkWidth + x] = PolarOf(gradientX(x, y), gradientY(x, y));
     });
 }
 
