@@ -77,16 +77,23 @@ void Bitmap24::CopyRect(int dstX, int dstY, const Bitmap24& src, int srcX, int s
     const int64_t endRow = std::min<int64_t>(height, int64_t{height_} - dstY);
     const int64_t firstColumn = std::max<int64_t>(0, -int64_t{dstX});
     const int64_t endColumn = std::min<int64_t>(width, int64_t{width_} - dstX);
+    if (firstColumn >= endColumn) return;
+    // Of those, the offsets whose source column lies inside src are copied from rows inside
+    // src; the others take black.
+    const int64_t firstInside = std::clamp<int64_t>(-int64_t{srcX}, firstColumn, endColumn);
+    const int64_t endInside = std::clamp<int64_t>(int64_t{src.width_} - srcX, firstInside, endColumn);
     for (int64_t j = firstRow; j < endRow; ++j) {
-        RgbRow dstRow = ScanLine(static_cast<int>(dstY + j));
+        Rgb* dstRow = ScanLine(static_cast<int>(dstY + j));
+        const auto dst = [&](int64_t i) { return dstRow + (dstX + i); };
         const int64_t sy = srcY + j;
-        const bool rowInside = sy >= 0 && sy < src.height_;
-        for (int64_t i = firstColumn; i < endColumn; ++i) {
-            const int64_t sx = srcX + i;
-            const bool inside = rowInside && sx >= 0 && sx < src.width_;
-            dstRow[dstX + i] =
-                inside ? src.ScanLine(static_cast<int>(sy))[sx] : kBlack;
+        if (sy < 0 || sy >= src.height_ || firstInside == endInside) {
+            std::fill(dst(firstColumn), dst(endColumn), kBlack);
+            continue;
         }
+        const Rgb* srcRow = src.ScanLine(static_cast<int>(sy));
+        std::fill(dst(firstColumn), dst(firstInside), kBlack);
+        std::copy(srcRow + (srcX + firstInside), srcRow + (srcX + endInside), dst(firstInside));
+        std::fill(dst(endInside), dst(endColumn), kBlack);
     }
 }
 

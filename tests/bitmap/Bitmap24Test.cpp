@@ -117,6 +117,19 @@ TEST(Bitmap24, CopyRectReadsBlackOutsideTheSource) {
     EXPECT_EQ(bitmap.Pixel(2, 1), kBlack);
 }
 
+// A source rectangle that reaches past every side of the source: the parts outside it are
+// black, the rest is the source's pixels in place.
+TEST(Bitmap24, CopyRectReadsBlackOnEverySideOfTheSource) {
+    const Bitmap24 source = Numbered();  // 4 x 3
+    Bitmap24 bitmap(6, 5, kWhite);
+    bitmap.CopyRect(0, 0, source, -1, -1, 6, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool inside = x >= 1 && x <= 4 && y >= 1 && y <= 3;
+            EXPECT_EQ(bitmap.Pixel(x, y), inside ? source.Pixel(x - 1, y - 1) : kBlack) << x << ", " << y;
+        }
+}
+
 TEST(Bitmap24, CopyRectWithinOneBitmapUsesTheOriginalPixels) {
     const Bitmap24 original = Numbered();
     Bitmap24 bitmap = original;
