@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -143,20 +142,13 @@ protected:
     // The part of CommitCaches for ring set k of position p, whose sums are `sums`.
     void CommitSetCaches(int32_t p, int k, const RingSetSums& sums, RingStage stage);
     RingSimilarity ProgressiveSimilarity(int32_t x, int32_t y, RingStage stage);
-    // Scratch of EvaluateProgressiveAll: the positions still compared, and whether each goes on.
-    struct ProgressiveWork {
-        std::vector<int32_t> comparing;
-        std::vector<uint8_t> goesOn;
-    };
     // EvaluateProgressive for every position of `positions` (increasing), ring set by ring set
-    // on `threads` threads, into outcomes[p]: from ring set firstSet, where the positions stand
-    // after set firstSet - 1, up to set lastSet at most (a position that would go on past it
-    // stops there for now). With `commit`, each set evaluated is also recorded in the caches, as
-    // CommitCaches would record it. Calls for different positions may run at once, each with
-    // its own `work`.
-    void EvaluateProgressiveAll(std::span<const int32_t> positions, RingStage stage, RingSimilarity* outcomes,
-                                int32_t firstSet, int32_t lastSet, bool commit, int32_t threads,
-                                ProgressiveWork& work);
+    // on all threads, into outcomes[p]: from ring set firstSet, where the positions stand after
+    // set firstSet - 1, up to set lastSet at most (a position that would go on past it stops
+    // there for now). With `commit`, each set evaluated is also recorded in the caches, as
+    // CommitCaches would record it.
+    void EvaluateProgressiveAll(const std::vector<int32_t>& positions, RingStage stage, RingSimilarity* outcomes,
+                                int32_t firstSet, int32_t lastSet, bool commit);
     // The second-stage similarity at (qx, qy) with its caches recorded: worked out ahead when
     // annulusFirstVisit says so, otherwise now.
     RingSimilarity SecondStageAt(int32_t qx, int32_t qy);
@@ -166,8 +158,6 @@ protected:
     void PlaceReferenceWindow(int32_t slot);  // referenceWindow from the saved one and the link
     void FillWorkPicture();                   // the work picture for the current slot
     void RunFirstStage();
-    // One row of the first stage's walk, over the set-0 outcomes of its positions.
-    void WalkRow(int32_t y, int32_t endX, const RingSimilarity* outcomes);
     void RunSecondStage();
     // The search data of one inspection from the current slot's template and the gradient
     // rasters; the first stage starts with it.
@@ -212,9 +202,10 @@ protected:
     // order, gathered band of rows by band of rows.
     std::vector<int32_t> annulusPositions_;
     std::vector<std::vector<int32_t>> bandPositions_;
-    // Work of EvaluateProgressiveAll: its scratch for the second stage, and per position the
+    // Work of EvaluateProgressiveAll: the positions still compared, and per position the
     // running energy and dot product.
-    ProgressiveWork annulusWork_;
+    std::vector<int32_t> comparing_;
+    std::vector<uint8_t> goesOn_;
     std::vector<double> runningEnergy_;
     std::vector<int64_t> runningDot_;
     int32_t candidateCount_ = 0;

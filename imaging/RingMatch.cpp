@@ -74,25 +74,28 @@ RingSimilarity InspectionEngine::EvaluateProgressive(int32_t x, int32_t y,
     return result;
 }
 
-void InspectionEngine::EvaluateProgressiveAll(std::span<const int32_t> positions, RingStage stage,
+void InspectionEngine::EvaluateProgressiveAll(const std::vector<int32_t>& positions, RingStage stage,
                                               RingSimilarity* outcomes, int32_t firstSet, int32_t lastSet,
-                                              bool commit, int32_t threads, ProgressiveWork& work) {
+                                              bool commit) {
     const InspectionSlot& slot = *slots_.entries[currentSlot_];
     const int d = stage == RingStage::First ? 0 : 1;
     const double inner = currentRecord_->thresholds[1];
     const double accept = currentRecord_->thresholds[0];
-    std::span<const int32_t> comparing = positions;
-    for (int k = firstSet; k <= lastSet && !comparing.empty(); ++k) {
-        // After the last set, which positions would go on does not matter.
-        const bool setsFollow = k < lastSet;
-        if (setsFollow) work.goesOn.resize(comparing.size());
+    const int32_t threads = Threads();
+    if (runningEnergy_.empty()) {
+        runningEnergy_.resize(kPositionCount);
+        runningDot_.resize(kPositionCount);
+    }
+    comparing_ = positions;
+    for (int k = firstSet; k <= lastSet && !comparing_.empty(); ++k) {
+        goesOn_.resize(comparing_.size());
         // Below the threshold that stops it and the one that accepts it, a similarity is only
         // ever compared with them.
         const double ignoredBelow = k == 0 ? std::min(inner, accept) : accept;
         // Each row's outcomes are taken right after its sums, on the same thread.
-        ringSums_.EnsureAll(comparing, k, threads, [&](int32_t first, int32_t end) {
+        ringSums_.EnsureAll(comparing_, k, threads, [&](int32_t first, int32_t end) {
             for (int32_t i = first; i < end; ++i) {
-                const int32_t p = comparing[i];
+                const int32_t p = comparing_[i];
                 const RingSetSums& sums = ringSums_.Cached(p, k);
                 const double energy = AddEnergy(k == 0 ? 0 : runningEnergy_[p], sums.energy);
                 const int64_t dot = (k == 0 ? 0 : runningDot_[p]) + sums.dot[d];
@@ -103,19 +106,15 @@ void InspectionEngine::EvaluateProgressiveAll(std::span<const int32_t> positions
                 const bool stops = outcome.belowAtSetZero || (k > 0 && outcome.w < accept) || k == sizeClass_;
                 runningEnergy_[p] = energy;
                 runningDot_[p] = dot;
-                if (setsFollow) work.goesOn[i] = !stops;
+                goesOn_[i] = !stops;
                 if (commit) CommitSetCaches(p, k, sums, stage);
             }
         });
-        if (!setsFollow) break;
-        // The positions that go on, kept in order (in place once they are in the scratch list).
-        std::vector<int32_t>& goingOn = work.comparing;
-        goingOn.resize(comparing.size());
+        if (k == lastSet) break;  // no set follows: which positions would go on does not matter
         size_t kept = 0;
-        for (size_t i = 0; i < comparing.size(); ++i)
-            if (work.goesOn[i]) goingOn[kept++] = comparing[i];
-        goingOn.resize(kept);
-        comparing = goingOn;
+        for (size_t i = 0; i < comparing_.size(); ++i)
+            if (goesOn_[i]) comparing_[kept++] = comparing_[i];
+        comparing_.resize(kept);
     }
 }
 

@@ -183,7 +183,7 @@ void RingSums::EnsureRow(const int32_t* positions, int32_t count, int k) {
 
 // Rows are shared out among the threads, each planning and working out its own: a run never
 // reaches past its row, and no two rows share a window.
-void RingSums::EnsureAll(std::span<const int32_t> positions, int k, int32_t threads,
+void RingSums::EnsureAll(const std::vector<int32_t>& positions, int k, int32_t threads,
                          const std::function<void(int32_t, int32_t)>& afterRow) {
     if (positions.empty()) return;
     const int32_t firstRow = positions.front() / kWorkWidth;

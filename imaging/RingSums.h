@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <vector>
 
 #include "imaging/RingKernels.h"
@@ -40,7 +39,7 @@ public:
     // on `threads` threads. Where enough of a row's neighbours are wanted they are worked out as
     // one run. After each row, on the thread that ensured it, afterRow(first, end) is called for
     // the indices [first, end) of `positions` in that row, while their sums are fresh in the cache.
-    void EnsureAll(std::span<const int32_t> positions, int k, int32_t threads,
+    void EnsureAll(const std::vector<int32_t>& positions, int k, int32_t threads,
                    const std::function<void(int32_t, int32_t)>& afterRow);
 
 private:

@@ -4,10 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <span>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "bitmap/Errors.h"
 #include "imaging/InspectionEngine.h"
@@ -93,15 +90,12 @@ void InspectionEngine::PrepareSearch() {
     std::memset(search_->annulusFirstVisit, 0, sizeof search_->annulusFirstVisit);
     ringSums_.Prepare(sizeClass_, *slots_.entries[currentSlot_]);
     ringSums_.BuildGradientPolar(rasters_->gradientX, rasters_->gradientY, Threads());
-    runningEnergy_.resize(kPositionCount);
-    runningDot_.resize(kPositionCount);
 }
 
-// Ring set 0 of every position of the scan is evaluated first, row by row on all threads:
-// which positions the walk skips depends on the outcome of their neighbours there. The walk
-// takes each row's outcomes in the scan order as soon as they are there, and hands out the
-// row's positions that pass set 0 for the deeper sets while it goes on. The list of
-// candidates is then made in the walk's order.
+// Ring set 0 of every position of the scan is evaluated first, on all threads: which positions
+// the walk skips depends on the outcome of their neighbours there. The walk then takes the
+// outcomes in the scan order, and only the positions it takes that pass set 0 go on to the
+// deeper sets, again on all threads; then the list of candidates is made in the walk's order.
 void InspectionEngine::RunFirstStage() {
     const SlotRecord& R = *currentRecord_;
     const int32_t T = TmpSize[sizeClass_];
@@ -111,43 +105,28 @@ void InspectionEngine::RunFirstStage() {
     candidateCount_ = 0;
     PrepareSearch();
 
-    const int32_t rows = std::max(0, lastRow - firstRow + 1);
     scanPositions_.clear();
-    std::vector<int32_t> rowStart(static_cast<size_t>(rows) + 1);
-    for (int32_t r = 0; r < rows; ++r) {
-        rowStart[r] = static_cast<int32_t>(scanPositions_.size());
-        const int32_t y = firstRow + r;
+    for (int32_t y = firstRow; y <= lastRow; ++y)
         for (int32_t x = R.searchArea.X1 + y % 2; x < endX; ++x) scanPositions_.push_back(PositionIndex(x, y));
-    }
-    rowStart[rows] = static_cast<int32_t>(scanPositions_.size());
-
     RingSimilarity* outcomes = search_->firstStageOutcome;
-    const std::span<const int32_t> scan(scanPositions_);
-    std::vector<uint8_t> setZeroDone(static_cast<size_t>(rows));
+    EvaluateProgressiveAll(scanPositions_, RingStage::First, outcomes, 0, 0, false);
+
     // The walk records the set-0 caches of the positions it takes; the deeper sets are recorded
-    // as they are evaluated. The list never grows past its room, so the rows handed out stay
-    // where they are.
+    // as they are evaluated.
     passedSetZero_.clear();
-    passedSetZero_.reserve(scanPositions_.size());
-    RunWithTeam(Threads(), [&] {
-        for (int32_t r = 0; r < rows; ++r) {
-            Spawn(setZeroDone.data(), r, [&, r] {
-                ProgressiveWork work;
-                const auto row = scan.subspan(rowStart[r], rowStart[r + 1] - rowStart[r]);
-                EvaluateProgressiveAll(row, RingStage::First, outcomes, 0, 0, false, 1, work);
-            });
+    for (int32_t y = firstRow; y <= lastRow; ++y) {
+        LetMessagesThrough();
+        int32_t x = R.searchArea.X1 + y % 2;  // odd rows start one column later
+        while (x < endX) {
+            const int32_t p = PositionIndex(x, y);
+            CommitSetCaches(p, 0, ringSums_.Cached(p, 0), RingStage::First);
+            if (outcomes[p].belowAtSetZero) rasters_->skipMarks(x, y) = kSkipMark;
+            else passedSetZero_.push_back(p);
+            ++x;
+            if (RejectedAt(x, y - 1) && RejectedAt(x - 1, y)) ++x;
         }
-        for (int32_t r = 0; r < rows; ++r) {
-            WaitFor(setZeroDone.data(), r);
-            const auto passedBefore = passedSetZero_.size();
-            WalkRow(firstRow + r, endX, outcomes);
-            const auto passed = std::span<const int32_t>(passedSetZero_).subspan(passedBefore);
-            Spawn([&, passed] {
-                ProgressiveWork work;
-                EvaluateProgressiveAll(passed, RingStage::First, outcomes, 1, sizeClass_, true, 1, work);
-            });
-        }
-    });
+    }
+    EvaluateProgressiveAll(passedSetZero_, RingStage::First, outcomes, 1, sizeClass_, true);
 
     // Only the positions that passed set 0 can be candidates, in the order the walk took them.
     RankedList top(search_->topScores, search_->topCandidates, kTopListSize);
@@ -164,22 +143,6 @@ void InspectionEngine::RunFirstStage() {
         ++candidateCount_;
     }
     topCount_ = top.Count();
-}
-
-// One row of the first stage's walk: each position it takes has its set-0 caches recorded and
-// is marked when rejected there, or listed as passing; a position whose upper and left
-// neighbours were both rejected is skipped.
-void InspectionEngine::WalkRow(int32_t y, int32_t endX, const RingSimilarity* outcomes) {
-    LetMessagesThrough();
-    int32_t x = currentRecord_->searchArea.X1 + y % 2;  // odd rows start one column later
-    while (x < endX) {
-        const int32_t p = PositionIndex(x, y);
-        CommitSetCaches(p, 0, ringSums_.Cached(p, 0), RingStage::First);
-        if (outcomes[p].belowAtSetZero) rasters_->skipMarks(x, y) = kSkipMark;
-        else passedSetZero_.push_back(p);
-        ++x;
-        if (RejectedAt(x, y - 1) && RejectedAt(x - 1, y)) ++x;
-    }
 }
 
 void InspectionEngine::EvaluateAnnulusPositions() {
@@ -220,8 +183,7 @@ void InspectionEngine::EvaluateAnnulusPositions() {
     RingSimilarity* outcomes = search_->secondStageOutcome;
     // The walk over the annuli meets each of these positions, and would record its caches, the
     // first time it has no outcome yet.
-    EvaluateProgressiveAll(annulusPositions_, RingStage::Second, outcomes, 0, sizeClass_, true, Threads(),
-                           annulusWork_);
+    EvaluateProgressiveAll(annulusPositions_, RingStage::Second, outcomes, 0, sizeClass_, true);
 }
 
 void InspectionEngine::RunSecondStage() {
