@@ -157,11 +157,6 @@ template <bool kFused>
     return {static_cast<int64_t>(energy), {static_cast<int64_t>(dot0), static_cast<int64_t>(dot1)}};
 }
 
-[[gnu::target("avx2,avx512f,avx512vl"), gnu::flatten]] void VoteRunAvx512(
-    const uint32_t* window, const RingPoint* points, const int32_t* ringStart, int32_t fullTurn, RunCells& cells,
-    RunVotes& votes) {
-    VoteRunBody(window, points, ringStart, fullTurn, cells, votes);
-}
 // The eight windows of a run side by side in the lanes of one vector. Cell by cell, each
 // product is a whole number and so is every partial sum, below 2^53, so the sums are exact in
 // any grouping: four groups of cells are summed apart, so that the additions do not wait on
@@ -213,9 +208,8 @@ struct Avx512Forms {
     [[gnu::target("avx2,avx512f")]] static void Splat(double x, EightDoubles& v) {
         v = _mm512_set1_pd(x);
     }
-    [[gnu::target("avx2,avx512f")]] static void MultiplyAdd(EightDoubles& sum,
-                                                                              const EightDoubles& a,
-                                                                              const EightDoubles& b) {
+    [[gnu::target("avx2,avx512f")]] static void MultiplyAdd(EightDoubles& sum, const EightDoubles& a,
+                                                             const EightDoubles& b) {
         sum = _mm512_fmadd_pd(a, b, sum);
     }
 };
@@ -233,6 +227,11 @@ struct Avx512Forms {
     SumRunProductsInDoubleBody<SplitForms>(cells, first, second, out);
 }
 
+[[gnu::target("avx2,avx512f,avx512vl"), gnu::flatten]] void VoteRunAvx512(
+    const uint32_t* window, const RingPoint* points, const int32_t* ringStart, int32_t fullTurn, RunCells& cells,
+    RunVotes& votes) {
+    VoteRunBody(window, points, ringStart, fullTurn, cells, votes);
+}
 [[gnu::target("avx2"), gnu::flatten]] void VoteRunAvx2(const uint32_t* window, const RingPoint* points,
                                                         const int32_t* ringStart, int32_t fullTurn, RunCells& cells,
                                                         RunVotes& votes) {
@@ -274,10 +273,11 @@ bool VotesOnlyWantedLanes() { return Processor().avx512f && Processor().avx512vl
 void VoteRun(const uint32_t* window, const RingPoint* points, const int32_t* ringStart, LaneMask lanes,
              RunCells& cells, RunVotes& votes) {
     const int32_t wanted = __builtin_popcount(lanes);
-    if (wanted <= kMostLanesWorthLeavingOut && VotesOnlyWantedLanes())
-        VoteWantedLanesAvx512(window, points, ringStart, FullTurn, lanes, wanted, cells, votes);
-    else if (VotesOnlyWantedLanes()) VoteRunAvx512(window, points, ringStart, FullTurn, cells, votes);
-    else if (Processor().avx2) VoteRunAvx2(window, points, ringStart, FullTurn, cells, votes);
+    if (VotesOnlyWantedLanes()) {
+        if (wanted <= kMostLanesWorthLeavingOut)
+            VoteWantedLanesAvx512(window, points, ringStart, FullTurn, lanes, wanted, cells, votes);
+        else VoteRunAvx512(window, points, ringStart, FullTurn, cells, votes);
+    } else if (Processor().avx2) VoteRunAvx2(window, points, ringStart, FullTurn, cells, votes);
     else VoteRunPlain(window, points, ringStart, FullTurn, cells, votes);
 }
 

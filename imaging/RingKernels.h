@@ -1,9 +1,9 @@
 #pragma once
 // The inner loops of the ring sums. Each is compiled for any x86-64 and again for processors
-// with AVX2 (the sums of products also with fused multiply-adds and for AVX-512; runs of windows
-// that vote only some of them also for AVX-512), and the widest form the processor has is
-// taken; all work out the same integers. The choice is made in plain code rather than by the
-// loader, so the sanitizers see every call.
+// with AVX2 (the sums of products also with fused multiply-adds, and they and the runs of
+// windows also for AVX-512), and the widest form the processor has is taken; all work out the
+// same integers. The choice is made in plain code rather than by the loader, so the sanitizers
+// see every call.
 #include <cstdint>
 
 #include "imaging/PolarTables.h"

@@ -48,7 +48,8 @@ void RingSums::BuildGradientPolar(const Raster& gradientX, const Raster& gradien
     uint32_t* polar = state_->polar;
     ParallelFor(kWorkWidth / kPolarColumnsPerBand, threads, 1, [&](int32_t band) {
         for (int32_t x = band * kPolarColumnsPerBand; x < (band + 1) * kPolarColumnsPerBand; ++x)
-            for (int32_t y = 0; y < kWorkHeight; ++y) polar[y * kWorkWidth + x] = PolarOf(gradientX(x, y), gradientY(x, y));
+            for (int32_t y = 0; y < kWorkHeight; ++y)
+                polar[y * kWorkWidth + x] = PolarOf(gradientX(x, y), gradientY(x, y));
     });
 }
 

@@ -134,7 +134,8 @@ TEST(RingKernelsTest, ARunGivesEveryWantedWindowTheVotesOfAFullRun) {
         for (int lane = 0; lane < kWindowRun; ++lane) {
             if (!((mask >> lane) & 1)) continue;
             for (int c = 0; c < kSetCells; ++c)
-                ASSERT_EQ(someLanes[c][lane], everyLane[c][lane]) << "lanes " << mask << ", lane " << lane << ", cell " << c;
+                ASSERT_EQ(someLanes[c][lane], everyLane[c][lane])
+                    << "lanes " << mask << ", lane " << lane << ", cell " << c;
         }
     }
 }
