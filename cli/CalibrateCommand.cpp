@@ -72,6 +72,7 @@ int RunCalibrate(const CalibrateOptions& options, std::ostream& out) {
 
     Json result = Json::object();
     result["recommended_quality"] = OptionalNumber(calibration.quality);
+    result["strictest_quality"] = OptionalNumber(calibration.strictestQuality);
     result["recommended_judgement"] = OptionalNumber(calibration.judgement);
     result["problem"] = calibration.problem.empty() ? Json(nullptr) : Json(calibration.problem);
     Json pictures = Json::array();

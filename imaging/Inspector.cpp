@@ -37,6 +37,13 @@ constexpr long double kRegisteredTiltToleranceDeg = 1.0L;
 // A verified candidate this far from the registered place, with a correlation of at least this
 // share of the winner's, is a second place that scores nearly as well.
 constexpr int32_t kRepeatSharePercent = 90;
+// A frame whose gray levels spread less than this (standard deviation) has no texture to find:
+// in a later picture its place would be decided by noise.
+constexpr double kMinTextureDeviation = 2.0;
+
+double GrayDeviation(const InspectionSlot& slot) {
+    return slot.templatePixelCount > 0 ? slot.templateSpread / slot.templatePixelCount : 0;
+}
 
 long double TiltDistanceDeg(long double tiltDeg) {
     const long double turn = std::fmod(std::fabs(tiltDeg), 360.0L);
@@ -247,11 +254,12 @@ void Inspector::ProveRegistration() {
                               TiltDistanceDeg(report.tiltDeg) <= kRegisteredTiltToleranceDeg;
     const bool repeats = elsewhere > 0 && report.verdict == Verdict::Ok &&
                          int64_t{elsewhere} * 100 >= int64_t{report.results[kResultCorrelation]} * kRepeatSharePercent;
-    if (foundInPlace && !repeats) return;
+    const bool textured = GrayDeviation(slot) >= kMinTextureDeviation;
+    if (foundInPlace && !repeats && textured) return;
     RegistrationProblem problem = RegistrationProblem::LittleTexture;
     if (!Inside(registered.descriptorArea, registered.searchArea))
         problem = RegistrationProblem::NearEdge;
-    else if (repeats || report.verdict == Verdict::Ok)
+    else if (textured && (repeats || report.verdict == Verdict::Ok))
         problem = RegistrationProblem::Repeats;
     throw RegistrationRefused(problem, ProblemText(problem));
 }
