@@ -241,11 +241,16 @@ void Inspector::Register() {
 void Inspector::ProveRegistration() {
     InspectionSlot& slot = *engine_->Slots().Working();
     const SlotRecord registered = slot.record;
+    const bool nearEdge = !Inside(registered.descriptorArea, registered.searchArea);
+    // A flat frame needs no search to be refused (and would make a slow one).
+    if (!nearEdge && GrayDeviation(slot) < kMinTextureDeviation)
+        throw RegistrationRefused(RegistrationProblem::LittleTexture, ProblemText(RegistrationProblem::LittleTexture));
+
     const Point centre = RegisteredCentre(registered);
     const InspectionReport report = RunInspection(kDefaultStrictness, kDefaultStrictness);
-    // The proof leaves nothing behind: the record is as registration left it.
     const int32_t elsewhere =
         BestCorrelationElsewhere(*engine_, registered, centre, TmpHalf[registered.sizeClass]);
+    // The proof leaves nothing behind: the record is as registration left it.
     engine_->ClearInspectionState();
     slot.record = registered;
 
@@ -254,12 +259,11 @@ void Inspector::ProveRegistration() {
                               TiltDistanceDeg(report.tiltDeg) <= kRegisteredTiltToleranceDeg;
     const bool repeats = elsewhere > 0 && report.verdict == Verdict::Ok &&
                          int64_t{elsewhere} * 100 >= int64_t{report.results[kResultCorrelation]} * kRepeatSharePercent;
-    const bool textured = GrayDeviation(slot) >= kMinTextureDeviation;
-    if (foundInPlace && !repeats && textured) return;
+    if (foundInPlace && !repeats) return;
     RegistrationProblem problem = RegistrationProblem::LittleTexture;
-    if (!Inside(registered.descriptorArea, registered.searchArea))
+    if (nearEdge)
         problem = RegistrationProblem::NearEdge;
-    else if (textured && (repeats || report.verdict == Verdict::Ok))
+    else if (repeats || report.verdict == Verdict::Ok)
         problem = RegistrationProblem::Repeats;
     throw RegistrationRefused(problem, ProblemText(problem));
 }

@@ -140,10 +140,11 @@ struct RefusalCase {
 };
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
-// The astronaut's photograph with one textured patch of it pasted a second time, far away.
+// The astronaut's photograph with the part around a frame pasted a second time, far away: the
+// pattern and what the search sees around it are there twice.
 Bitmap24 PatchTwice() {
     Bitmap24 picture = Crop(LoadPhoto("astronaut320.bmp"), 0, 20, 320, 240);
-    picture.CopyRect(200, 150, picture, 100, 60, 60, 50);
+    picture.CopyRect(190, 160, picture, 70, 40, 110, 70);
     return picture;
 }
 
@@ -159,7 +160,7 @@ std::vector<RefusalCase> RefusalCases() {
     };
 }
 
-TEST(Registration, IsRefusedUnlessThePatternIsFoundWhereItWasDrawn) {
+TEST(ProvenRegistration, IsRefusedUnlessThePatternIsFoundWhereItWasDrawn) {
     BuildTablesOnce();
     for (const RefusalCase& c : RefusalCases()) {
         SCOPED_TRACE(c.name);
@@ -182,7 +183,7 @@ TEST(Registration, IsRefusedUnlessThePatternIsFoundWhereItWasDrawn) {
     }
 }
 
-TEST(Registration, TheProofLeavesNoTrace) {
+TEST(ProvenRegistration, TheProofLeavesNoTrace) {
     BuildTablesOnce();
     const Station station = Stations()[0];
     Inspector proven;
@@ -191,7 +192,7 @@ TEST(Registration, TheProofLeavesNoTrace) {
     EXPECT_EQ(proven.WorkingRecord().results, (std::array<int32_t, kResultCount>{}));
     EXPECT_EQ(proven.WorkingRecord().verdict, 0);
     const InspectionReport first = InspectOne(proven, Moved(station.reference, {7, 160, 120, 3, -2}), 50);
-    EXPECT_EQ(first.verdict, Verdict::Ok);
+    EXPECT_EQ(first.verdict, kensa::Verdict::Ok);
 }
 
 // ---- Strictness ------------------------------------------------------------------------------
@@ -220,12 +221,12 @@ TEST(Strictness, TheJudgementThresholdMakesAWeakMatchNg) {
     inspector.Register();
     inspector.UsePicture(Crop(LoadPhoto("camera384.bmp"), 32, 72, 320, 240), "other");
     const InspectionReport lenient = inspector.Inspect(50, 50);
-    ASSERT_EQ(lenient.verdict, Verdict::Ok);
+    ASSERT_EQ(lenient.verdict, kensa::Verdict::Ok);
     ASSERT_LT(lenient.judgement, 100);
     const InspectionReport atItsValue = inspector.Inspect(50, lenient.judgement);
-    EXPECT_EQ(atItsValue.verdict, Verdict::Ok);
+    EXPECT_EQ(atItsValue.verdict, kensa::Verdict::Ok);
     const InspectionReport above = inspector.Inspect(50, lenient.judgement + 1);
-    EXPECT_EQ(above.verdict, Verdict::Ng);
+    EXPECT_EQ(above.verdict, kensa::Verdict::Ng);
     EXPECT_TRUE(above.belowJudgement);
     EXPECT_EQ(above.results, lenient.results) << "the values of what was found";
 }
@@ -236,9 +237,9 @@ TEST(Reports, AnNgCarriesNoValuesOfAnEarlierPicture) {
     Inspector inspector;
     Prepare(inspector, stations[0]);
     const std::vector<Bitmap24> pictures = PicturesFor(stations, 0);
-    ASSERT_EQ(InspectOne(inspector, pictures.front(), 50).verdict, Verdict::Ok);
+    ASSERT_EQ(InspectOne(inspector, pictures.front(), 50).verdict, kensa::Verdict::Ok);
     const InspectionReport ng = InspectOne(inspector, pictures.back(), 50);
-    ASSERT_EQ(ng.verdict, Verdict::Ng);
+    ASSERT_EQ(ng.verdict, kensa::Verdict::Ng);
     EXPECT_EQ(ng.results, (std::array<int32_t, kResultCount>{}));
     EXPECT_NE(inspector.WorkingRecord().results, ng.results) << "the engine's record keeps the last OK";
 }
