@@ -1,12 +1,16 @@
 #include "app/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/KensaApplication.h"
 #include "app/PictureView.h"
@@ -69,6 +73,15 @@ T* Named(T* object, const char* name) {
 void SetLabelText(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
+}
+
+// The files among what is dragged onto the window, in the order given.
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
 }
 
 QFont WindowFont() {
@@ -148,6 +161,12 @@ void MainWindow::createWidgets() {
     // take them only when they are auto-default.
     for (QPushButton* button : {loadButton, registerButton, inspectButton, resetButton, quitButton})
         button->setAutoDefault(true);
+
+    // A picture dropped anywhere on the window is loaded, the edit boxes included, which would
+    // otherwise take the dropped file's name as text.
+    setAcceptDrops(true);
+    judgementEdit->setAcceptDrops(false);
+    qualityEdit->setAcceptDrops(false);
 
     idleTimer->setInterval(kTimerIntervalMs);
 }
@@ -252,6 +271,7 @@ void MainWindow::resetData() {
 void MainWindow::showFreshState() {
     setBanner(kBannerWaitingForFrame, kWhite);
     SetLabelText(fileLabel, kFileLabelEmpty);
+    fileLabel->setToolTip({});
     SetLabelText(frameLabel, kFrameLabelEmpty);
     registerButton->setEnabled(false);
     inspectButton->setEnabled(false);
@@ -274,15 +294,51 @@ void MainWindow::onQuitClicked() { close(); }
 void MainWindow::onLoadClicked() {
     const QString chosen = openPictureDialog.choose();
     if (chosen.isEmpty()) return;
+    openPicture(chosen);
+}
+
+void MainWindow::openPictures(const QStringList& fileNames) {
+    for (const QString& fileName : fileNames) {
+        if (!acceptsPictures()) return;
+        openPicture(fileName);
+    }
+}
+
+// Pictures are taken whenever "画像読込" could be pressed.
+bool MainWindow::acceptsPictures() const {
+    return inspector && !inspecting && loadButton->isEnabled();
+}
+
+// After the picture is on display the keyboard focus waits on "検査", so that Return inspects.
+void MainWindow::openPicture(const QString& fileName) {
     try {
         kensa::PictureLoad load;
-        if (!loadPicture(chosen, load)) return;
+        if (!loadPicture(fileName, load)) return;
         if (load == kensa::PictureLoad::FirstAfterReset) showFreshState();
-        if (load == kensa::PictureLoad::SizeMismatch) showMessage(kSizeMismatch);
+        if (load == kensa::PictureLoad::SizeMismatch)
+            refusePictureSize(fileName);
+        else if (inspector->Registered())
+            inspectButton->setEnabled(true);
         showLoadedPicture();
+        if (inspectButton->isEnabled()) inspectButton->setFocus();
     } catch (const std::exception& error) {
         KensaApplication::reportError(error);
     }
+}
+
+// The blanked picture is not inspected, and the banner no longer shows the result of the
+// picture before it; a picture of the registered size makes "検査" usable again.
+void MainWindow::refusePictureSize(const QString& fileName) {
+    setBanner(kBannerWaitingForInspection, kWhite);
+    inspectButton->setEnabled(false);
+    const kensa::PictureState& picture = inspector->Picture();
+    showMessage(kSizeMismatch + QLatin1Char('\n') +
+                tr("File: %1\nThis picture: %2 x %3 pixels\nRegistered picture: %4 x %5 pixels")
+                    .arg(fileName)
+                    .arg(picture.source.Width())
+                    .arg(picture.source.Height())
+                    .arg(picture.sourceWidth)
+                    .arg(picture.sourceHeight));
 }
 
 bool MainWindow::loadPicture(const QString& fileName, kensa::PictureLoad& load) {
@@ -292,8 +348,30 @@ bool MainWindow::loadPicture(const QString& fileName, kensa::PictureLoad& load) 
         KensaApplication::reportError(error);
         return false;
     }
-    SetLabelText(fileLabel, fileName);
+    showFileName(fileName);
     return true;
+}
+
+// A long path is shortened in the middle to the banner's width, keeping its folder's start
+// and the file's name; the tooltip holds all of it.
+void MainWindow::showFileName(const QString& fileName) {
+    const int room = bannerLabel->geometry().right() - fileLabel->x() + 1;
+    SetLabelText(fileLabel, fileLabel->fontMetrics().elidedText(fileName, Qt::ElideMiddle, room));
+    fileLabel->setToolTip(fileName);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptsPictures() && !LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList files = LocalFiles(event->mimeData());
+    if (!acceptsPictures() || files.isEmpty()) return;
+    event->acceptProposedAction();
+    // Loaded once the drop is over, so that a message box does not keep the program the files
+    // came from waiting for the drop's end.
+    QTimer::singleShot(0, this, [this, files] { openPictures(files); });
 }
 
 void MainWindow::showLoadedPicture() {
@@ -433,7 +511,8 @@ void MainWindow::onRegisterClicked() {
 // ---- Inspection -----------------------------------------------------------------------------
 
 void MainWindow::onInspectClicked() {
-    if (!inspector->Registered()) return;
+    // A blanked picture of the wrong size comes from no file and is not inspected.
+    if (!inspector->Registered() || inspector->CurrentFile().empty()) return;
     beginInspection();
     setBanner(kBannerInspecting, kYellow);
     showReferenceWindow();

@@ -1,11 +1,14 @@
 // The main window driven as an operator drives it: clicks on the buttons, drags on the two
 // views, the picture dialog and the message boxes answered from the test.
+#include <QCommandLineParser>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,6 +20,7 @@
 
 #include "ModalAnswerer.h"
 #include "TestPictures.h"
+#include "app/CommandLine.h"
 #include "app/PictureView.h"
 #include "app/MainWindow.h"
 #include "imaging/EngineState.h"
@@ -179,6 +183,21 @@ private:
         return popups;
     }
 
+    // Drags `files` onto the window and drops them; whether the window took them.
+    bool DropFiles(const QStringList& files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+        data.setUrls(urls);
+        const QPoint at(300, 200);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &drop);
+        return drop.isAccepted();
+    }
+
     void SaveGrab(const QString& name) {
         QVERIFY(form->grab().save(QDir(QStringLiteral(KENSA_APP_TEST_OUTPUT)).filePath(name)));
     }
@@ -296,10 +315,13 @@ private slots:
         answerer.ChooseFile(QString());
         QTest::mouseClick(Button("Button1"), Qt::LeftButton);
         QVERIFY(filters.size() >= 2);
-        QVERIFY(filters[0].startsWith(QStringLiteral("すべての画像 (")));
-        QVERIFY(filters[0].contains(QStringLiteral("*.bmp")));
-        QVERIFY(filters[0].contains(QStringLiteral("*.png")));
+        // Every type the reader takes, the bitmaps first: with and without a file header.
+        QVERIFY2(filters[0].startsWith(QStringLiteral("すべての画像 (*.bmp *.dib *.")),
+                 qPrintable(filters[0]));
+        for (const char* type : {"*.png", "*.jpg", "*.gif"})
+            QVERIFY2(filters[0].contains(QLatin1String(type)), type);
         QCOMPARE(filters[1], QStringLiteral("ビットマップ ファイル (*.bmp)"));
+        QCOMPARE(filters[2], QStringLiteral("DIB ファイル (*.dib)"));
         QCOMPARE(selected, filters[1]);
         QVERIFY(readOnly);
         QVERIFY(nonNative);
@@ -429,10 +451,14 @@ private slots:
         QVERIFY(IsUniform(View("Image1")->picture(), kensa::kWhite));
     }
 
+    // The message names the file and both sizes.
     void secondPictureOfAnotherSizeIsRefused() {
         Register(gradient640, QPoint(100, 100), QPoint(180, 140));
         Load(gradient320);
-        QCOMPARE(messages, QStringList{kSizeMismatch});
+        QCOMPARE(messages, QStringList{kSizeMismatch + QStringLiteral("\nファイル: %1\n"
+                                                                      "この画像: 320 x 240 ピクセル\n"
+                                                                      "登録した画像: 640 x 480 ピクセル")
+                                                           .arg(gradient320)});
         QCOMPARE(Record().registrationState, 3);
         QCOMPARE(Engine().Picture().sourceWidth, 640);
         QVERIFY(IsUniform(Engine().Picture().source, kensa::kBlack));
@@ -446,6 +472,107 @@ private slots:
         Click("Button2");
         QCOMPARE(messages.size(), 1);
         QVERIFY(Button("Button2")->isEnabled());
+    }
+
+    // After a refused picture the banner no longer shows the result of the picture before, and
+    // the blanked picture cannot be inspected; a picture of the registered size can, at once.
+    void refusedPictureIsNotInspected() {
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        Click("Button3");
+        QVERIFY(Label("Label1")->text().startsWith(QStringLiteral("OK  ")));
+        QVERIFY(!Label("Label1")->toolTip().isEmpty());
+        Load(gradient320);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
+        QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+        QVERIFY(Label("Label1")->toolTip().isEmpty());
+        QCOMPARE(Label("Label5")->text(), gradient320);
+        QVERIFY(!Button("Button3")->isEnabled());
+        QVERIFY(Button("Button1")->isEnabled());
+        QVERIFY(Button("Button4")->isEnabled());
+        // Not even a press that reaches the handler inspects it.
+        QVERIFY(QMetaObject::invokeMethod(form.get(), "onInspectClicked"));
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
+
+        Load(photo);
+        QVERIFY(messages.isEmpty());
+        QVERIFY(Button("Button3")->isEnabled());
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+        QTest::keyClick(form->focusWidget(), Qt::Key_Return);
+        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")),
+                 qPrintable(Label("Label1")->text()));
+    }
+
+    // Before a registration there is nothing to inspect: the focus stays on "画像読込".
+    void loadingHandsTheFocusToInspection() {
+        Load(photo);
+        QVERIFY(!Button("Button3")->isEnabled());
+        QCOMPARE(form->focusWidget(), Button("Button1"));
+        Drag(View("Image2"), QPoint(100, 80), QPoint(180, 120));
+        Click("Button2");
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+        Button("Button1")->setFocus();
+        Load(photo);
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+    }
+
+    // A long path is shortened in the middle to the banner's width; the tooltip has it whole.
+    void longFileNameIsElidedInTheMiddle() {
+        QTemporaryDir deep;
+        QString folder = deep.path();
+        for (int level = 0; level < 4; ++level)
+            folder += QStringLiteral("/a-folder-with-a-rather-long-name-%1").arg(level);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/part-0001.bmp");
+        QVERIFY(QFile::copy(gradient640, path));
+        Load(path);
+        QLabel* label = Label("Label5");
+        QVERIFY2(label->text() != path && label->text().contains(QChar(0x2026)),
+                 qPrintable(label->text()));
+        QVERIFY(label->text().startsWith(deep.path().left(4)));
+        QVERIFY(label->text().endsWith(QStringLiteral("part-0001.bmp")));
+        QVERIFY(label->geometry().right() <= Label("Label1")->geometry().right());
+        QCOMPARE(label->toolTip(), path);
+        // A short name is shown as it is; a reset clears both.
+        Load(gradient640);
+        QCOMPARE(label->text(), gradient640);
+        QCOMPARE(label->toolTip(), gradient640);
+        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        Click("Button4");
+        QCOMPARE(label->text(), kFileLabelEmpty);
+        QVERIFY(label->toolTip().isEmpty());
+    }
+
+    // Files dropped on the window are loaded as if chosen in the dialog, one after another.
+    void droppedPicturesAreLoaded() {
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        ModalAnswerer answerer;
+        QCOMPARE(DropFiles({gradient320, otherScene}), true);
+        QTRY_COMPARE(Label("Label5")->text(), otherScene);
+        QCOMPARE(answerer.Messages().size(), 1);  // the first one has another size
+        QVERIFY(answerer.Messages().first().contains(gradient320));
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+        // What is not a file is not taken.
+        QMimeData text;
+        text.setText(QStringLiteral("photo.bmp"));
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &text, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(!Edit("Edit1")->acceptDrops());
+        QVERIFY(!Edit("Edit2")->acceptDrops());
+    }
+
+    // The program's command line names pictures to load at start.
+    void picturesOnTheCommandLineAreLoaded() {
+        QCommandLineParser parser;
+        DescribeCommandLine(parser);
+        QVERIFY(parser.parse({QStringLiteral("kensa"), gradient640, photo}));
+        QCOMPARE(PicturesToOpen(parser), (QStringList{gradient640, photo}));
+        form->openPictures(PicturesToOpen(parser));
+        QCOMPARE(Label("Label5")->text(), photo);
+        QCOMPARE(Engine().Picture().sourceWidth, 640);
+        QCOMPARE(View("Image2")->picture(), Cut(TestPictures::ToBitmap(QImage(photo)), 0, 0));
     }
 
     void cancellingTheDialogChangesNothing() {
@@ -725,7 +852,7 @@ private slots:
     }
 
     // While the engine searches it lets events through: the banner repaints, a close request
-    // waits for the end, and drags, typing and registration change nothing.
+    // waits for the end, and drags, drops, typing and registration change nothing.
     void inspectionHoldsOffTheOperator() {
         Register(photo, QPoint(100, 80), QPoint(180, 120));
         Drag(View("Image2"), QPoint(100, 80), QPoint(180, 120));  // "枠位置登録" enabled again
@@ -735,12 +862,14 @@ private slots:
         BoundRect viewAfterDrags;
         BoundRect frameAfterDrags;
         bool closedDuring = true;
+        bool droppedDuring = true;
         DuringInspection during(Label("Label1"), [&] {
             for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5"})
                 if (Button(name)->isEnabled()) enabledDuring << QLatin1String(name);
             Drag(View("Image1"), QPoint(10, 10), QPoint(100, 100));
             Drag(View("Image2"), QPoint(20, 20), QPoint(60, 50));
             QTest::keyClicks(Edit("Edit2"), QStringLiteral("9"));
+            droppedDuring = DropFiles({gradient640});
             viewAfterDrags = Engine().Picture().viewWindow;
             frameAfterDrags = Record().inspectionFrame;
             closedDuring = form->close();
@@ -752,6 +881,7 @@ private slots:
         QCOMPARE(frameAfterDrags, frame);
         QCOMPARE(Edit("Edit2")->text(), QStringLiteral("50"));
         QVERIFY(!closedDuring);
+        QVERIFY(!droppedDuring);
         // The close request is carried out once the inspection has ended.
         QVERIFY(!form->isVisible());
         QVERIFY(form->station() == nullptr);
