@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Visual inspection: finds a registered pattern in pictures at any position and rotation and judges each picture OK or NG.</source>
+        <translation>外観検査: 登録したパターンを画像の中から位置と回転を問わず探し、画像ごとに OK か NG かを判定します。</translation>
+    </message>
+    <message>
+        <source>Picture files to load, one after another, as if each were chosen with the load button.</source>
+        <translation>読み込む画像ファイル。「画像読込」で選んだときと同じように、順に読み込みます。</translation>
+    </message>
+    <message>
+        <source>[PICTURE...]</source>
+        <translation>[画像ファイル...]</translation>
+    </message>
+</context>
+<context>
     <name>ErrorMessages</name>
     <message>
         <source>the file is a symbolic link to something that does not exist</source>
@@ -322,6 +337,17 @@ The reason, in English: %2</source>
 The message, in English: %1</source>
         <translation>エラーが発生しました。
 メッセージ（英語）: %1</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>File: %1
+This picture: %2 x %3 pixels
+Registered picture: %4 x %5 pixels</source>
+        <translation>ファイル: %1
+この画像: %2 x %3 ピクセル
+登録した画像: %4 x %5 ピクセル</translation>
     </message>
 </context>
 <context>
