@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/ErrorMessages.h"
 #include "app/KensaApplication.h"
 #include "app/PictureView.h"
 #include "bitmap/BitmapUtils.h"
@@ -50,6 +51,12 @@ const QString kFrameLabelEmpty = QStringLiteral("枠位置 : ");
 const QString kSizeMismatch = QStringLiteral("画像のサイズが違います！！");
 const QString kNothingToRegister =
     QStringLiteral("登録する画像がありません。先に画像を読み込んでください。");
+const char* const kJudgementRange = QT_TRANSLATE_NOOP(
+    "MainWindow", "Enter a whole number from %1 to %2 for the judgement threshold.");
+const char* const kQualityRange =
+    QT_TRANSLATE_NOOP("MainWindow", "Enter a whole number from %1 to %2 for the search quality.");
+const char* const kBelowJudgement = QT_TRANSLATE_NOOP(
+    "MainWindow", "The pattern was found, but its judgement value %1 is below the judgement threshold.");
 
 QPolygon Outline(const BoundRect& r) {
     return QPolygon(
@@ -331,14 +338,15 @@ void MainWindow::openPicture(const QString& fileName) {
 void MainWindow::refusePictureSize(const QString& fileName) {
     setBanner(kBannerWaitingForInspection, kWhite);
     inspectButton->setEnabled(false);
-    const kensa::PictureState& picture = inspector->Picture();
+    const kensa::PictureSize refused = inspector->RefusedPictureSize();
+    const kensa::PictureSize required = inspector->RequiredPictureSize();
     showMessage(kSizeMismatch + QLatin1Char('\n') +
                 tr("File: %1\nThis picture: %2 x %3 pixels\nRegistered picture: %4 x %5 pixels")
                     .arg(fileName)
-                    .arg(picture.source.Width())
-                    .arg(picture.source.Height())
-                    .arg(picture.sourceWidth)
-                    .arg(picture.sourceHeight));
+                    .arg(refused.width)
+                    .arg(refused.height)
+                    .arg(required.width)
+                    .arg(required.height));
 }
 
 bool MainWindow::loadPicture(const QString& fileName, kensa::PictureLoad& load) {
@@ -492,6 +500,14 @@ void MainWindow::onRegisterClicked() {
     registerButton->setEnabled(false);
     try {
         inspector->Register();
+    } catch (const kensa::RegistrationRefused& refusal) {
+        // The pattern would not be found again where it was drawn. The window stays as it was
+        // before the press, the refused frame on display; "枠位置登録" stays usable, since moving
+        // the reference window may put a better pattern under the same frame.
+        registerButton->setEnabled(true);
+        registerButton->setFocus();
+        showMessage(RegistrationRefusalText(refusal.problem()), QMessageBox::Warning);
+        return;
     } catch (const std::exception& error) {
         // Nothing was registered: the slot stays as it was, and the frame is still there
         // for another try.
@@ -513,13 +529,17 @@ void MainWindow::onRegisterClicked() {
 void MainWindow::onInspectClicked() {
     // A blanked picture of the wrong size comes from no file and is not inspected.
     if (!inspector->Registered() || inspector->CurrentFile().empty()) return;
+    const std::optional<int32_t> judgement = strictnessIn(judgementEdit, tr(kJudgementRange));
+    if (!judgement) return;
+    const std::optional<int32_t> quality = strictnessIn(qualityEdit, tr(kQualityRange));
+    if (!quality) return;
     beginInspection();
     setBanner(kBannerInspecting, kYellow);
     showReferenceWindow();
     referenceView->update();
     kensa::InspectionReport report;
     try {
-        report = inspector->Inspect(qualityEdit->text().toStdString());
+        report = inspector->Inspect(*quality, *judgement);
     } catch (const std::exception& error) {
         endInspection();
         setBanner(kBannerWaitingForInspection, kWhite);
@@ -527,19 +547,35 @@ void MainWindow::onInspectClicked() {
         closeIfRequested();
         return;
     }
-    showInspectionResult(report.code, report.clockBefore, report.clockAfter);
+    showReport(report);
     endInspection();
     closeIfRequested();
 }
 
+// The number in a strictness box (a text that is not a whole number counts as 50). A whole
+// number outside 1..100 is refused with `refusal`, and the box is made ready for another.
+std::optional<int32_t> MainWindow::strictnessIn(QLineEdit* box, const QString& refusal) {
+    const std::optional<int32_t> value = kensa::StrictnessFromText(box->text().toStdString());
+    if (value) return value;
+    showMessage(refusal.arg(kensa::kMinStrictness).arg(kensa::kMaxStrictness), QMessageBox::Warning);
+    box->setFocus();
+    box->selectAll();
+    return std::nullopt;
+}
+
 void MainWindow::showInspectionResult(int32_t code, uint32_t t0, uint32_t t1) {
-    const kensa::InspectionReport report = kensa::MakeInspectionReport(workingRecord(), code, t0, t1);
+    showReport(kensa::MakeInspectionReport(workingRecord(), code, t0, t1));
+}
+
+// A pattern found with a 判定値 below 判定基準 is NG; the banner's tooltip says so.
+void MainWindow::showReport(const kensa::InspectionReport& report) {
     if (report.verdict == kensa::Verdict::Ok) {
         kensa::DrawClosedOutline(referenceView->picture(), FoundOutline(report), kRed);
         setBanner(kBannerOkPrefix + QString::fromStdString(report.line), kLime);
         bannerLabel->setToolTip(RefinedPoseText(*inspector));
     } else if (report.verdict == kensa::Verdict::Ng) {
         setBanner(kBannerNg, kRed);
+        if (report.belowJudgement) bannerLabel->setToolTip(tr(kBelowJudgement).arg(report.judgement));
     } else {
         setBanner(kBannerNotJudged, kWhite);
     }
@@ -589,8 +625,7 @@ void MainWindow::setBanner(const QString& text, const QColor& colour) {
     bannerLabel->setToolTip({});
 }
 
-void MainWindow::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
-                    this);
+void MainWindow::showMessage(const QString& text, QMessageBox::Icon icon) {
+    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, this);
     box.exec();
 }

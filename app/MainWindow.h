@@ -1,10 +1,12 @@
 #pragma once
 // The main window: load a picture, place the reference window, draw the inspection frame,
 // register it and inspect further pictures.
+#include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bitmap/Bitmap24.h"
@@ -85,7 +87,9 @@ private:
     void makeViewPicture();
     void drawInspectionFrame();
     void setBanner(const QString& text, const QColor& colour);
-    void showMessage(const QString& text);
+    void showMessage(const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon);
+    std::optional<int32_t> strictnessIn(QLineEdit* box, const QString& refusal);
+    void showReport(const kensa::InspectionReport& report);
     void beginInspection();
     void endInspection();
     void closeIfRequested();

@@ -5,10 +5,11 @@
 #include "app/KensaApplication.h"
 #include "app/MainWindow.h"
 #include "app/Translations.h"
+#include "imaging/Version.h"
 
 int main(int argc, char* argv[]) {
     KensaApplication application(argc, argv);
-    KensaApplication::setApplicationVersion(QStringLiteral(KENSA_VERSION));
+    KensaApplication::setApplicationVersion(QString::fromLatin1(kensa::VersionText()));
     InstallTranslations(application);
     QCommandLineParser commandLine;
     DescribeCommandLine(commandLine);

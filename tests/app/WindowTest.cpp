@@ -114,7 +114,8 @@ class WindowTest : public QObject {
 
 private:
     TestPictures pictures;
-    QString gradient640, gradient1600, gradient320, gradient300, photo, photoTurned, otherScene;
+    QString gradient640, gradient1600, gradient320, gradient300, photo, photo300, photoTurned,
+        otherScene;
     std::unique_ptr<MainWindow> form;
     QStringList messages;  // message boxes answered during the last action
 
@@ -270,6 +271,8 @@ private slots:
         gradient320 = pictures.Write(TestPictures::Gradient(320, 240), QStringLiteral("g320.bmp"));
         gradient300 = pictures.Write(TestPictures::Gradient(300, 200), QStringLiteral("g300.bmp"));
         photo = pictures.Write(TestPictures::Photograph(), QStringLiteral("photo.bmp"));
+        photo300 =
+            pictures.Write(TestPictures::PhotographScaled(300, 200), QStringLiteral("photo300.bmp"));
         otherScene = pictures.Write(TestPictures::OtherScene(), QStringLiteral("coffee.bmp"));
     }
 
@@ -358,7 +361,7 @@ private slots:
 
     void resetAnyNumberOfTimesLeavesTwoFreshSlots() {
         for (int round = 0; round < 3; ++round) {
-            Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+            Register(photo, QPoint(100, 80), QPoint(180, 120));
             QVERIFY(Button("Button4")->isEnabled());
             Click("Button4");
             VerifyStartState();
@@ -368,7 +371,7 @@ private slots:
     }
 
     void closeReleasesEverything() {
-        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
         Click("Button5");
         QVERIFY(!form->isVisible());
         QVERIFY(form->station() == nullptr);  // with it every slot and picture
@@ -453,7 +456,7 @@ private slots:
 
     // The message names the file and both sizes.
     void secondPictureOfAnotherSizeIsRefused() {
-        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
         Load(gradient320);
         QCOMPARE(messages, QStringList{kSizeMismatch + QStringLiteral("\nファイル: %1\n"
                                                                       "この画像: 320 x 240 ピクセル\n"
@@ -537,7 +540,7 @@ private slots:
         Load(gradient640);
         QCOMPARE(label->text(), gradient640);
         QCOMPARE(label->toolTip(), gradient640);
-        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
         Click("Button4");
         QCOMPARE(label->text(), kFileLabelEmpty);
         QVERIFY(label->toolTip().isEmpty());
@@ -648,7 +651,7 @@ private slots:
         QFETCH(QPoint, release);
         QFETCH(QString, label);
         QFETCH(int, mode);
-        Register(gradient640, QPoint(120, 100), QPoint(200, 140));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
         Drag(View("Image2"), press, release);
         QCOMPARE(Label("Label2")->text(), label);
         QCOMPARE(Record().registrationState, mode);
@@ -677,11 +680,11 @@ private slots:
     // ---- Registration -------------------------------------------------------------------------
 
     void registrationEnablesInspection() {
-        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
         QVERIFY(messages.isEmpty());
         QCOMPARE(Record().registrationState, 3);
         QCOMPARE(Record().smoothingDivisor, 42);
-        QCOMPARE(Engine().Picture().registrationFile, gradient640.toStdString());
+        QCOMPARE(Engine().Picture().registrationFile, photo.toStdString());
         QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
         QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(255, 255, 255));
         QVERIFY(Button("Button3")->isEnabled());
@@ -692,11 +695,53 @@ private slots:
     // A first picture that does not fit the view resets the file label; registration still
     // reads the picture on display.
     void registrationReadsThePictureOnDisplay() {
-        Register(gradient300, QPoint(100, 100), QPoint(180, 140));
+        Register(photo300, QPoint(100, 80), QPoint(180, 120));
         QVERIFY(messages.isEmpty());
         QCOMPARE(Label("Label5")->text(), kFileLabelEmpty);
-        QCOMPARE(Engine().Picture().registrationFile, gradient300.toStdString());
+        QCOMPARE(Engine().Picture().registrationFile, photo300.toStdString());
         QCOMPARE(Record().registrationState, 3);
+    }
+
+    // A pattern that would not be found again where it was drawn is refused with the reason;
+    // the window stays unregistered, the frame on display for the operator to redraw.
+    void registrationRefusals_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QPoint>("windowDrag");  // view pixels, from the top-left corner
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<QString>("reason");
+        // The 512 x 512 photograph shows at s = 0.46875: the drag puts the window at (160, 41).
+        QTest::newRow("frame in the window's lower right corner")
+            << QStringLiteral(KENSA_PHOTO_DIR "/astronaut.png") << QPoint(75, 19)
+            << QPoint(266, 182) << QPoint(316, 232)
+            << QStringLiteral("検査枠が基準枠の端に近すぎて、検索が届きません。模様が基準枠の内側に来る"
+                              "ように基準枠を動かすか、検査枠をもっと内側に描き直してください。");
+        QTest::newRow("frame on the white background")
+            << QStringLiteral(KENSA_PHOTO_DIR "/horse.png") << QPoint(0, 0) << QPoint(100, 80)
+            << QPoint(180, 120)
+            << QStringLiteral("検査枠の中の模様が少なすぎて、同じ場所を見つけ直せません。模様のはっきり"
+                              "した部分に検査枠を描き直してください。");
+    }
+    void registrationRefusals() {
+        QFETCH(QString, file);
+        QFETCH(QPoint, windowDrag);
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        QFETCH(QString, reason);
+        Load(file);
+        if (!windowDrag.isNull()) Drag(View("Image1"), QPoint(1, 1), QPoint(1, 1) + windowDrag);
+        Drag(View("Image2"), press, release);
+        const BoundRect frame = Record().inspectionFrame;
+        Click("Button2");
+        QCOMPARE(messages, QStringList{QStringLiteral("この検査枠は登録できません。\n") + reason});
+        QCOMPARE(Record().registrationState, 0);
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForFrame);
+        QVERIFY(Button("Button2")->isEnabled());
+        QCOMPARE(form->focusWidget(), Button("Button2"));
+        QVERIFY(!Button("Button3")->isEnabled());
+        QVERIFY(!Button("Button4")->isEnabled());
+        QCOMPARE(View("Image2")->picture().Pixel(frame.X2, frame.Y2), kRedPixel);
+        SaveGrab(QStringLiteral("registration-refused-%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     }
 
     void registrationWithoutAPictureIsRefused() {
@@ -895,7 +940,8 @@ private slots:
         QVERIFY(!Edit("Edit2")->isReadOnly());
     }
 
-    // The thresholds come from "検索品質" (Edit2) alone; "判定基準" (Edit1) is not read.
+    // The search's thresholds come from "検索品質" (Edit2); "判定基準" (Edit1) sets only the
+    // verdict's.
     void thresholdsComeFromTheQualityBox_data() {
         QTest::addColumn<QString>("quality");
         QTest::addColumn<double>("compare0");
@@ -920,6 +966,76 @@ private slots:
         QCOMPARE(Record().thresholds[0], compare0);
         QCOMPARE(Record().thresholds[1], compare1);
         QCOMPARE(Record().thresholds[2], compare2);
+    }
+
+    // "判定基準" decides the verdict: a photograph found with 判定値 J is OK up to 判定基準 J
+    // and NG above it, with the reason in the banner's tooltip.
+    void judgementThresholdDecidesTheVerdict() {
+        const QString turned =
+            pictures.Write(TestPictures::PhotographMoved(QPointF(140, 100), 4.0, QPointF(6, 4)),
+                           QStringLiteral("turned-at-origin.bmp"));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        Load(turned);
+        Click("Button3");
+        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")),
+                 qPrintable(Label("Label1")->text()));
+        const int judgement = BannerJudgement();
+        QVERIFY2(judgement > 50 && judgement < 100, qPrintable(Label("Label1")->text()));
+        const QString okBanner = Label("Label1")->text().section(QStringLiteral("タクト"), 0, 0);
+
+        Edit("Edit1")->setText(QString::number(judgement + 1));
+        Click("Button3");
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(Label("Label1")->text(), QStringLiteral("NG"));
+        QCOMPARE(Label("Label1")->toolTip(),
+                 QStringLiteral("パターンは見つかりましたが、判定値 %1 が判定基準に届きません。")
+                     .arg(judgement));
+        QVERIFY(!Contains(View("Image2")->picture(), kRedPixel));
+
+        // Typed in Japanese input mode: full-width digits.
+        QString fullWidth;
+        for (const QChar digit : QString::number(judgement))
+            fullWidth += QChar(0xFF10 + digit.digitValue());
+        Edit("Edit1")->clear();
+        CommitText(Edit("Edit1"), fullWidth);
+        Click("Button3");
+        QCOMPARE(Label("Label1")->text().section(QStringLiteral("タクト"), 0, 0), okBanner);
+    }
+
+    // A whole number outside 1..100 in either box is refused, naming the box; nothing is
+    // inspected and the box is ready to be typed over.
+    void strictnessOutsideTheRangeIsRefused_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        const QString judgement = QStringLiteral("Edit1");
+        const QString quality = QStringLiteral("Edit2");
+        QTest::newRow("判定基準 0") << judgement << QStringLiteral("0");
+        QTest::newRow("判定基準 101") << judgement << QStringLiteral("101");
+        QTest::newRow("検索品質 -5") << quality << QStringLiteral("-5");
+        QTest::newRow("検索品質 1000000") << quality << QStringLiteral("1000000");
+        QTest::newRow("検索品質 beyond 32 bits") << quality << QStringLiteral("99999999999");
+        QTest::newRow("検索品質 full-width 0") << quality << QStringLiteral("０");
+    }
+    void strictnessOutsideTheRangeIsRefused() {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        Click("Button3");
+        const QString banner = Label("Label1")->text();
+        const auto thresholds = Record().thresholds;
+        QLineEdit* edit = Edit(qPrintable(box));
+        edit->clear();
+        CommitText(edit, text);
+        Click("Button3");
+        const QString name = box == QLatin1String("Edit1") ? QStringLiteral("判定基準")
+                                                           : QStringLiteral("検索品質");
+        QCOMPARE(messages,
+                 QStringList{name + QStringLiteral("は 1 から 100 までの整数で入力してください。")});
+        QCOMPARE(Label("Label1")->text(), banner);
+        QCOMPARE(Record().thresholds, thresholds);
+        VerifyButtonsAfterInspection();
+        QCOMPARE(form->focusWidget(), edit);
+        QCOMPARE(edit->selectedText(), text);
     }
 
     // ---- Keyboard ---------------------------------------------------------------------------
@@ -974,13 +1090,13 @@ private slots:
     }
     void resetInAnyState() {
         QFETCH(QString, state);
-        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
         if (state == QLatin1String("new frame"))
             Drag(View("Image2"), QPoint(30, 30), QPoint(90, 60));
         if (state == QLatin1String("refused")) Load(gradient320);
         if (state == QLatin1String("reset by load")) {
             Click("Button4");
-            Register(gradient300, QPoint(100, 100), QPoint(180, 140));
+            Register(photo300, QPoint(100, 80), QPoint(180, 120));
         }
         Click("Button4");
         VerifyStartState();
