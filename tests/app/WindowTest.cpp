@@ -711,7 +711,7 @@ private slots:
         QTest::addColumn<QPoint>("release");
         QTest::addColumn<QString>("reason");
         // The 512 x 512 photograph shows at s = 0.46875: the drag puts the window at (160, 41).
-        QTest::newRow("frame in the window's lower right corner")
+        QTest::newRow("frame in the lower right corner of the window")
             << QStringLiteral(KENSA_PHOTO_DIR "/astronaut.png") << QPoint(75, 19)
             << QPoint(266, 182) << QPoint(316, 232)
             << QStringLiteral("検査枠が基準枠の端に近すぎて、検索が届きません。模様が基準枠の内側に来る"
