@@ -2,6 +2,7 @@
 
 #include "bitmap/Errors.h"
 #include "cli/AnnotationFolder.h"
+#include "cli/Batch.h"
 #include "cli/Commands.h"
 #include "cli/JsonLine.h"
 #include "cli/ResultAnnotation.h"
@@ -22,26 +23,26 @@ BarcodeSettings SettingsOf(const BarcodeOptions& options) {
     return settings;
 }
 
-std::string ReadOne(Session& session, const std::string& file, bool& failed,
-                    const AnnotationFolder* annotations, size_t index) {
-    JsonLine line;
-    line.String("file", file);
+PictureResult ReadOne(Session& session, const std::string& file, bool annotate) {
+    PictureResult result;
+    JsonLine& line = result.line.File(file);
     if (const auto error = session.LoadPicture(file)) {
-        failed = true;
-        return line.String("error", *error).Text();
+        result.unread = true;
+        line.String("error", *error);
+        return result;
     }
     const BarcodeReport report = session.Station().ReadBarcode();
     if (report.code == kNothingRead) throw KensaError("the barcode decoder was not prepared by the registration");
     const bool confirmed = report.verdict == Verdict::Ok;
-    if (annotations) {
+    if (annotate) {
         const Annotation drawn = BarcodeAnnotation(session.Station().WorkingRecord().inspectionFrame, report.text,
                                                    report.lineTexts, confirmed);
-        failed |= !annotations->Save(index, DrawAnnotation(session.Station().Picture().work, drawn));
+        result.annotation = DrawAnnotation(session.Station().Picture().work, drawn);
     }
     line.String("result", confirmed ? "OK" : "NG");
     line.String("text", report.text).Strings("lines", report.lineTexts);
     line.Integers("intDt", report.results);
-    return line.Text();
+    return result;
 }
 
 }  // namespace
@@ -50,10 +51,9 @@ int RunBarcode(const BarcodeOptions& options, std::ostream& out) {
     const auto annotations = OpenAnnotationFolder(options);
     Session session(options);
     session.Station().RegisterBarcode(SettingsOf(options));
-    bool failed = false;
-    for (size_t i = 0; i < options.pictures.size(); ++i)
-        out << ReadOne(session, options.pictures[i], failed, annotations.get(), i) << std::endl;
-    return failed ? 1 : 0;
+    return RunBatch(options, annotations.get(), out, [&](const std::string& file) {
+        return ReadOne(session, file, annotations != nullptr);
+    });
 }
 
 }  // namespace kensa::cli

@@ -2,6 +2,7 @@
 
 #include "bitmap/Errors.h"
 #include "cli/AnnotationFolder.h"
+#include "cli/Batch.h"
 #include "cli/Commands.h"
 #include "cli/JsonLine.h"
 #include "cli/ResultAnnotation.h"
@@ -56,24 +57,23 @@ void AddRefinedPose(JsonLine& line, const Inspector& inspector, const Inspection
     line.Number("correlation_refined", DecimalText(pose.correlation, kCorrelationDecimals));
 }
 
-std::string InspectOne(Session& session, const std::string& file, const std::string& quality,
-                       bool& failed, const AnnotationFolder* annotations, size_t index) {
-    JsonLine line;
-    line.String("file", file);
+PictureResult InspectOne(Session& session, const std::string& file, const std::string& quality,
+                         bool annotate) {
+    PictureResult result;
+    JsonLine& line = result.line.File(file);
     if (const auto error = session.LoadPicture(file)) {
-        failed = true;
-        return line.String("error", *error).Text();
+        result.unread = true;
+        line.String("error", *error);
+        return result;
     }
     const InspectionReport report = session.Station().Inspect(quality);
-    if (annotations) {
-        const Annotation drawn = InspectionAnnotation(report);
-        failed |= !annotations->Save(index, DrawAnnotation(session.Station().Picture().work, drawn));
-    }
+    if (annotate)
+        result.annotation = DrawAnnotation(session.Station().Picture().work, InspectionAnnotation(report));
     line.String("result", ResultName(report.verdict));
     AddValues(line, report);
     line.Integers("intDt", report.results);
     AddRefinedPose(line, session.Station(), report);
-    return line.Text();
+    return result;
 }
 
 }  // namespace
@@ -83,11 +83,9 @@ int RunInspect(const InspectOptions& options, std::ostream& out) {
     Session session(options);
     DrawFrame(session.Station(), options);
     session.Station().Register();
-    bool failed = false;
-    for (size_t i = 0; i < options.pictures.size(); ++i)
-        out << InspectOne(session, options.pictures[i], options.quality, failed, annotations.get(), i)
-            << std::endl;
-    return failed ? 1 : 0;
+    return RunBatch(options, annotations.get(), out, [&](const std::string& file) {
+        return InspectOne(session, file, options.quality, annotations != nullptr);
+    });
 }
 
 }  // namespace kensa::cli

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <variant>
@@ -7,16 +8,15 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/HelpText.h"
+#include "cli/NameText.h"
+#include "cli/Output.h"
 
 namespace {
 
-constexpr int kExitFileError = 1;
-constexpr int kExitUsage = 2;
-
 int ReportUsageError(const kensa::cli::UsageError& e) {
-    std::cerr << "kensa-cli: " << e.what() << "\n\n"
+    std::cerr << "kensa-cli: " << kensa::cli::TerminalText(e.what()) << "\n\n"
               << kensa::cli::UsageSummary() << "Run 'kensa-cli --help' for details.\n";
-    return kExitUsage;
+    return kensa::cli::kExitUsage;
 }
 
 int Run(const kensa::cli::Command& command) {
@@ -25,23 +25,30 @@ int Run(const kensa::cli::Command& command) {
         return RunInspect(*inspect, std::cout);
     if (const auto* barcode = std::get_if<BarcodeOptions>(&command))
         return RunBarcode(*barcode, std::cout);
-    std::cout << HelpText();
-    return 0;
+    WriteText(std::cout, HelpText());
+    return kExitDone;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace kensa::cli;
+    // A file-size limit then fails the write that reaches it (EFBIG), which is reported like
+    // a full disk, instead of killing the batch.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        return Run(kensa::cli::ParseArguments(args));
-    } catch (const kensa::cli::UsageError& e) {
+        return Run(ParseArguments(args));
+    } catch (const UsageError& e) {
         return ReportUsageError(e);
+    } catch (const OutputError& e) {
+        ReportError(e.what());
+        return kExitOutputError;
     } catch (const kensa::PictureError& e) {
-        std::cerr << "kensa-cli: cannot read the reference picture " << e.what() << "\n";
+        ReportError(std::string("cannot read the reference picture ") + e.what());
         return kExitFileError;
     } catch (const kensa::KensaError& e) {
-        std::cerr << "kensa-cli: " << e.what() << "\n";
+        ReportError(e.what());
         return kExitFileError;
     }
 }
