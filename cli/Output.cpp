@@ -1,5 +1,8 @@
 #include "cli/Output.h"
 
+#include <QString>
+#include <QtGlobal>
+
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -22,6 +25,17 @@ void WriteText(std::ostream& out, std::string_view text) {
 void WriteLine(std::ostream& out, std::string_view line) {
     WriteText(out, std::string(line) + '\n');
 }
+
+namespace {
+
+// Qt ends the program itself after a fatal message.
+void PrintToolkitMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    std::cerr << TerminalText(message.toStdString()) << "\n";
+}
+
+}  // namespace
+
+void EscapeToolkitMessages() { qInstallMessageHandler(PrintToolkitMessage); }
 
 void ReportError(std::string_view message) {
     std::cerr << "kensa-cli: " << TerminalText(message) << "\n";

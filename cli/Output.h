@@ -26,6 +26,10 @@ void WriteText(std::ostream& out, std::string_view text);
 // `line` and a line break, as WriteText writes.
 void WriteLine(std::ostream& out, std::string_view line);
 
+// Qt's own messages (warnings of its plugins and readers) go to standard error escaped as
+// TerminalText escapes them. Called once at start-up, before Qt is used.
+void EscapeToolkitMessages();
+
 // "kensa-cli: " and `message` on standard error, control characters and stray bytes escaped
 // (TerminalText), then a line break.
 void ReportError(std::string_view message);

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     // A file-size limit then fails the write that reaches it (EFBIG), which is reported like
     // a full disk, instead of killing the batch.
     std::signal(SIGXFSZ, SIG_IGN);
+    EscapeToolkitMessages();
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         return Run(ParseArguments(args));
