@@ -43,7 +43,13 @@ Common options:
                        pictures of a run share a name, the later ones get part7-2.png,
                        part7-3.png, ... in the order given; a name that is one of the run's
                        own files is passed over the same way. Other files of that name are
-                       replaced. A picture that cannot be read gets none. DIR must be a
+                       replaced; a symbolic link of that name is replaced itself, never
+                       followed. Each PNG is written to a new temporary file in DIR, flushed
+                       to the disk and renamed to its name, so it is there whole or not at
+                       all. A picture that cannot be read gets none. A PNG that cannot be
+                       written (a full disk, a file-size limit) is reported on standard
+                       error and by a line {"file": ..., "annotation_error": REASON} right
+                       after the picture's own line; the batch goes on. DIR must be a
                        folder in which files can be made; otherwise nothing is read.
   PICTURE...           The pictures to check, in order. Options and pictures may be mixed;
                        after "--" every argument is a picture (a picture whose name begins
@@ -120,12 +126,21 @@ barcode: reads a Code 39 label at a fixed place and compares it with the expecte
 
 A picture that cannot be read, or whose size differs from the reference, gives a line with
 "file" and "error"; the other pictures are still checked. Decimal numbers are written in the
-shortest form that keeps their value: a takt time of 0.280000 seconds as 0.28.
+shortest form that keeps their value: a takt time of 0.280000 seconds as 0.28. Each line is
+flushed before the picture's PNG is written.
+
+"file" is the picture's name as given. A name that is not valid UTF-8 is given with each
+backslash doubled and each byte that is not part of a valid UTF-8 sequence as \xHH (two
+upper-case hex digits), and "file_bytes" follows with all the name's bytes in lower-case
+hex: the bytes 'a', 0xFF, ".bmp" give the value a\xFF.bmp (in the JSON text "a\\xFF.bmp")
+and "61ff2e626d70". Messages on standard error show control characters and such bytes as
+\xHH, and a backslash as \\.
 
 Exit status: 0 all pictures checked and every one OK; 1 a picture (or the reference) could
 not be read, or an annotated picture could not be written; 2 bad arguments or a refused
 registration; 3 all pictures checked, but at least one NG (or a label not confirmed), or
-calibrate recommended nothing.
+calibrate recommended nothing; 4 standard output could not be written (a full disk, a closed
+pipe): the run stops at the first line that cannot be written.
 )";
 
 }  // namespace
