@@ -1,19 +1,33 @@
 #!/bin/sh
 # Takt on a busy machine: the inspection benchmark (default thread count against one thread)
-# while BURNERS processes keep the cores busy, as on a line PC that runs other programs.
+# while BURNERS other programs keep the cores busy, as on a line PC that runs other work.
 #
 #   scripts/busy-bench.sh BENCH_PROGRAM [BURNERS] [more kensa_bench options]
 #
-# BURNERS (default 2: one per core of the project's machine) plain CPU loops (`yes`) run at the
-# same priority as the benchmark and are ended when it ends. With BURNERS 0 it is the quiet
-# measurement with the same options. Example:
+# BURNERS (default 2: one per core of the project's machine) plain CPU loops (`yes`), each
+# started in a session of its own as another program would be, at the benchmark's priority;
+# they are ended when it ends. With BURNERS 0 it is the quiet measurement with the same options.
+# Example:
 #   scripts/busy-bench.sh build-release/bench/kensa_bench 2 --benchmark_repetitions=5
+#
+# On a machine shared with other people's work, BENCH_AUTOGROUP_NICE=-19 (root only) gives the
+# benchmark's session and the burners' sessions a scheduling weight that outweighs the others'
+# sessions, so that they compete with one another much as on a machine of their own.
 set -eu
 
 if [ $# -lt 1 ]; then
     echo "usage: $0 BENCH_PROGRAM [BURNERS] [kensa_bench options]" >&2
     exit 2
 fi
+if [ -n "${BENCH_AUTOGROUP_NICE:-}" ] && [ -z "${BENCH_IN_OWN_SESSION:-}" ]; then
+    BENCH_IN_OWN_SESSION=1 exec setsid -w "$0" "$@"
+fi
+weigh_session='true'
+if [ -n "${BENCH_AUTOGROUP_NICE:-}" ]; then
+    weigh_session="echo '$BENCH_AUTOGROUP_NICE' >/proc/self/autogroup"
+    eval "$weigh_session"
+fi
+
 bench=$1
 shift
 burners=2
@@ -40,7 +54,9 @@ trap stop_burners EXIT INT TERM
 
 i=0
 while [ "$i" -lt "$burners" ]; do
-    yes >/dev/null &
+    # Not a process group leader, so setsid starts the session in this very process: $! is
+    # the burner itself.
+    setsid sh -c "$weigh_session && exec yes" >/dev/null &
     pids="$pids $!"
     i=$((i + 1))
 done
