@@ -6,9 +6,12 @@
 #
 # BURNERS (default 2: one per core of the project's machine) plain CPU loops (`yes`), each
 # started in a session of its own as another program would be, at the benchmark's priority;
-# they are ended when it ends. With BURNERS 0 it is the quiet measurement with the same options.
+# they are ended when it ends (BENCH_BURNERS_SHARE_SESSION=1: in the benchmark's session, as
+# programs started from the same terminal). With BURNERS 0 it is the quiet measurement with
+# the same options. The repetitions of one thread and of the default count are interleaved in
+# random order, so that a drift of the machine's speed falls on both alike.
 # Example:
-#   scripts/busy-bench.sh build-release/bench/kensa_bench 2 --benchmark_repetitions=5
+#   scripts/busy-bench.sh build-release/bench/kensa_bench 2 --benchmark_repetitions=9
 #
 # On a machine shared with other people's work, BENCH_AUTOGROUP_NICE=-19 (root only) gives the
 # benchmark's session and the burners' sessions a scheduling weight that outweighs the others'
@@ -54,14 +57,18 @@ trap stop_burners EXIT INT TERM
 
 i=0
 while [ "$i" -lt "$burners" ]; do
-    # Not a process group leader, so setsid starts the session in this very process: $! is
+    # Not a process group leader, so setsid starts its session in this very process: $! is
     # the burner itself.
-    setsid sh -c "$weigh_session && exec yes" >/dev/null &
+    if [ -n "${BENCH_BURNERS_SHARE_SESSION:-}" ]; then
+        yes >/dev/null &
+    else
+        setsid sh -c "$weigh_session && exec yes" >/dev/null &
+    fi
     pids="$pids $!"
     i=$((i + 1))
 done
 # The burners are running before the first timed inspection.
 sleep 1
 
-"$bench" --benchmark_filter='BM_Inspection/' --benchmark_repetitions=5 \
-    --benchmark_report_aggregates_only=true "$@"
+"$bench" --benchmark_filter='BM_Inspection/' --benchmark_repetitions=6 \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"
