@@ -19,4 +19,11 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// The size of a picture in pixels; 0 x 0 where there is none.
+struct PictureSize {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const PictureSize&) const = default;
+};
+
 }  // namespace kensa

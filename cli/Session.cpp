@@ -46,9 +46,10 @@ std::optional<std::string> Session::LoadPicture(const std::string& fileName) {
         return e.reason();
     }
     if (load != PictureLoad::SizeMismatch) return std::nullopt;
-    const PictureState& picture = inspector_->Picture();
-    return "the picture is " + SizeText(picture.source.Width(), picture.source.Height()) +
-           " pixels, the reference " + SizeText(picture.sourceWidth, picture.sourceHeight);
+    const PictureSize refused = inspector_->RefusedPictureSize();
+    const PictureSize required = inspector_->RequiredPictureSize();
+    return "the picture is " + SizeText(refused.width, refused.height) + " pixels, the reference " +
+           SizeText(required.width, required.height);
 }
 
 }  // namespace kensa::cli

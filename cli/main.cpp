@@ -7,6 +7,7 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/HelpText.h"
+#include "platform/ToolkitMessages.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int Run(const kensa::cli::Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kensa::QuietToolkitMessages();
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         return Run(kensa::cli::ParseArguments(args));

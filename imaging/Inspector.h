@@ -105,13 +105,20 @@ public:
 
     // ---- Pictures ------------------------------------------------------------------------
     // Reads a picture through the picture reader. Throws PictureError, changing nothing, when
-    // it cannot be read.
+    // it cannot be read. A picture of another size than RequiredPictureSize() is refused before
+    // it is decoded where the reader can tell its size from the header: SizeMismatch, with the
+    // picture on display blanked at its own size.
     PictureLoad LoadPicture(const std::string& fileName);
     // The same with a picture already in memory; registration takes it again from here.
     PictureLoad UsePicture(Bitmap24 picture, const std::string& name);
     // The file the picture on display came from; empty when none does (nothing loaded, a
     // blanked picture, after a reset).
     const std::string& CurrentFile() const { return currentFile_; }
+    // The size every further picture must have: the first picture's, once a pattern is
+    // registered; 0 x 0 while any size is taken.
+    PictureSize RequiredPictureSize() const;
+    // The size of the last picture refused for its size (PictureLoad::SizeMismatch).
+    PictureSize RefusedPictureSize() const { return refusedSize_; }
 
     // ---- The reference window --------------------------------------------------------------
     // Puts the working slot's reference window at `topLeft` (picture pixels). Throws KensaError
@@ -161,10 +168,12 @@ public:
 private:
     class KeptPictures;
     PictureLoad Place();
+    PictureLoad RefuseSize(PictureSize refused);
 
     std::unique_ptr<InspectionEngine> engine_;
     std::unique_ptr<KeptPictures> pictures_;
     std::string currentFile_;
+    PictureSize refusedSize_;
 };
 
 }  // namespace kensa
