@@ -21,6 +21,7 @@
 #include "platform/PictureCoverage.h"
 #include "platform/PictureHeaders.h"
 #include "platform/PictureFile.h"
+#include "platform/StderrCapture.h"
 
 namespace kensa {
 
@@ -137,11 +138,31 @@ void PackRows(const QImage& rgb, Bitmap24& into) {
     }
 }
 
-// A picture the decoder warned about is refused with its warning, the most precise reason.
-[[noreturn]] void RefuseDecoded(const std::string& fileName, const DecoderWarnings& warnings,
+// What the decoders say while a picture is decoded: Qt's warnings, and for a PNG what libpng
+// prints to the standard error stream itself (its errors). Only libpng does so; the stream is
+// left alone for the others, so that nothing else printed meanwhile is held back.
+struct DecoderMessages {
+    explicit DecoderMessages(bool png) {
+        if (png) printed.emplace();
+    }
+    std::string TakePrinted() { return printed ? printed->Take() : std::string(); }
+    DecoderWarnings warnings;
+    std::optional<StderrCapture> printed;
+};
+
+std::string FirstLine(const std::string& text) {
+    const size_t end = text.find('\n');
+    return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// A picture the decoder warned about is refused with its warning, the most precise reason, or
+// with what its library printed.
+[[noreturn]] void RefuseDecoded(const std::string& fileName, DecoderMessages& messages,
                                 const std::string& reason) {
-    if (const std::optional<std::string> warning = warnings.First())
+    const std::string printed = FirstLine(messages.TakePrinted());
+    if (const std::optional<std::string> warning = messages.warnings.First())
         Fail(fileName, "the picture data is damaged or cut short: " + *warning);
+    if (!printed.empty()) Fail(fileName, "the picture data is damaged: " + printed);
     Fail(fileName, reason);
 }
 
@@ -150,13 +171,13 @@ void PackRows(const QImage& rgb, Bitmap24& into) {
 // JPEG and XBM, and by Qt's reader for the other types; empty when neither tells.
 std::optional<DeclaredSize> DeclaredSizeOf(const std::string& fileName,
                                            std::span<const uint8_t> bytes, QImageReader& reader,
-                                           const DecoderWarnings& warnings) {
+                                           DecoderMessages& messages) {
     if (IsPng(bytes)) return WalkPngChunks(bytes);
     if (IsGif(bytes)) return GifDeclaredSize(bytes);
     if (IsJpeg(bytes))
         if (const std::optional<DeclaredSize> size = JpegDeclaredSize(bytes)) return size;
     if (const std::optional<DeclaredSize> size = XbmDeclaredSize(bytes)) return size;
-    if (!reader.canRead()) RefuseDecoded(fileName, warnings, ReasonFor(reader.error()));
+    if (!reader.canRead()) RefuseDecoded(fileName, messages, ReasonFor(reader.error()));
     const QSize size = reader.size();
     if (!size.isValid()) return std::nullopt;
     return DeclaredSize{size.width(), size.height()};
@@ -182,18 +203,18 @@ void DecodeWithQt(const std::string& fileName, std::span<const uint8_t> bytes,
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
-    const DecoderWarnings warnings;
+    DecoderMessages messages(IsPng(bytes));
     try {
-        const std::optional<DeclaredSize> size = DeclaredSizeOf(fileName, bytes, reader, warnings);
+        const std::optional<DeclaredSize> size = DeclaredSizeOf(fileName, bytes, reader, messages);
         if (size) CheckDeclaredSize(fileName, *size, required);
-        if (!reader.canRead()) RefuseDecoded(fileName, warnings, ReasonFor(reader.error()));
+        if (!reader.canRead()) RefuseDecoded(fileName, messages, ReasonFor(reader.error()));
         CheckCoverage(bytes, reader.format(), size);
     } catch (const PictureDataError& defect) {
         Fail(fileName, defect.what());
     }
     QImage image;
-    if (!reader.read(&image) || warnings.First())
-        RefuseDecoded(fileName, warnings,
+    if (!reader.read(&image) || messages.warnings.First())
+        RefuseDecoded(fileName, messages,
                       ReasonFor(reader.error()) + " (" + reader.errorString().toStdString() + ")");
     // A decoder may give another size than the header declared.
     CheckDeclaredSize(fileName, {image.width(), image.height()}, required);

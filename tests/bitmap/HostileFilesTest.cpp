@@ -101,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Refusal{"png-text-bomb.png",
                 "its tEXt chunk at byte 33 claims 2147483647 bytes of data but only 235 follow"},
+        Refusal{"png-bad-data.png", "the picture data is damaged: libpng error: IDAT"},
         Refusal{"gif-bomb.gif", "the GIF data end before the picture is full: they give 1 of "
                                 "the 8192 x 4096 pixels"},
         Refusal{"gif-short.gif",

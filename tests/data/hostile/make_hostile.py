@@ -27,6 +27,14 @@ def png_text_bomb():
             png_chunk(b"IEND", b""))
 
 
+def png_bad_data():
+    """A 40 x 30 gray PNG whose compressed rows are damaged (the chunk checksums are right)."""
+    header = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 40, 30, 8, 0, 0, 0, 0))
+    rows = bytearray(zlib.compress(b"".join(b"\0" + bytes(range(40)) for _ in range(30)), 9))
+    rows[2] ^= 0xFF
+    return b"\x89PNG\r\n\x1a\n" + header + png_chunk(b"IDAT", bytes(rows)) + png_chunk(b"IEND", b"")
+
+
 def bmp_headers(width, height, bits, compression, palette, data, info_size=40):
     offset = 14 + 40 + len(palette)
     file_header = b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset)
@@ -83,6 +91,7 @@ def jpeg_bomb():
 
 
 save("png-text-bomb.png", png_text_bomb())
+save("png-bad-data.png", png_bad_data())
 save("rle8-bomb.bmp", rle8_bomb())
 save("gif-bomb.gif", gif_bomb())
 save("xbm-bomb.xbm", xbm(WIDE, HIGH, 1))
