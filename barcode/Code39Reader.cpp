@@ -251,6 +251,46 @@ std::string Code39Reader::Vote(int32_t lines) const {
     return merged;
 }
 
+namespace {
+
+constexpr char kUnreadCharacter = '?';
+
+// The character most lines hold at `position` (the lowest line among equals); '?' only where
+// no line holds another character there, '\0' where no line reaches it.
+char AgreedCharacterAt(std::span<const std::string> lineTexts, size_t position) {
+    char winner = '\0';
+    int winnerVotes = 0;
+    for (size_t i = 0; i < lineTexts.size(); ++i) {
+        if (position >= lineTexts[i].size()) continue;
+        const char c = lineTexts[i][position];
+        if (c == '\0') continue;
+        const int votes = static_cast<int>(std::count_if(lineTexts.begin(), lineTexts.end(), [&](const std::string& t) {
+            return position < t.size() && t[position] == c;
+        }));
+        const bool better = winner == '\0' || (winner == kUnreadCharacter && c != kUnreadCharacter) ||
+                            (votes > winnerVotes && c != kUnreadCharacter);
+        if (better) {
+            winner = c;
+            winnerVotes = votes;
+        }
+    }
+    return winner;
+}
+
+}  // namespace
+
+std::string AgreedText(std::span<const std::string> lineTexts) {
+    size_t length = 0;
+    for (const std::string& text : lineTexts) length = std::max(length, text.size());
+    std::string agreed;
+    agreed.reserve(length);
+    for (size_t p = 0; p < length; ++p) {
+        const char c = AgreedCharacterAt(lineTexts, p);
+        if (c != '\0') agreed.push_back(c);
+    }
+    return agreed;
+}
+
 std::string Code39Reader::DecodeRow(std::span<const int32_t> samples) {
     const size_t n = std::min<size_t>(samples.size(), kLineSamples);
     std::copy_n(samples.begin(), n, rows_[0].begin());

@@ -3,9 +3,11 @@
 #include <charconv>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "cli/CommandLine.h"
 #include "cli/ExpectedText.h"
+#include "imaging/OperatorLogic.h"
 
 namespace kensa::cli {
 
@@ -27,6 +29,7 @@ constexpr IntRange kGrayRange{0, 2};
 constexpr IntRange kSoftRange{0, 3};
 constexpr IntRange kSeparabilityRange{0, 100};
 constexpr IntRange kThreadsRange{1, 256};
+constexpr IntRange kStrictnessRange{kMinStrictness, kMaxStrictness};
 
 enum class Reading { Number, NotANumber, TooLong };
 
@@ -49,6 +52,14 @@ void RequireInRange(const std::string& option, const std::string& text, Reading 
                     int64_t value, IntRange range) {
     if (reading == Reading::TooLong || value < range.min || value > range.max)
         throw UsageError(option + ": " + text + " is outside " + RangeText(range));
+}
+
+// --quality and --judgement: the boxes' whole numbers, full-width digits too.
+int32_t ParseStrictness(const std::string& option, const std::string& text) {
+    const std::optional<int64_t> value = WholeNumberIn(text);
+    if (!value || !IsStrictness(*value))
+        throw UsageError(option + ": must be a whole number " + RangeText(kStrictnessRange) + ", not '" + text + "'");
+    return static_cast<int32_t>(*value);
 }
 
 int32_t ParseInRange(const std::string& option, const std::string& text, IntRange range) {
@@ -144,15 +155,30 @@ void ReadFrame(const OptionValues& values, InspectOptions& options) {
         throw UsageError("--frame is required (or --frame-corners, for a frame of any size)");
 }
 
+int32_t OptionalStrictness(const OptionValues& values, const std::string& name) {
+    const auto it = values.find(name);
+    return it == values.end() ? kDefaultStrictness : ParseStrictness(name, it->second);
+}
+
 InspectOptions ReadInspect(const CommandLine& line) {
     InspectOptions options;
     options.pictures = line.pictures;
     ReadSession(line.values, options);
     ReadFrame(line.values, options);
-    if (const auto it = line.values.find("--quality"); it != line.values.end()) {
-        ParseInRange("--quality", it->second, kWholeRange);
-        options.quality = it->second;
-    }
+    options.quality = OptionalStrictness(line.values, "--quality");
+    options.judgement = OptionalStrictness(line.values, "--judgement");
+    return options;
+}
+
+CalibrateOptions ReadCalibrate(const CommandLine& line) {
+    CalibrateOptions options;
+    options.pictures = line.pictures;
+    if (const auto it = line.lists.find("--bad"); it != line.lists.end()) options.bad = it->second;
+    for (const std::string& bad : options.bad)
+        if (bad.empty()) throw UsageError("--bad: the file name is empty");
+    if (options.pictures.empty()) throw UsageError("no good picture was given: calibration needs at least one");
+    ReadSession(line.values, options);
+    ReadFrame(line.values, options);
     return options;
 }
 
@@ -204,7 +230,9 @@ std::string PointText(Point p) {
 Command ParseArguments(const std::vector<std::string>& args) {
     const CommandLine line = SplitCommandLine(args);
     if (line.help) return HelpRequest{};
+    if (line.version) return VersionRequest{};
     if (line.command == "inspect") return ReadInspect(line);
+    if (line.command == "calibrate") return ReadCalibrate(line);
     return ReadBarcode(line);
 }
 

@@ -18,6 +18,7 @@ public:
 };
 
 struct HelpRequest {};
+struct VersionRequest {};
 
 // What both commands share: the reference picture, where its reference window lies, and the
 // pictures to check.
@@ -35,7 +36,13 @@ struct InspectOptions : SessionOptions {
     // The drag's clamping and extent limit apply to the release point (--frame); off for a
     // frame given by its corners (--frame-corners), which may reach every size class.
     bool limitDrag = true;
-    std::string quality = "50";  // the number in the quality box
+    int32_t quality = 50;    // search quality (the quality box), 1..100
+    int32_t judgement = 50;  // the verdict's threshold (the judgement box), 1..100
+};
+
+// calibrate: the registration of inspect, good pictures (SessionOptions::pictures) and bad ones.
+struct CalibrateOptions : InspectOptions {
+    std::vector<std::string> bad;
 };
 
 constexpr int32_t kMaxExpectedLength = 16;  // what the result packs into results[2..5]
@@ -49,7 +56,7 @@ struct BarcodeOptions : SessionOptions {
     int32_t separability = 0;
 };
 
-using Command = std::variant<HelpRequest, InspectOptions, BarcodeOptions>;
+using Command = std::variant<HelpRequest, VersionRequest, InspectOptions, BarcodeOptions, CalibrateOptions>;
 
 // args excludes the program name. Throws UsageError.
 Command ParseArguments(const std::vector<std::string>& args);

@@ -3,6 +3,7 @@
 #include "bitmap/Errors.h"
 #include "cli/AnnotationFolder.h"
 #include "cli/Commands.h"
+#include "cli/ExitStatus.h"
 #include "cli/JsonLine.h"
 #include "cli/ResultAnnotation.h"
 #include "cli/Session.h"
@@ -22,21 +23,21 @@ BarcodeSettings SettingsOf(const BarcodeOptions& options) {
     return settings;
 }
 
-std::string ReadOne(Session& session, const std::string& file, bool& failed,
+std::string ReadOne(Session& session, const std::string& file, BatchStatus& status,
                     const AnnotationFolder* annotations, size_t index) {
     JsonLine line;
     line.String("file", file);
     if (const auto error = session.LoadPicture(file)) {
-        failed = true;
+        status.FileFailed();
         return line.String("error", *error).Text();
     }
     const BarcodeReport report = session.Station().ReadBarcode();
     if (report.code == kNothingRead) throw KensaError("the barcode decoder was not prepared by the registration");
     const bool confirmed = report.verdict == Verdict::Ok;
+    if (!confirmed) status.Rejected();
     if (annotations) {
-        const Annotation drawn = BarcodeAnnotation(session.Station().WorkingRecord().inspectionFrame, report.text,
-                                                   report.lineTexts, confirmed);
-        failed |= !annotations->Save(index, DrawAnnotation(session.Station().Picture().work, drawn));
+        const Annotation drawn = BarcodeAnnotation(session.Station().WorkingRecord().inspectionFrame, report.text, confirmed);
+        if (!annotations->Save(index, DrawAnnotation(session.Station().Picture().work, drawn))) status.FileFailed();
     }
     line.String("result", confirmed ? "OK" : "NG");
     line.String("text", report.text).Strings("lines", report.lineTexts);
@@ -50,10 +51,10 @@ int RunBarcode(const BarcodeOptions& options, std::ostream& out) {
     const auto annotations = OpenAnnotationFolder(options);
     Session session(options);
     session.Station().RegisterBarcode(SettingsOf(options));
-    bool failed = false;
+    BatchStatus status;
     for (size_t i = 0; i < options.pictures.size(); ++i)
-        out << ReadOne(session, options.pictures[i], failed, annotations.get(), i) << std::endl;
-    return failed ? 1 : 0;
+        out << ReadOne(session, options.pictures[i], status, annotations.get(), i) << std::endl;
+    return status.ExitStatus();
 }
 
 }  // namespace kensa::cli

@@ -13,19 +13,24 @@ namespace {
 constexpr std::string_view kEndOfOptions = "--";
 constexpr std::string_view kLongOptionStart = "--";
 constexpr const char* kHelpFlag = "-h,--help";
+constexpr const char* kVersionFlag = "--version";
 
 struct CommandSyntax {
     const char* name;
-    std::vector<const char*> options;  // each takes one value
+    std::vector<const char*> options;     // each takes one value, once
+    std::vector<const char*> repeatable;  // each takes one value, as often as given
 };
 
 const CommandSyntax kCommands[] = {
     {"inspect",
-     {"--reference", "--window", "--frame", "--frame-corners", "--quality", "--threads",
-      "--annotate"}},
+     {"--reference", "--window", "--frame", "--frame-corners", "--quality", "--judgement",
+      "--threads", "--annotate"},
+     {}},
     {"barcode",
      {"--reference", "--window", "--region", "--expect", "--lines", "--gray", "--soft",
-      "--separability", "--threads", "--annotate"}},
+      "--separability", "--threads", "--annotate"},
+     {}},
+    {"calibrate", {"--reference", "--window", "--frame", "--frame-corners", "--threads"}, {"--bad"}},
 };
 
 const CommandSyntax* FindCommand(const std::vector<std::string>& args) {
@@ -36,8 +41,9 @@ const CommandSyntax* FindCommand(const std::vector<std::string>& args) {
 }
 
 bool TakesValue(const CommandSyntax& command, std::string_view arg) {
-    return std::any_of(command.options.begin(), command.options.end(),
-                       [&](const char* option) { return arg == option; });
+    const auto named = [&](const char* option) { return arg == option; };
+    return std::any_of(command.options.begin(), command.options.end(), named) ||
+           std::any_of(command.repeatable.begin(), command.repeatable.end(), named);
 }
 
 bool LooksLikeLongOption(std::string_view arg) { return arg.starts_with(kLongOptionStart); }
@@ -95,8 +101,11 @@ public:
         app_.allow_extras();   // unknown arguments are named below
         app_.require_subcommand(0, 1);
         helpFlags_.push_back(app_.add_flag(kHelpFlag));
+        versionFlag_ = app_.add_flag(kVersionFlag);
         for (const CommandSyntax& syntax : kCommands) AddCommand(syntax);
     }
+
+    bool VersionRequested() const { return versionFlag_->count() > 0; }
 
     // Returns whether help was asked for.
     bool Parse(const std::vector<std::string>& args, const CommandSyntax* command) {
@@ -132,6 +141,10 @@ public:
             if (given.size() > 1) throw UsageError(option->get_name() + " is given twice");
             if (given.size() == 1) line.values[option->get_name()] = given.front();
         }
+        for (const CLI::Option* option : command.lists) {
+            const std::vector<std::string>& given = option->results();
+            if (!given.empty()) line.lists[option->get_name()] = given;
+        }
         line.pictures = command.pictures;
         line.pictures.insert(line.pictures.end(), picturesAfterOptions.begin(),
                              picturesAfterOptions.end());
@@ -142,6 +155,7 @@ private:
     struct Command {
         CLI::App* app = nullptr;
         std::vector<CLI::Option*> options;
+        std::vector<CLI::Option*> lists;
         std::vector<std::string> pictures;
     };
 
@@ -154,6 +168,9 @@ private:
         for (const char* name : syntax.options)
             command.options.push_back(command.app->add_option(name)->multi_option_policy(
                 CLI::MultiOptionPolicy::TakeAll));
+        for (const char* name : syntax.repeatable)
+            command.lists.push_back(command.app->add_option(name)->multi_option_policy(
+                CLI::MultiOptionPolicy::TakeAll));
         command.app->add_option("pictures", command.pictures);
     }
 
@@ -164,6 +181,7 @@ private:
 
     CLI::App app_{"", "kensa-cli"};
     std::vector<CLI::Option*> helpFlags_;
+    CLI::Option* versionFlag_ = nullptr;
     std::map<std::string, Command> commands_;
 };
 
@@ -181,6 +199,11 @@ CommandLine SplitCommandLine(const std::vector<std::string>& args) {
         CommandLine help;
         help.help = true;
         return help;
+    }
+    if (parser.VersionRequested()) {
+        CommandLine version;
+        version.version = true;
+        return version;
     }
     if (command) RefuseOptionsAsValues(*command, split.options);
     return parser.Read(split.pictures);

@@ -8,9 +8,12 @@
 namespace kensa::cli {
 
 struct CommandLine {
-    bool help = false;  // --help or -h: nothing else is looked at
-    std::string command;                        // "inspect" or "barcode"
+    bool help = false;     // --help or -h: nothing else is looked at
+    bool version = false;  // --version: nothing else is looked at
+    std::string command;                        // "inspect", "barcode" or "calibrate"
     std::map<std::string, std::string> values;  // option name ("--window") -> its value
+    // Options that may be given again and again (calibrate's --bad): their values in order.
+    std::map<std::string, std::vector<std::string>> lists;
     std::vector<std::string> pictures;          // in the order given
 };
 

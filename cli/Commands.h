@@ -2,13 +2,21 @@
 #include <ostream>
 
 #include "cli/Arguments.h"
+#include "imaging/Inspector.h"
 
 namespace kensa::cli {
 
-// Each prints one JSON line per picture on `out` and returns the exit status: 0, or 1 when a
-// picture could not be checked. Bad arguments found on the way throw UsageError; a reference
-// picture that cannot be read throws PictureError.
+// Each prints one JSON line per picture on `out` and returns the exit status (cli/ExitStatus.h).
+// Bad arguments found on the way throw UsageError, a registration that is refused
+// RegistrationRefused, and a reference picture that cannot be read PictureError.
 int RunInspect(const InspectOptions& options, std::ostream& out);
 int RunBarcode(const BarcodeOptions& options, std::ostream& out);
+// Inspects the good and the bad pictures and prints one JSON object with the settings it
+// recommends (cli/Calibration.h).
+int RunCalibrate(const CalibrateOptions& options, std::ostream& out);
+
+// Draws the options' frame on the inspector's reference picture and registers its pattern;
+// UsageError when the frame does not fit, RegistrationRefused when the pattern is refused.
+void RegisterPattern(Inspector& inspector, const InspectOptions& options);
 
 }  // namespace kensa::cli

@@ -3,6 +3,7 @@
 #include "bitmap/Errors.h"
 #include "cli/AnnotationFolder.h"
 #include "cli/Commands.h"
+#include "cli/ExitStatus.h"
 #include "cli/JsonLine.h"
 #include "cli/ResultAnnotation.h"
 #include "cli/Session.h"
@@ -15,6 +16,8 @@ namespace {
 
 // The frame drag as the window applies it (or the corners as given); refuses a frame that does
 // not fit.
+}  // namespace
+
 void DrawFrame(Inspector& inspector, const InspectOptions& options) {
     const FrameCorner corner = options.limitDrag ? FrameCorner::Dragged : FrameCorner::AsGiven;
     if (inspector.SetInspectionFrame(options.press, options.release, corner)) return;
@@ -24,6 +27,13 @@ void DrawFrame(Inspector& inspector, const InspectOptions& options) {
                      " does not fit the 320 x 240 window once squared up");
 }
 
+void RegisterPattern(Inspector& inspector, const InspectOptions& options) {
+    DrawFrame(inspector, options);
+    inspector.Register();
+}
+
+namespace {
+
 const char* ResultName(Verdict verdict) {
     if (verdict == Verdict::Ok) return "OK";
     if (verdict == Verdict::Ng) return "NG";
@@ -31,7 +41,7 @@ const char* ResultName(Verdict verdict) {
 }
 
 void AddValues(JsonLine& line, const InspectionReport& report) {
-    if (report.verdict != Verdict::Ok) {
+    if (report.verdict != Verdict::Ok && !report.belowJudgement) {
         line.Null("judgement").Null("quality").Null("tilt_deg").Null("takt_s");
         line.Null("outline").Null("centre");
         return;
@@ -56,18 +66,19 @@ void AddRefinedPose(JsonLine& line, const Inspector& inspector, const Inspection
     line.Number("correlation_refined", DecimalText(pose.correlation, kCorrelationDecimals));
 }
 
-std::string InspectOne(Session& session, const std::string& file, const std::string& quality,
-                       bool& failed, const AnnotationFolder* annotations, size_t index) {
+std::string InspectOne(Session& session, const std::string& file, const InspectOptions& options,
+                       BatchStatus& status, const AnnotationFolder* annotations, size_t index) {
     JsonLine line;
     line.String("file", file);
     if (const auto error = session.LoadPicture(file)) {
-        failed = true;
+        status.FileFailed();
         return line.String("error", *error).Text();
     }
-    const InspectionReport report = session.Station().Inspect(quality);
+    const InspectionReport report = session.Station().Inspect(options.quality, options.judgement);
+    if (report.verdict != Verdict::Ok) status.Rejected();
     if (annotations) {
         const Annotation drawn = InspectionAnnotation(report);
-        failed |= !annotations->Save(index, DrawAnnotation(session.Station().Picture().work, drawn));
+        if (!annotations->Save(index, DrawAnnotation(session.Station().Picture().work, drawn))) status.FileFailed();
     }
     line.String("result", ResultName(report.verdict));
     AddValues(line, report);
@@ -81,13 +92,11 @@ std::string InspectOne(Session& session, const std::string& file, const std::str
 int RunInspect(const InspectOptions& options, std::ostream& out) {
     const auto annotations = OpenAnnotationFolder(options);
     Session session(options);
-    DrawFrame(session.Station(), options);
-    session.Station().Register();
-    bool failed = false;
+    RegisterPattern(session.Station(), options);
+    BatchStatus status;
     for (size_t i = 0; i < options.pictures.size(); ++i)
-        out << InspectOne(session, options.pictures[i], options.quality, failed, annotations.get(), i)
-            << std::endl;
-    return failed ? 1 : 0;
+        out << InspectOne(session, options.pictures[i], options, status, annotations.get(), i) << std::endl;
+    return status.ExitStatus();
 }
 
 }  // namespace kensa::cli

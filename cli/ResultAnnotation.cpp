@@ -7,9 +7,6 @@ namespace kensa::cli {
 
 namespace {
 
-constexpr char kDisagreement = '\0';  // where the scan lines read different characters
-constexpr char kShownForDisagreement = '?';
-
 // The window's banner texts and colours.
 const std::string kOkPrefix = "OK  ";
 const std::string kNg = "NG";
@@ -27,13 +24,10 @@ Annotation InspectionAnnotation(const InspectionReport& report) {
     return {{report.outline.begin(), report.outline.end()}, kOkPrefix + report.line, kLime};
 }
 
-Annotation BarcodeAnnotation(const BoundRect& region, const std::string& text,
-                             std::span<const std::string> lines, bool confirmed) {
-    std::string shown = lines.size() == 1 ? lines.front() : text;
-    std::replace(shown.begin(), shown.end(), kDisagreement, kShownForDisagreement);
+Annotation BarcodeAnnotation(const BoundRect& region, const std::string& text, bool confirmed) {
     const std::vector<Point> corners{
         {region.X1, region.Y1}, {region.X2, region.Y1}, {region.X2, region.Y2}, {region.X1, region.Y2}};
-    return {corners, (confirmed ? kOkPrefix : kNgPrefix) + shown, confirmed ? kLime : kRed};
+    return {corners, (confirmed ? kOkPrefix : kNgPrefix) + text, confirmed ? kLime : kRed};
 }
 
 }  // namespace kensa::cli

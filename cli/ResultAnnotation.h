@@ -13,10 +13,8 @@ namespace kensa::cli {
 // "NG"; or "判定なし".
 Annotation InspectionAnnotation(const InspectionReport& report);
 
-// After a barcode read: the region read and "OK  " or "NG  " with the text read: the merged
-// text of the scan lines `lines`, '?' where they disagree, or the one line's text when there
-// is one (the merge votes between lines).
-Annotation BarcodeAnnotation(const BoundRect& region, const std::string& text,
-                             std::span<const std::string> lines, bool confirmed);
+// After a barcode read: the region read and "OK  " or "NG  " with the text the scan lines
+// agree on (BarcodeReport::text).
+Annotation BarcodeAnnotation(const BoundRect& region, const std::string& text, bool confirmed);
 
 }  // namespace kensa::cli

@@ -10,6 +10,8 @@ foreach(dir bitmap imaging barcode)
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kensa/${dir}
           COMPONENT library FILES_MATCHING PATTERN "*.h")
 endforeach()
+install(FILES ${PROJECT_BINARY_DIR}/generated/imaging/Version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kensa/imaging COMPONENT library)
 
 # A thread-sanitised build links its own OpenMP runtime and is not meant for installing.
 if(NOT KENSA_SANITIZE STREQUAL "thread")
@@ -21,7 +23,7 @@ if(NOT KENSA_SANITIZE STREQUAL "thread")
                                 ${PROJECT_BINARY_DIR}/KensaConfig.cmake
                                 INSTALL_DESTINATION ${KENSA_CMAKE_DIR})
   write_basic_package_version_file(${PROJECT_BINARY_DIR}/KensaConfigVersion.cmake
-                                   VERSION 1.0 COMPATIBILITY SameMajorVersion)
+                                   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
   install(FILES ${PROJECT_BINARY_DIR}/KensaConfig.cmake ${PROJECT_BINARY_DIR}/KensaConfigVersion.cmake
           DESTINATION ${KENSA_CMAKE_DIR} COMPONENT library)
 endif()

@@ -65,6 +65,8 @@ public:
     WorkRasters& Rasters() { return *rasters_; }
     const WorkRasters& Rasters() const { return *rasters_; }
     const SearchState& Search() const { return *search_; }
+    // Entries of the second-stage list (Search().bestCandidates) the last inspection filled.
+    int32_t BestCount() const { return bestCount_; }
     const RingSums& Sums() const { return ringSums_; }
     // The slot the last operation worked on, its record and its size class.
     int32_t CurrentSlot() const { return currentSlot_; }

@@ -1,6 +1,7 @@
 #include "imaging/Inspector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "barcode/Code39Reader.h"
@@ -8,6 +9,7 @@
 #include "imaging/Clock.h"
 #include "imaging/OperatorLogic.h"
 #include "imaging/PolarTables.h"
+#include "imaging/SearchGeometry.h"
 
 namespace kensa {
 
@@ -28,6 +30,65 @@ public:
 private:
     InspectionEngine& engine_;
 };
+
+// The registered pattern must be found within this of where it was drawn.
+constexpr int64_t kRegisteredPlaceTolerancePx = 1;
+constexpr long double kRegisteredTiltToleranceDeg = 1.0L;
+// A verified candidate this far from the registered place, with a correlation of at least this
+// share of the winner's, is a second place that scores nearly as well.
+constexpr int32_t kRepeatSharePercent = 90;
+
+long double TiltDistanceDeg(long double tiltDeg) {
+    const long double turn = std::fmod(std::fabs(tiltDeg), 360.0L);
+    return std::min(turn, 360.0L - turn);
+}
+
+bool WithinOf(Point a, Point b, int64_t distance) {
+    return std::abs(int64_t{a.X} - b.X) <= distance && std::abs(int64_t{a.Y} - b.Y) <= distance;
+}
+
+// The centre of the frame as registered, in picture pixels: where the search must find it.
+Point RegisteredCentre(const SlotRecord& record) {
+    const BoundRect& frame = record.inspectionFrame;
+    return {record.referenceWindow.X1 + frame.X1 + (frame.X2 - frame.X1) / 2,
+            record.referenceWindow.Y1 + frame.Y1 + (frame.Y2 - frame.Y1) / 2};
+}
+
+bool Inside(const BoundRect& inner, const BoundRect& outer) {
+    return inner.X1 >= outer.X1 && inner.Y1 >= outer.Y1 && inner.X2 <= outer.X2 && inner.Y2 <= outer.Y2;
+}
+
+// The best correlation, in result units, of a verified candidate whose centre lies farther than
+// `reach` from `centre` (picture pixels); 0 when there is none.
+int32_t BestCorrelationElsewhere(const InspectionEngine& engine, const SlotRecord& record, Point centre,
+                                 int32_t reach) {
+    const SearchState& search = engine.Search();
+    const int32_t half = TmpHalf[record.sizeClass];
+    int32_t best = 0;
+    for (int32_t j = 0; j < engine.BestCount(); ++j) {
+        const int32_t c = search.bestCandidates[j] - 1;
+        if (c < 0 || search.candidates[kResultCorrelation][c] <= 0) continue;
+        const Point found = OutlineCentre(CandidatePairOf(search, c, half));
+        const Point inPicture{record.referenceWindow.X1 + found.X, record.referenceWindow.Y1 + found.Y};
+        if (!WithinOf(inPicture, centre, reach)) best = std::max(best, search.candidates[kResultCorrelation][c]);
+    }
+    return best;
+}
+
+const char* ProblemText(RegistrationProblem problem) {
+    switch (problem) {
+    case RegistrationProblem::NearEdge:
+        return "registration refused: the frame is too near the edge of the reference window for "
+               "the search to reach it; draw it farther inside";
+    case RegistrationProblem::LittleTexture:
+        return "registration refused: the pattern has too little texture to be found again; draw "
+               "the frame around a more detailed part";
+    case RegistrationProblem::Repeats:
+        return "registration refused: the pattern repeats elsewhere in the reference window (a "
+               "second place scores nearly as well); draw the frame around a part that is unique";
+    }
+    return "registration refused";
+}
 
 }  // namespace
 
@@ -67,9 +128,11 @@ InspectionReport MakeInspectionReport(const SlotRecord& record, int32_t code, ui
     report.code = code;
     report.clockBefore = clockBefore;
     report.clockAfter = clockAfter;
-    report.results = record.results;
     if (code == kNotFound) report.verdict = Verdict::Ng;
+    // A search that found nothing leaves the record's results from an earlier picture: they are
+    // not this picture's.
     if (code != kFound) return report;
+    report.results = record.results;
     report.verdict = Verdict::Ok;
     const InspectionResult values = ComputeInspectionResult(record, clockBefore, clockAfter);
     report.judgement = values.judgement;
@@ -172,16 +235,43 @@ PictureSize Inspector::RequiredPictureSize() const {
 
 void Inspector::Register() {
     if (currentFile_.empty()) throw KensaError("registration: no picture is loaded");
-    const int32_t stateBefore = WorkingRecord().registrationState;
-    const int32_t divisorBefore = WorkingRecord().smoothingDivisor;
+    InspectionSlot& slot = *engine_->Slots().Working();
+    const InspectionSlot before = slot;
+    const std::string fileBefore = engine_->Picture().registrationFile;
     try {
         RegisterWorkingSlot(*engine_, currentFile_);
+        if (slot.record.slotKind != kBarcodeSlot) ProveRegistration();
     } catch (...) {
         // Nothing was registered: the slot keeps its settings for another try.
-        WorkingRecord().registrationState = stateBefore;
-        WorkingRecord().smoothingDivisor = divisorBefore;
+        slot = before;
+        engine_->Picture().registrationFile = fileBefore;
         throw;
     }
+}
+
+void Inspector::ProveRegistration() {
+    InspectionSlot& slot = *engine_->Slots().Working();
+    const SlotRecord registered = slot.record;
+    const Point centre = RegisteredCentre(registered);
+    const InspectionReport report = RunInspection(kDefaultStrictness, kDefaultStrictness);
+    // The proof leaves nothing behind: the record is as registration left it.
+    const int32_t elsewhere =
+        BestCorrelationElsewhere(*engine_, registered, centre, TmpHalf[registered.sizeClass]);
+    engine_->ClearInspectionState();
+    slot.record = registered;
+
+    const bool foundInPlace = report.verdict == Verdict::Ok &&
+                              WithinOf(report.centre, centre, kRegisteredPlaceTolerancePx) &&
+                              TiltDistanceDeg(report.tiltDeg) <= kRegisteredTiltToleranceDeg;
+    const bool repeats = elsewhere > 0 && report.verdict == Verdict::Ok &&
+                         int64_t{elsewhere} * 100 >= int64_t{report.results[kResultCorrelation]} * kRepeatSharePercent;
+    if (foundInPlace && !repeats) return;
+    RegistrationProblem problem = RegistrationProblem::LittleTexture;
+    if (!Inside(registered.descriptorArea, registered.searchArea))
+        problem = RegistrationProblem::NearEdge;
+    else if (repeats || report.verdict == Verdict::Ok)
+        problem = RegistrationProblem::Repeats;
+    throw RegistrationRefused(problem, ProblemText(problem));
 }
 
 void Inspector::RegisterBarcode(const BarcodeSettings& settings) {
@@ -199,13 +289,27 @@ void Inspector::RegisterBarcode(const BarcodeSettings& settings) {
     Register();
 }
 
-InspectionReport Inspector::Inspect(int32_t quality) { return Inspect(std::to_string(quality)); }
-
-InspectionReport Inspector::Inspect(const std::string& qualityText) {
+InspectionReport Inspector::Inspect(int32_t quality, int32_t judgement) {
+    if (!IsStrictness(quality)) throw KensaError(StrictnessRangeMessage("the search quality", std::to_string(quality)));
+    if (!IsStrictness(judgement))
+        throw KensaError(StrictnessRangeMessage("the judgement threshold", std::to_string(judgement)));
     if (!Registered()) return {};
-    SlotRecord& record = WorkingRecord();
-    SetThresholds(record, ParseQuality(qualityText));
     ClearedAfterwards cleared(*engine_);
+    return RunInspection(quality, judgement);
+}
+
+InspectionReport Inspector::Inspect(const std::string& qualityText, const std::string& judgementText) {
+    const std::optional<int32_t> quality = StrictnessFromText(qualityText);
+    if (!quality) throw KensaError(StrictnessRangeMessage("the search quality", qualityText));
+    const std::optional<int32_t> judgement = StrictnessFromText(judgementText);
+    if (!judgement) throw KensaError(StrictnessRangeMessage("the judgement threshold", judgementText));
+    return Inspect(*quality, *judgement);
+}
+
+// One search of the working slot; the caller clears the inspection state after it.
+InspectionReport Inspector::RunInspection(int32_t quality, int32_t judgement) {
+    SlotRecord& record = WorkingRecord();
+    SetThresholds(record, quality);
     const SteadyClock::time_point start = SteadyClock::now();
     const uint32_t clockBefore = timeGetTime();
     const int32_t code = engine_->Inspect(WorkingSlotIndex());
@@ -213,6 +317,12 @@ InspectionReport Inspector::Inspect(const std::string& qualityText) {
     const SteadyClock::time_point end = SteadyClock::now();
     InspectionReport report = MakeInspectionReport(record, code, clockBefore, clockAfter);
     report.takt = std::chrono::duration_cast<std::chrono::microseconds>(end - start);
+    // The verdict's threshold: a found pattern whose 判定値 stays below it is NG, with the
+    // values of what was found.
+    if (report.verdict == Verdict::Ok && report.judgement < judgement) {
+        report.verdict = Verdict::Ng;
+        report.belowJudgement = true;
+    }
     return report;
 }
 
@@ -227,9 +337,9 @@ BarcodeReport Inspector::ReadBarcode() {
     if (report.code == kNothingRead) return report;
     report.verdict = report.code == kConfirmed ? Verdict::Ok : Verdict::Ng;
     const Code39Reader& decoder = *engine_->Decoder();
-    report.text = decoder.Text();
     const auto& lines = decoder.LineTexts();
     report.lineTexts.assign(lines.begin(), lines.begin() + std::clamp(decoder.ScanLines(), 0, kMaxScanLines));
+    report.text = AgreedText(report.lineTexts);
     return report;
 }
 

@@ -27,8 +27,10 @@
 #include <vector>
 
 #include "bitmap/Bitmap24.h"
+#include "bitmap/Errors.h"
 #include "bitmap/Geometry.h"
 #include "imaging/InspectionEngine.h"
+#include "imaging/OperatorLogic.h"
 #include "imaging/PoseRefinement.h"
 #include "imaging/SlotTable.h"
 
@@ -45,6 +47,26 @@ enum class PictureLoad { First, FirstAfterReset, Next, SizeMismatch };
 // window would be, or as given (any size class).
 enum class FrameCorner { Dragged, AsGiven };
 
+// Why a registration was refused: the registered pattern, searched for in its own picture,
+// was not found where it was drawn.
+enum class RegistrationProblem {
+    NearEdge,       // the frame lies too near the reference window's edge for the search to reach it
+    LittleTexture,  // the pattern has too little texture to be found again
+    Repeats,        // the pattern repeats elsewhere in the window: a second place scores nearly as well
+};
+
+// A registration that did not prove itself. The slot is left as it was before; what() says
+// why in the operator's words.
+class RegistrationRefused : public KensaError {
+public:
+    RegistrationRefused(RegistrationProblem problem, const std::string& message)
+        : KensaError(message), problem_(problem) {}
+    RegistrationProblem problem() const { return problem_; }
+
+private:
+    RegistrationProblem problem_;
+};
+
 struct InspectionReport {
     Verdict verdict = Verdict::NotJudged;
     int32_t code = -1;            // the engine's result (InspectOutcome); -1 when not run
@@ -56,10 +78,14 @@ struct InspectionReport {
     uint32_t clockBefore = 0;     // millisecond clock readings around the search, as the
     uint32_t clockAfter = 0;      // window's result line takes its takt time from them
     std::string line;             // the result line after "OK  "; empty unless OK
+    // NG although the pattern was found: its 判定値 stayed below the verdict's threshold. The
+    // values above are then those of what was found.
+    bool belowJudgement = false;
     std::array<Point, 4> outline{};  // found corners, reference window pixels: top-left,
                                      // top-right, bottom-right, bottom-left of the turned frame
     Point centre;                 // centre of the found pattern, picture pixels
-    std::array<int32_t, kResultCount> results{};  // the raw values (SlotRecord::results)
+    // The raw values (SlotRecord::results) of what this search found; all 0 when it found nothing.
+    std::array<int32_t, kResultCount> results{};
 };
 
 // A barcode slot: the region of the reference window holding the label and what it must say.
@@ -75,7 +101,7 @@ struct BarcodeSettings {
 struct BarcodeReport {
     Verdict verdict = Verdict::NotJudged;
     int32_t code = 0;             // the engine's result (BarcodeOutcome)
-    std::string text;             // the merged text read
+    std::string text;             // the text the reading scan lines agree on (AgreedText)
     std::vector<std::string> lineTexts;  // the text of each scan line
     std::array<int32_t, kResultCount> results{};
 };
@@ -133,8 +159,11 @@ public:
     // The inspection frame from `press` to `release` in reference window pixels. False (and
     // the slot left without a frame) when the frame does not fit the window once squared up.
     bool SetInspectionFrame(Point press, Point release, FrameCorner corner = FrameCorner::Dragged);
-    // Registers the frame's pattern from the current picture. Throws KensaError when there is
-    // no picture, PictureError when it cannot be read again; the slot is then as it was.
+    // Registers the frame's pattern from the current picture, then proves it: the picture is
+    // inspected with the new pattern, which must be found OK where it was drawn (centre within
+    // one pixel, tilt within one degree) and nowhere else nearly as well. Throws
+    // RegistrationRefused when it is not, KensaError when there is no picture, PictureError
+    // when it cannot be read again; the slot is then as it was.
     void Register();
     // Makes the working slot a barcode slot with `settings` and registers it. Throws KensaError,
     // changing nothing, for an empty expected text.
@@ -143,9 +172,13 @@ public:
 
     // ---- Inspection --------------------------------------------------------------------------
     // Searches the registered pattern in the current picture. `quality` is the search quality
-    // 1..100; the text form takes what an operator typed (not a whole number: 50).
-    InspectionReport Inspect(int32_t quality);
-    InspectionReport Inspect(const std::string& qualityText);
+    // and `judgement` the verdict's threshold, both whole numbers 1..100 (kMinStrictness to
+    // kMaxStrictness): a result is OK only when its 判定値 reaches both. Throws KensaError, and
+    // inspects nothing, for a value outside that range. The text form takes what an operator
+    // typed in the two boxes (StrictnessFromText: a text that is not a whole number counts as
+    // 50). A report with code -1 and nothing judged when no pattern is registered.
+    InspectionReport Inspect(int32_t quality, int32_t judgement = kDefaultStrictness);
+    InspectionReport Inspect(const std::string& qualityText, const std::string& judgementText = {});
     // The sub-pixel pose of the last OK inspection (valid = false otherwise).
     RefinedPose RefineLastPose() const;
     BarcodeReport ReadBarcode();
@@ -169,6 +202,10 @@ private:
     class KeptPictures;
     PictureLoad Place();
     PictureLoad RefuseSize(PictureSize refused);
+    InspectionReport RunInspection(int32_t quality, int32_t judgement);
+    // Inspects the registration picture with the pattern just registered; throws
+    // RegistrationRefused unless it is found where it was drawn.
+    void ProveRegistration();
 
     std::unique_ptr<InspectionEngine> engine_;
     std::unique_ptr<KeptPictures> pictures_;

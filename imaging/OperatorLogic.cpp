@@ -277,23 +277,43 @@ std::string NarrowFullWidthForms(const std::string& text) {
 
 }  // namespace
 
-int32_t ParseQuality(const std::string& typed) {
+std::optional<int64_t> WholeNumberIn(const std::string& typed) {
     const std::string text = NarrowFullWidthForms(typed);
     size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return kDefaultQuality;
+    if (i == text.size()) return std::nullopt;
+    // Past this many digits the number is out of every range asked for here.
+    constexpr int64_t kLargestKept = int64_t{1} << 40;
     int64_t magnitude = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
-        if (c < '0' || c > '9') return kDefaultQuality;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > int64_t{std::numeric_limits<int32_t>::max()} + 1) return kDefaultQuality;
+        if (c < '0' || c > '9') return std::nullopt;
+        magnitude = std::min(magnitude * 10 + (c - '0'), kLargestKept);
     }
-    const int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<int32_t>::max()) return kDefaultQuality;
-    return static_cast<int32_t>(value);
+    return negative ? -magnitude : magnitude;
+}
+
+int32_t ParseQuality(const std::string& typed) {
+    const std::optional<int64_t> value = WholeNumberIn(typed);
+    if (!value || *value > std::numeric_limits<int32_t>::max() || *value < std::numeric_limits<int32_t>::min())
+        return kDefaultQuality;
+    return static_cast<int32_t>(*value);
+}
+
+bool IsStrictness(int64_t value) { return value >= kMinStrictness && value <= kMaxStrictness; }
+
+std::optional<int32_t> StrictnessFromText(const std::string& typed) {
+    const std::optional<int64_t> value = WholeNumberIn(typed);
+    if (!value) return kDefaultStrictness;
+    if (!IsStrictness(*value)) return std::nullopt;
+    return static_cast<int32_t>(*value);
+}
+
+std::string StrictnessRangeMessage(const std::string& what, const std::string& value) {
+    return what + " must be a whole number from " + std::to_string(kMinStrictness) + " to " +
+           std::to_string(kMaxStrictness) + ", not " + value;
 }
 
 void SetThresholds(SlotRecord& record, int32_t q) {

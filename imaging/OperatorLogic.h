@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bitmap/Geometry.h"
@@ -61,6 +62,22 @@ void SetInspectFrame(InspectionEngine& engine, Point press, Point release);
 // (U+FF10 to U+FF19, U+FF0B, U+FF0D, U+3000), as Japanese input mode types them, count as
 // their ASCII forms.
 int32_t ParseQuality(const std::string& text);
+// The whole number in a box's text, read as ParseQuality reads it (numbers beyond 2^40 in
+// magnitude are kept as 2^40); nullopt when the text is not a whole number.
+std::optional<int64_t> WholeNumberIn(const std::string& text);
+
+// The search quality and the verdict's threshold (検索品質, 判定基準) are whole numbers in
+// kMinStrictness..kMaxStrictness; a box whose text is not a whole number counts as
+// kDefaultStrictness.
+constexpr int32_t kMinStrictness = 1;
+constexpr int32_t kMaxStrictness = 100;
+constexpr int32_t kDefaultStrictness = 50;
+bool IsStrictness(int64_t value);
+// The number in a strictness box: as ParseQuality reads it (kDefaultStrictness for a text that
+// is not a whole number), or nullopt for a whole number outside the range.
+std::optional<int32_t> StrictnessFromText(const std::string& text);
+// "<what> must be a whole number from 1 to 100, not <value>".
+std::string StrictnessRangeMessage(const std::string& what, const std::string& value);
 // Compare[0..2] of `record` from the number q.
 void SetThresholds(SlotRecord& record, int32_t q);
 

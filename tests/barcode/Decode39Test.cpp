@@ -237,6 +237,30 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"LongerLineUnsupported", {"*AB*", "*AB*DE", "*AB*"}, std::string("*AB*\0\0", 6)}),
     [](const auto& info) { return info.param.name; });
 
+struct AgreementCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string agreed;
+};
+void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadingLinesAgree : public ::testing::TestWithParam<AgreementCase> {};
+
+TEST_P(ReadingLinesAgree, OnTheirText) { EXPECT_EQ(AgreedText(GetParam().lines), GetParam().agreed); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReadingLinesAgree,
+    ::testing::Values(
+        AgreementCase{"OneReadingLineOfThree", {"", "*AB12345*", ""}, "*AB12345*"},
+        AgreementCase{"OneLineAlone", {"*A*"}, "*A*"},
+        AgreementCase{"MajorityWins", {"*AB*", "*XB*", "*XB*"}, "*XB*"},
+        AgreementCase{"TieGoesToTheLowestLine", {"*A*", "*B*", "*C*"}, "*A*"},
+        AgreementCase{"UnreadCharacterLosesToARead", {"*?B*", "*AB*", "*?B*"}, "*AB*"},
+        AgreementCase{"UnreadEverywhereStays", {"*?*", ""}, "*?*"},
+        AgreementCase{"NothingRead", {"", "", ""}, ""},
+        AgreementCase{"NoLines", {}, ""}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(Decode39, OneLineFindsNoSupport) {
     test::FillRaster(gRaster, test::kLight);
     test::PaintRows(gRaster, SymbolSamples("*A*", 2, 5, 4), 0, 0, 60);

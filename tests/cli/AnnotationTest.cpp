@@ -71,16 +71,11 @@ TEST(ResultAnnotation, ShowsTheVerdictAsTheBannerDoes) {
 }
 
 TEST(ResultAnnotation, BarcodeShowsTheRegionAndTheTextRead) {
-    const std::string lines[] = {"*AB12*", "*AB02*", "*AB12*"};
-    const auto read = cli::BarcodeAnnotation(BoundRect::FromCorners(4, 78, 317, 130),
-                                             std::string("*AB\0" "2*", 6), lines, false);
-    EXPECT_EQ(read.banner, "NG  *AB?2*");
+    const auto read = cli::BarcodeAnnotation(BoundRect::FromCorners(4, 78, 317, 130), "*AB12*", false);
+    EXPECT_EQ(read.banner, "NG  *AB12*");
     EXPECT_EQ(read.bannerColour, QColor(255, 0, 0));
     EXPECT_EQ(read.outline, (std::vector<Point>{{4, 78}, {317, 78}, {317, 130}, {4, 130}}));
-    EXPECT_EQ(cli::BarcodeAnnotation({}, "*AB12*", lines, true).banner, "OK  *AB12*");
-    // One scan line has no vote: its own text is the text read.
-    const std::string one[] = {"*AB12*"};
-    EXPECT_EQ(cli::BarcodeAnnotation({}, std::string(6, '\0'), one, true).banner, "OK  *AB12*");
+    EXPECT_EQ(cli::BarcodeAnnotation({}, "*AB12*", true).banner, "OK  *AB12*");
 }
 
 }  // namespace
