@@ -62,15 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Require(!picture.Empty());
-    const kensa::PictureSize size{picture.Width(), picture.Height()};
+    const kensa::PictureSize decoded{picture.Width(), picture.Height()};
     kensa::Bitmap24 again;
-    kensa::QtPictureReader().ReadPicture(path, again, size);
+    kensa::QtPictureReader().ReadPicture(path, again, decoded);
     Require(again == picture);
     try {
-        kensa::QtPictureReader().ReadPicture(path, again, kensa::PictureSize{size.width + 1, size.height});
+        const kensa::PictureSize other{decoded.width + 1, decoded.height};
+        kensa::QtPictureReader().ReadPicture(path, again, other);
         Require(false);
     } catch (const kensa::PictureSizeMismatch& e) {
-        Require(e.declared() == size);
+        Require(e.declared() == decoded);
     }
     return 0;
 }
