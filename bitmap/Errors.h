@@ -2,6 +2,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "bitmap/Geometry.h"
+
 namespace kensa {
 
 // Base of every error the project raises itself. Handlers catch this, show what() and carry on.
@@ -21,6 +23,25 @@ public:
 private:
     std::string fileName_;
     std::string reason_;
+};
+
+// A picture refused because its size is not the one required, told from its header before it
+// is decoded where the reader can. The reason names both sizes.
+class PictureSizeMismatch : public PictureError {
+public:
+    PictureSizeMismatch(const std::string& fileName, PictureSize required, PictureSize declared)
+        : PictureError(fileName, "the picture is " + SizeText(declared) + " pixels, the reference " +
+                                     SizeText(required)),
+          required_(required), declared_(declared) {}
+    PictureSize required() const { return required_; }
+    PictureSize declared() const { return declared_; }
+
+private:
+    static std::string SizeText(PictureSize size) {
+        return std::to_string(size.width) + " x " + std::to_string(size.height);
+    }
+    PictureSize required_;
+    PictureSize declared_;
 };
 
 // A failed internal assertion, reported like the toolkit's assertion facility:

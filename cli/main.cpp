@@ -12,6 +12,7 @@
 #include "cli/Output.h"
 #include "imaging/Inspector.h"
 #include "imaging/Version.h"
+#include "platform/ToolkitMessages.h"
 
 namespace {
 
@@ -40,11 +41,15 @@ int Run(const kensa::cli::Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+<<<<<<< HEAD
     using namespace kensa::cli;
     // A file-size limit then fails the write that reaches it (EFBIG), which is reported like
     // a full disk, instead of killing the batch.
     std::signal(SIGXFSZ, SIG_IGN);
     EscapeToolkitMessages();
+=======
+    kensa::QuietToolkitMessages();
+>>>>>>> work-reader
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         return Run(ParseArguments(args));

@@ -3,7 +3,9 @@
 // first), PNG, JPEG, GIF, ICO, PBM/PGM/PPM, XBM, XPM.
 //
 // A file is either read into a picture of its size or refused with PictureError; the bitmap it
-// was read into is left as it was on a refusal.
+// was read into is left as it was on a refusal. A file that is read is read again with its own
+// size required (the same picture) and with another size required (refused with
+// PictureSizeMismatch naming the picture's size): what the header declares is what is decoded.
 #include <QImageReader>
 
 #include <cstdint>
@@ -60,5 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Require(!picture.Empty());
+    const kensa::PictureSize decoded{picture.Width(), picture.Height()};
+    kensa::Bitmap24 again;
+    kensa::QtPictureReader().ReadPicture(path, again, decoded);
+    Require(again == picture);
+    try {
+        const kensa::PictureSize other{decoded.width + 1, decoded.height};
+        kensa::QtPictureReader().ReadPicture(path, again, other);
+        Require(false);
+    } catch (const kensa::PictureSizeMismatch& e) {
+        Require(e.declared() == decoded);
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ class PictureReader {
 public:
     virtual ~PictureReader() = default;
     virtual void ReadPicture(const std::string& fileName, Bitmap24& into) = 0;
+    // The same for a picture that must have the size `required` (any size when empty): one of
+    // another size is refused with PictureSizeMismatch, `into` unchanged. A reader that can
+    // tell the size from the file's header refuses it there, before decoding; this one reads
+    // the picture whole and then compares.
+    virtual void ReadPicture(const std::string& fileName, Bitmap24& into,
+                             std::optional<PictureSize> required);
 };
 
 // Lets at most one pending window message through. Empty when running headless.

@@ -109,12 +109,18 @@ public:
         picture_ = picture;
     }
     void ReadPicture(const std::string& fileName, Bitmap24& into) override {
+        ReadPicture(fileName, into, std::nullopt);
+    }
+    void ReadPicture(const std::string& fileName, Bitmap24& into,
+                     std::optional<PictureSize> required) override {
         if (!name_.empty() && fileName == name_) {
+            const PictureSize size{picture_.Width(), picture_.Height()};
+            if (required && size != *required) throw PictureSizeMismatch(fileName, *required, size);
             into = picture_;
             return;
         }
         if (!files_) throw PictureError(fileName, "no picture reader is set");
-        files_->ReadPicture(fileName, into);
+        files_->ReadPicture(fileName, into, required);
     }
 
 private:
@@ -162,8 +168,16 @@ const SlotRecord& Inspector::WorkingRecord() const { return engine_->Slots().Wor
 const InspectionSlot& Inspector::WorkingSlot() const { return *engine_->Slots().Working(); }
 bool Inspector::Registered() const { return WorkingRecord().registrationState >= kRegistered; }
 
+// A later picture of another size is refused from its header, before it costs anything to
+// decode; the source picture keeps its size and is blanked.
 PictureLoad Inspector::LoadPicture(const std::string& fileName) {
-    pictures_->ReadPicture(fileName, engine_->Picture().source);
+    const PictureSize required = RequiredPictureSize();
+    try {
+        pictures_->ReadPicture(fileName, engine_->Picture().source,
+                               required == PictureSize{} ? std::nullopt : std::optional(required));
+    } catch (const PictureSizeMismatch& refused) {
+        return RefuseSize(refused.declared());
+    }
     currentFile_ = fileName;
     return Place();
 }
@@ -185,8 +199,12 @@ PictureLoad Inspector::Place() {
     }
     if (picture.source.Width() == picture.sourceWidth && picture.source.Height() == picture.sourceHeight)
         return PictureLoad::Next;
-    refusedSize_ = {picture.source.Width(), picture.source.Height()};
-    picture.source.Fill(kBlack);
+    return RefuseSize({picture.source.Width(), picture.source.Height()});
+}
+
+PictureLoad Inspector::RefuseSize(PictureSize refused) {
+    refusedSize_ = refused;
+    engine_->Picture().source.Fill(kBlack);
     currentFile_.clear();  // the blanked picture is no file's
     return PictureLoad::SizeMismatch;
 }

@@ -131,7 +131,9 @@ public:
 
     // ---- Pictures ------------------------------------------------------------------------
     // Reads a picture through the picture reader. Throws PictureError, changing nothing, when
-    // it cannot be read.
+    // it cannot be read. A picture of another size than RequiredPictureSize() is refused before
+    // it is decoded where the reader can tell its size from the header: SizeMismatch, with the
+    // picture on display blanked at its own size.
     PictureLoad LoadPicture(const std::string& fileName);
     // The same with a picture already in memory; registration takes it again from here.
     PictureLoad UsePicture(Bitmap24 picture, const std::string& name);
@@ -199,6 +201,7 @@ public:
 private:
     class KeptPictures;
     PictureLoad Place();
+    PictureLoad RefuseSize(PictureSize refused);
     InspectionReport RunInspection(int32_t quality, int32_t judgement);
     // Inspects the registration picture with the pattern just registered; throws
     // RegistrationRefused unless it is found where it was drawn.

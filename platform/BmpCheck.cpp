@@ -26,12 +26,17 @@ void CheckPixelData(const BmpHeader& header, std::span<const uint8_t> file) {
 
 }  // namespace
 
-void ValidateBmp(std::span<const uint8_t> file) {
+void ValidateBmp(std::span<const uint8_t> file) { CheckBmpData(CheckBmpHeaders(file), file); }
+
+BmpHeader CheckBmpHeaders(std::span<const uint8_t> file) {
     const BmpHeader header = ParseOrRefuse(file);
-    const auto fileSize = static_cast<int64_t>(file.size());
-    CheckBmpHeadersFit(header, fileSize);
+    CheckBmpHeadersFit(header, static_cast<int64_t>(file.size()));
     CheckBmpHeaderFields(header);
-    CheckBmpDataFits(header, fileSize);
+    return header;
+}
+
+void CheckBmpData(const BmpHeader& header, std::span<const uint8_t> file) {
+    CheckBmpDataFits(header, static_cast<int64_t>(file.size()));
     CheckPixelData(header, file);
 }
 

@@ -9,7 +9,16 @@
 
 namespace kensa {
 
-// Throws BmpFormatError with the first defect found in `file`, the bytes of a whole file.
+// Throws BmpFormatError with the first defect found in `file`, the bytes of a whole file:
+// CheckBmpHeaders, then CheckBmpData.
 void ValidateBmp(std::span<const uint8_t> file);
+
+// The headers alone, in the order their fields come (the info header's size before what it
+// holds); returns them when they are sound.
+BmpHeader CheckBmpHeaders(std::span<const uint8_t> file);
+
+// The layout the sound `header` gives `file` and the pixel data of palette and run-length
+// pictures.
+void CheckBmpData(const BmpHeader& header, std::span<const uint8_t> file);
 
 }  // namespace kensa

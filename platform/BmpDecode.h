@@ -1,7 +1,10 @@
 #pragma once
 // Decodes the bitmap pictures that are not handed to Qt's reader: run-length pictures, whose
-// skipped pixels Qt's decoder leaves undefined, and uncompressed 24-bit pictures, whose rows are
-// stored exactly as a Bitmap24 holds them. Standard library only.
+// skipped pixels Qt's decoder leaves undefined; uncompressed 24-bit pictures, whose rows are
+// stored exactly as a Bitmap24 holds them; bit-field pictures (compression 3 and 6), whose
+// channels of more than 8 bits Qt's decoder can lose; and the other valid kinds Qt's decoder
+// refuses: 2-bit palette pictures and info headers of 16 (OS/2 2.x short), 52 and 56 bytes.
+// Standard library only.
 #include <cstdint>
 #include <span>
 

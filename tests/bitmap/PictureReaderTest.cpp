@@ -267,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "truncated"},
         ErrorCase{"nopixels.bmp",
-                  [](const std::string& f) { WriteBytes(f, BmpFile(0, 5, 24, {})); }, "no pixels"},
+                  [](const std::string& f) { WriteBytes(f, BmpFile(0, 5, 24, {})); },
+                  "width 0 is not a positive number of pixels"},
         ErrorCase{
             "huge.bmp",
             [](const std::string& f) { WriteBytes(f, BmpFile(100000, 100000, 24, kStoredRows)); },
@@ -280,8 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                       bytes.resize(bytes.size() / 2);
                       WriteBytes(f, bytes);
                   },
-                  "the GIF file is cut short"},
-        ErrorCase{"cutxbm.xbm", CutShort("XBM"), "the XBM file is cut short"},
+                  "the GIF data end before the picture is full"},
+        ErrorCase{"cutxbm.xbm", CutShort("XBM"), "the XBM data end before the picture is full"},
         ErrorCase{"cutheaderless.dib",
                   [](const std::string& f) {
                       const std::string headerless = HeaderlessPattern();

@@ -8,6 +8,7 @@
 #include "SceneSupport.h"
 #include "bitmap/Errors.h"
 #include "imaging/Inspector.h"
+#include "platform/QtPictureReader.h"
 
 namespace kensa::test {
 namespace {
@@ -106,6 +107,27 @@ TEST(Inspectors, APictureOfAnotherSizeIsBlankedAndNamesNoFile) {
     EXPECT_EQ(inspector.Picture().source.Pixel(10, 10), kBlack);
     EXPECT_TRUE(inspector.CurrentFile().empty());
     EXPECT_THROW(inspector.Register(), KensaError) << "nothing on display to register";
+}
+
+// Tiny files declaring 8192 x 4096 pictures: refused from their headers once a size is
+// required, the picture on display blanked at the size it had.
+TEST(Inspectors, ALaterPictureOfAnotherSizeIsRefusedBeforeItIsDecoded) {
+    const std::string hostile = std::string(KENSA_TEST_DATA) + "/hostile/";
+    QtPictureReader files;
+    Inspector inspector;
+    inspector.SetPictureReader(&files);
+    EXPECT_EQ(inspector.RequiredPictureSize(), PictureSize{}) << "any first picture";
+    Prepare(inspector, Stations()[0]);
+    ASSERT_EQ(inspector.RequiredPictureSize(), (PictureSize{320, 240}));
+    for (const char* bomb : {"rle8-bomb.bmp", "gif-bomb.gif", "xbm-bomb.xbm", "jpeg-bomb.jpg"}) {
+        SCOPED_TRACE(bomb);
+        inspector.UsePicture(Stations()[0].reference, "reference");
+        EXPECT_EQ(inspector.LoadPicture(hostile + bomb), PictureLoad::SizeMismatch);
+        EXPECT_EQ(inspector.RefusedPictureSize(), (PictureSize{8192, 4096}));
+        const Bitmap24& source = inspector.Picture().source;
+        EXPECT_EQ(source, Bitmap24(320, 240, kBlack));
+        EXPECT_TRUE(inspector.CurrentFile().empty());
+    }
 }
 
 TEST(Inspectors, AReferenceWindowLeavingThePictureIsRefused) {
