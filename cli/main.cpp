@@ -41,15 +41,13 @@ int Run(const kensa::cli::Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-<<<<<<< HEAD
     using namespace kensa::cli;
     // A file-size limit then fails the write that reaches it (EFBIG), which is reported like
     // a full disk, instead of killing the batch.
     std::signal(SIGXFSZ, SIG_IGN);
     EscapeToolkitMessages();
-=======
+    // The toolkit's noise is dropped before it reaches the escaping printer.
     kensa::QuietToolkitMessages();
->>>>>>> work-reader
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         return Run(ParseArguments(args));
