@@ -26,6 +26,7 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/HelpText.h"
+#include "cli/Output.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ namespace fs = std::filesystem;
 using namespace kensa::cli;
 
 constexpr size_t kMaxPicturesRun = 2;
-constexpr int kExitFileError = 1;
 const std::string kAbsentPrefix = "absent-";
 const std::string kAnnotationFolder = "annotated";
 
@@ -95,23 +95,22 @@ std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
 }
 
 // As kensa-cli's main runs a parsed command: its exit status.
+// `lines` is how many JSON lines the command prints for its options.
 template <typename Options, typename Run>
-int RunCommand(Options options, Run run, bool readPictures) {
+int RunCommand(Options options, Run run, bool readPictures, size_t lines) {
     KeepInScratch(options, readPictures);
     std::ostringstream out;
     int status = 0;
     try {
         status = run(options, out);
-        Require(status == 0 || status == kExitFileError);
+        Require(status == kExitDone || status == kExitFileError || status == kExitRejected);
     } catch (const UsageError&) {
-        return 2;
+        return kExitUsage;
     } catch (const kensa::KensaError&) {
-        return kExitFileError;  // PictureError included
+        return kExitFileError;  // PictureError and a refused registration included
     }
-    // One JSON line per picture.
     const std::string text = out.str();
-    Require(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) ==
-            options.pictures.size());
+    Require(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) == lines);
     return status;
 }
 
@@ -130,10 +129,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(!HelpText().empty());
         return 0;
     }
+    if (std::holds_alternative<VersionRequest>(command)) return 0;
+    // One JSON line per picture; calibrate prints one object for all its pictures.
     if (const auto* inspect = std::get_if<InspectOptions>(&command)) {
-        if (inspect->pictures.size() <= kMaxPicturesRun) RunCommand(*inspect, RunInspect, false);
+        if (inspect->pictures.size() <= kMaxPicturesRun)
+            RunCommand(*inspect, RunInspect, false, inspect->pictures.size());
     } else if (const auto* barcode = std::get_if<BarcodeOptions>(&command)) {
-        if (barcode->pictures.size() <= kMaxPicturesRun) RunCommand(*barcode, RunBarcode, true);
+        if (barcode->pictures.size() <= kMaxPicturesRun)
+            RunCommand(*barcode, RunBarcode, true, barcode->pictures.size());
+    } else if (const auto* calibrate = std::get_if<CalibrateOptions>(&command)) {
+        if (calibrate->pictures.size() + calibrate->bad.size() <= 1) {
+            CalibrateOptions options = *calibrate;
+            for (std::string& bad : options.bad) bad = InScratch(kAbsentPrefix + bad);
+            RunCommand(options, RunCalibrate, false, 1);
+        }
     }
     return 0;
 }

@@ -93,7 +93,7 @@ TEST_F(HostileFiles, AnnotationReplacesASymbolicLinkWithoutFollowingIt) {
     fs::create_symlink(elsewhere / "precious.txt", out / "astro_turn6.png");
     fs::create_symlink(elsewhere / "new.png", out / "astro_brick.png");
     const CliOutput run = RunCli(Inspect(out, {Batch("astro_turn6.png"), Batch("astro_brick.png")}), dir);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << "the brick is NG\n" << run.err;
     ASSERT_EQ(run.lines.size(), 2u);
     for (const char* name : {"astro_turn6.png", "astro_brick.png"}) {
         EXPECT_FALSE(fs::is_symlink(out / name)) << name;

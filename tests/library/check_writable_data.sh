@@ -10,6 +10,8 @@ allowed+='|^kensa::(PreparePolarTables|BuildPointSets)\(\)::(prepared|built)$'
 allowed+='|^(guard variable for )?kensa::Processor\(\)::features$'
 # The compiler's pointer to the exception personality routine.
 allowed+='|DW\.ref\.__gxx_personality_v0$'
+# The compiler's pointers to the type information of the exceptions a catch clause names.
+allowed+='|DW\.ref\._ZTI'
 # What AddressSanitizer adds beside each global.
 allowed+='|^__odr_asan\.|^___asan_gen_'
 # Objects in the writable data sections (.data, .bss and their thread-local kinds); constants
