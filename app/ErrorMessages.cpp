@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bitmap/Errors.h"
+#include "imaging/Inspector.h"
 
 namespace {
 
@@ -165,6 +166,31 @@ QString Translated(const char* source) {
     return QCoreApplication::translate(kErrorMessagesContext, source);
 }
 
+const char* const kRefusedFrame =
+    QT_TRANSLATE_NOOP("ErrorMessages", "This inspection frame cannot be registered.");
+
+const char* RefusalReason(kensa::RegistrationProblem problem) {
+    switch (problem) {
+        case kensa::RegistrationProblem::NearEdge:
+            return QT_TRANSLATE_NOOP(
+                "ErrorMessages",
+                "The frame is too near the edge of the reference window for the search to reach "
+                "it. Move the reference window so that the pattern lies farther inside, or draw "
+                "the frame farther inside.");
+        case kensa::RegistrationProblem::LittleTexture:
+            return QT_TRANSLATE_NOOP(
+                "ErrorMessages",
+                "The pattern in the frame has too little texture to be found again. Draw the "
+                "frame around a part with clear detail.");
+        case kensa::RegistrationProblem::Repeats:
+            return QT_TRANSLATE_NOOP(
+                "ErrorMessages",
+                "The pattern in the frame repeats elsewhere in the reference window, so it "
+                "cannot be told apart. Draw the frame around a part that appears only once.");
+    }
+    return "";
+}
+
 // Puts details[n - 1] where %n stands, in one pass, so that a detail holding "%1" stays as it is.
 QString Fill(const QString& text, const QStringList& details) {
     QString filled;
@@ -269,9 +295,15 @@ QString EngineErrorText(const QString& message) {
 
 }  // namespace
 
+QString RegistrationRefusalText(kensa::RegistrationProblem problem) {
+    return Translated(kRefusedFrame) + QLatin1Char('\n') + Translated(RefusalReason(problem));
+}
+
 QString ErrorText(const std::exception& error) {
     if (const auto* picture = dynamic_cast<const kensa::PictureError*>(&error))
         return PictureErrorText(*picture);
+    if (const auto* refusal = dynamic_cast<const kensa::RegistrationRefused*>(&error))
+        return RegistrationRefusalText(refusal->problem());
     const QString message = QString::fromUtf8(error.what());
     if (dynamic_cast<const kensa::KensaError*>(&error)) return EngineErrorText(message);
     return Fill(Translated(kErrorFallback), {message});
@@ -286,7 +318,10 @@ QStringList ErrorMessageSources() {
     for (const Kind& kind : kReasons) sources << QString::fromUtf8(kind.source);
     for (const Kind& kind : kEngineMessages) sources << QString::fromUtf8(kind.source);
     for (const char* word : kWords) sources << QString::fromUtf8(word);
-    for (const char* text : {kPictureFileTemplate, kPictureFileFallback, kErrorFallback})
+    for (const char* text : {kPictureFileTemplate, kPictureFileFallback, kErrorFallback, kRefusedFrame})
         sources << QString::fromUtf8(text);
+    for (auto problem : {kensa::RegistrationProblem::NearEdge, kensa::RegistrationProblem::LittleTexture,
+                         kensa::RegistrationProblem::Repeats})
+        sources << QString::fromUtf8(RefusalReason(problem));
     return sources;
 }

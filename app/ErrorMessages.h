@@ -8,8 +8,15 @@
 #include <QStringList>
 #include <exception>
 
+namespace kensa {
+enum class RegistrationProblem;
+}
+
 // The whole text of the error box for `error`.
 QString ErrorText(const std::exception& error);
+
+// Why a pattern cannot be registered, in the operator's words: what is wrong and what to do.
+QString RegistrationRefusalText(kensa::RegistrationProblem problem);
 
 // The reason of a picture file's refusal (PictureError::reason()) in the operator's language;
 // an empty string when the reason is of no known kind.

@@ -1,13 +1,18 @@
 #include "app/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
+#include "app/ErrorMessages.h"
 #include "app/KensaApplication.h"
 #include "app/PictureView.h"
 #include "bitmap/BitmapUtils.h"
@@ -46,6 +51,12 @@ const QString kFrameLabelEmpty = QStringLiteral("枠位置 : ");
 const QString kSizeMismatch = QStringLiteral("画像のサイズが違います！！");
 const QString kNothingToRegister =
     QStringLiteral("登録する画像がありません。先に画像を読み込んでください。");
+const char* const kJudgementRange = QT_TRANSLATE_NOOP(
+    "MainWindow", "Enter a whole number from %1 to %2 for the judgement threshold.");
+const char* const kQualityRange =
+    QT_TRANSLATE_NOOP("MainWindow", "Enter a whole number from %1 to %2 for the search quality.");
+const char* const kBelowJudgement = QT_TRANSLATE_NOOP(
+    "MainWindow", "The pattern was found, but its judgement value %1 is below the judgement threshold.");
 
 QPolygon Outline(const BoundRect& r) {
     return QPolygon(
@@ -69,6 +80,15 @@ T* Named(T* object, const char* name) {
 void SetLabelText(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
+}
+
+// The files among what is dragged onto the window, in the order given.
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
 }
 
 QFont WindowFont() {
@@ -148,6 +168,12 @@ void MainWindow::createWidgets() {
     // take them only when they are auto-default.
     for (QPushButton* button : {loadButton, registerButton, inspectButton, resetButton, quitButton})
         button->setAutoDefault(true);
+
+    // A picture dropped anywhere on the window is loaded, the edit boxes included, which would
+    // otherwise take the dropped file's name as text.
+    setAcceptDrops(true);
+    judgementEdit->setAcceptDrops(false);
+    qualityEdit->setAcceptDrops(false);
 
     idleTimer->setInterval(kTimerIntervalMs);
 }
@@ -252,6 +278,7 @@ void MainWindow::resetData() {
 void MainWindow::showFreshState() {
     setBanner(kBannerWaitingForFrame, kWhite);
     SetLabelText(fileLabel, kFileLabelEmpty);
+    fileLabel->setToolTip({});
     SetLabelText(frameLabel, kFrameLabelEmpty);
     registerButton->setEnabled(false);
     inspectButton->setEnabled(false);
@@ -274,15 +301,52 @@ void MainWindow::onQuitClicked() { close(); }
 void MainWindow::onLoadClicked() {
     const QString chosen = openPictureDialog.choose();
     if (chosen.isEmpty()) return;
+    openPicture(chosen);
+}
+
+void MainWindow::openPictures(const QStringList& fileNames) {
+    for (const QString& fileName : fileNames) {
+        if (!acceptsPictures()) return;
+        openPicture(fileName);
+    }
+}
+
+// Pictures are taken whenever "画像読込" could be pressed.
+bool MainWindow::acceptsPictures() const {
+    return inspector && !inspecting && loadButton->isEnabled();
+}
+
+// After the picture is on display the keyboard focus waits on "検査", so that Return inspects.
+void MainWindow::openPicture(const QString& fileName) {
     try {
         kensa::PictureLoad load;
-        if (!loadPicture(chosen, load)) return;
+        if (!loadPicture(fileName, load)) return;
         if (load == kensa::PictureLoad::FirstAfterReset) showFreshState();
-        if (load == kensa::PictureLoad::SizeMismatch) showMessage(kSizeMismatch);
+        if (load == kensa::PictureLoad::SizeMismatch)
+            refusePictureSize(fileName);
+        else if (inspector->Registered())
+            inspectButton->setEnabled(true);
         showLoadedPicture();
+        if (inspectButton->isEnabled()) inspectButton->setFocus();
     } catch (const std::exception& error) {
         KensaApplication::reportError(error);
     }
+}
+
+// The blanked picture is not inspected, and the banner no longer shows the result of the
+// picture before it; a picture of the registered size makes "検査" usable again.
+void MainWindow::refusePictureSize(const QString& fileName) {
+    setBanner(kBannerWaitingForInspection, kWhite);
+    inspectButton->setEnabled(false);
+    const kensa::PictureSize refused = inspector->RefusedPictureSize();
+    const kensa::PictureSize required = inspector->RequiredPictureSize();
+    showMessage(kSizeMismatch + QLatin1Char('\n') +
+                tr("File: %1\nThis picture: %2 x %3 pixels\nRegistered picture: %4 x %5 pixels")
+                    .arg(fileName)
+                    .arg(refused.width)
+                    .arg(refused.height)
+                    .arg(required.width)
+                    .arg(required.height));
 }
 
 bool MainWindow::loadPicture(const QString& fileName, kensa::PictureLoad& load) {
@@ -292,8 +356,30 @@ bool MainWindow::loadPicture(const QString& fileName, kensa::PictureLoad& load) 
         KensaApplication::reportError(error);
         return false;
     }
-    SetLabelText(fileLabel, fileName);
+    showFileName(fileName);
     return true;
+}
+
+// A long path is shortened in the middle to the banner's width, keeping its folder's start
+// and the file's name; the tooltip holds all of it.
+void MainWindow::showFileName(const QString& fileName) {
+    const int room = bannerLabel->geometry().right() - fileLabel->x() + 1;
+    SetLabelText(fileLabel, fileLabel->fontMetrics().elidedText(fileName, Qt::ElideMiddle, room));
+    fileLabel->setToolTip(fileName);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptsPictures() && !LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList files = LocalFiles(event->mimeData());
+    if (!acceptsPictures() || files.isEmpty()) return;
+    event->acceptProposedAction();
+    // Loaded once the drop is over, so that a message box does not keep the program the files
+    // came from waiting for the drop's end.
+    QTimer::singleShot(0, this, [this, files] { openPictures(files); });
 }
 
 void MainWindow::showLoadedPicture() {
@@ -414,6 +500,14 @@ void MainWindow::onRegisterClicked() {
     registerButton->setEnabled(false);
     try {
         inspector->Register();
+    } catch (const kensa::RegistrationRefused& refusal) {
+        // The pattern would not be found again where it was drawn. The window stays as it was
+        // before the press, the refused frame on display; "枠位置登録" stays usable, since moving
+        // the reference window may put a better pattern under the same frame.
+        registerButton->setEnabled(true);
+        registerButton->setFocus();
+        showMessage(RegistrationRefusalText(refusal.problem()), QMessageBox::Warning);
+        return;
     } catch (const std::exception& error) {
         // Nothing was registered: the slot stays as it was, and the frame is still there
         // for another try.
@@ -433,14 +527,19 @@ void MainWindow::onRegisterClicked() {
 // ---- Inspection -----------------------------------------------------------------------------
 
 void MainWindow::onInspectClicked() {
-    if (!inspector->Registered()) return;
+    // A blanked picture of the wrong size comes from no file and is not inspected.
+    if (!inspector->Registered() || inspector->CurrentFile().empty()) return;
+    const std::optional<int32_t> judgement = strictnessIn(judgementEdit, tr(kJudgementRange));
+    if (!judgement) return;
+    const std::optional<int32_t> quality = strictnessIn(qualityEdit, tr(kQualityRange));
+    if (!quality) return;
     beginInspection();
     setBanner(kBannerInspecting, kYellow);
     showReferenceWindow();
     referenceView->update();
     kensa::InspectionReport report;
     try {
-        report = inspector->Inspect(qualityEdit->text().toStdString());
+        report = inspector->Inspect(*quality, *judgement);
     } catch (const std::exception& error) {
         endInspection();
         setBanner(kBannerWaitingForInspection, kWhite);
@@ -448,19 +547,35 @@ void MainWindow::onInspectClicked() {
         closeIfRequested();
         return;
     }
-    showInspectionResult(report.code, report.clockBefore, report.clockAfter);
+    showReport(report);
     endInspection();
     closeIfRequested();
 }
 
+// The number in a strictness box (a text that is not a whole number counts as 50). A whole
+// number outside 1..100 is refused with `refusal`, and the box is made ready for another.
+std::optional<int32_t> MainWindow::strictnessIn(QLineEdit* box, const QString& refusal) {
+    const std::optional<int32_t> value = kensa::StrictnessFromText(box->text().toStdString());
+    if (value) return value;
+    showMessage(refusal.arg(kensa::kMinStrictness).arg(kensa::kMaxStrictness), QMessageBox::Warning);
+    box->setFocus();
+    box->selectAll();
+    return std::nullopt;
+}
+
 void MainWindow::showInspectionResult(int32_t code, uint32_t t0, uint32_t t1) {
-    const kensa::InspectionReport report = kensa::MakeInspectionReport(workingRecord(), code, t0, t1);
+    showReport(kensa::MakeInspectionReport(workingRecord(), code, t0, t1));
+}
+
+// A pattern found with a 判定値 below 判定基準 is NG; the banner's tooltip says so.
+void MainWindow::showReport(const kensa::InspectionReport& report) {
     if (report.verdict == kensa::Verdict::Ok) {
         kensa::DrawClosedOutline(referenceView->picture(), FoundOutline(report), kRed);
         setBanner(kBannerOkPrefix + QString::fromStdString(report.line), kLime);
         bannerLabel->setToolTip(RefinedPoseText(*inspector));
     } else if (report.verdict == kensa::Verdict::Ng) {
         setBanner(kBannerNg, kRed);
+        if (report.belowJudgement) bannerLabel->setToolTip(tr(kBelowJudgement).arg(report.judgement));
     } else {
         setBanner(kBannerNotJudged, kWhite);
     }
@@ -510,8 +625,7 @@ void MainWindow::setBanner(const QString& text, const QColor& colour) {
     bannerLabel->setToolTip({});
 }
 
-void MainWindow::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
-                    this);
+void MainWindow::showMessage(const QString& text, QMessageBox::Icon icon) {
+    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, this);
     box.exec();
 }

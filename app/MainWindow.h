@@ -1,9 +1,12 @@
 #pragma once
 // The main window: load a picture, place the reference window, draw the inspection frame,
 // register it and inspect further pictures.
+#include <QMessageBox>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bitmap/Bitmap24.h"
@@ -32,9 +35,16 @@ public:
     // The inspection station behind the window; null before the window is first shown.
     kensa::Inspector* station() const { return inspector.get(); }
 
+    // Loads the files one after another, each as if chosen in the picture dialog: the program's
+    // command line and pictures dropped on the window come here. Nothing is loaded while an
+    // inspection runs.
+    void openPictures(const QStringList& fileNames);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void onLoadClicked();
@@ -69,10 +79,17 @@ private:
     kensa::SlotRecord& workingRecord();
     // Loads the picture and names it in fileLabel; false, with the error shown, when it cannot be read.
     bool loadPicture(const QString& fileName, kensa::PictureLoad& load);
+    void openPicture(const QString& fileName);
+    // A picture of another size than the registered one was blanked: nothing to inspect.
+    void refusePictureSize(const QString& fileName);
+    void showFileName(const QString& fileName);
+    bool acceptsPictures() const;
     void makeViewPicture();
     void drawInspectionFrame();
     void setBanner(const QString& text, const QColor& colour);
-    void showMessage(const QString& text);
+    void showMessage(const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon);
+    std::optional<int32_t> strictnessIn(QLineEdit* box, const QString& refusal);
+    void showReport(const kensa::InspectionReport& report);
     void beginInspection();
     void endInspection();
     void closeIfRequested();

@@ -20,6 +20,17 @@ const char* const kFilesOfType = QT_TRANSLATE_NOOP("PictureDialog", "%1 files (*
 
 QString Translated(const char* source) { return QCoreApplication::translate(kContext, source); }
 
+// The suffixes of every type the picture reader takes: the bitmaps first (a .dib file holds a
+// bitmap without its file header), then each type Qt's image reader knows.
+QStringList PictureSuffixes() {
+    QStringList suffixes{QStringLiteral("bmp"), QStringLiteral("dib")};
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        const QString suffix = QString::fromLatin1(format).toLower();
+        if (!suffixes.contains(suffix)) suffixes << suffix;
+    }
+    return suffixes;
+}
+
 }  // namespace
 
 QString PictureDialog::bitmapFilter() { return Translated(kBitmapFiles); }
@@ -27,8 +38,7 @@ QString PictureDialog::bitmapFilter() { return Translated(kBitmapFiles); }
 QStringList PictureDialog::nameFilters() {
     QStringList patterns;
     QStringList perType;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-        const QString suffix = QString::fromLatin1(format).toLower();
+    for (const QString& suffix : PictureSuffixes()) {
         patterns << QStringLiteral("*.") + suffix;
         if (suffix != QLatin1String("bmp"))
             perType << Translated(kFilesOfType).arg(suffix.toUpper(), suffix);

@@ -17,7 +17,7 @@ public:
     QString choose();
 
     // The dialog's type list: first an entry covering every picture type the reader knows,
-    // then bitmaps (preselected), then each type.
+    // then bitmaps (preselected), then each other type.
     static QStringList nameFilters();
     static QString bitmapFilter();
 

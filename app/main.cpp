@@ -1,11 +1,24 @@
+#include <QCommandLineParser>
+#include <QTimer>
+
+#include "app/CommandLine.h"
 #include "app/KensaApplication.h"
 #include "app/MainWindow.h"
 #include "app/Translations.h"
+#include "imaging/Version.h"
 
 int main(int argc, char* argv[]) {
     KensaApplication application(argc, argv);
+    KensaApplication::setApplicationVersion(QString::fromLatin1(kensa::VersionText()));
     InstallTranslations(application);
+    QCommandLineParser commandLine;
+    DescribeCommandLine(commandLine);
+    commandLine.process(application);  // --help, --version and errors end the program here
     MainWindow window;
     window.show();
+    const QStringList pictures = PicturesToOpen(commandLine);
+    // Loaded once the program runs, each as if chosen in the picture dialog.
+    if (!pictures.isEmpty())
+        QTimer::singleShot(0, &window, [&window, pictures] { window.openPictures(pictures); });
     return application.exec();
 }

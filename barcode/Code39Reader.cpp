@@ -255,26 +255,20 @@ namespace {
 
 constexpr char kUnreadCharacter = '?';
 
-// The character most lines hold at `position` (the lowest line among equals); '?' only where
-// no line holds another character there, '\0' where no line reaches it.
+// The character more than half of the lines that reach `position` hold there; '?' when no
+// character has such a majority, '\0' when no line reaches it.
 char AgreedCharacterAt(std::span<const std::string> lineTexts, size_t position) {
-    char winner = '\0';
-    int winnerVotes = 0;
-    for (size_t i = 0; i < lineTexts.size(); ++i) {
-        if (position >= lineTexts[i].size()) continue;
-        const char c = lineTexts[i][position];
-        if (c == '\0') continue;
-        const int votes = static_cast<int>(std::count_if(lineTexts.begin(), lineTexts.end(), [&](const std::string& t) {
-            return position < t.size() && t[position] == c;
-        }));
-        const bool better = winner == '\0' || (winner == kUnreadCharacter && c != kUnreadCharacter) ||
-                            (votes > winnerVotes && c != kUnreadCharacter);
-        if (better) {
-            winner = c;
-            winnerVotes = votes;
-        }
+    const auto reaches = [position](const std::string& t) { return position < t.size(); };
+    const auto reaching = std::count_if(lineTexts.begin(), lineTexts.end(), reaches);
+    if (reaching == 0) return '\0';
+    for (const std::string& line : lineTexts) {
+        if (!reaches(line)) continue;
+        const char c = line[position];
+        const auto votes = std::count_if(lineTexts.begin(), lineTexts.end(),
+                                         [&](const std::string& t) { return reaches(t) && t[position] == c; });
+        if (2 * votes > reaching) return c;
     }
-    return winner;
+    return kUnreadCharacter;
 }
 
 }  // namespace
@@ -284,10 +278,7 @@ std::string AgreedText(std::span<const std::string> lineTexts) {
     for (const std::string& text : lineTexts) length = std::max(length, text.size());
     std::string agreed;
     agreed.reserve(length);
-    for (size_t p = 0; p < length; ++p) {
-        const char c = AgreedCharacterAt(lineTexts, p);
-        if (c != '\0') agreed.push_back(c);
-    }
+    for (size_t p = 0; p < length; ++p) agreed.push_back(AgreedCharacterAt(lineTexts, p));
     return agreed;
 }
 

@@ -22,10 +22,11 @@ constexpr int kVoteSlotCharacters = 15;
 // what an earlier call left.
 extern std::array<std::string, kMaxScanLines> LineText;
 
-// The text that the scan lines which read something agree on: per position, the character
-// most of those lines hold there wins (the lowest line breaks a tie, and a '?' counts only where
-// no line read a character). A line that read nothing does not vote, so one line that read a
-// symbol gives its text, and the text never holds a '\0'. Empty when no line read anything.
+// The text that the scan lines which read something agree on: per position, the character that
+// more than half of the lines reaching that position hold, or '?' where none has such a
+// majority. A line that read nothing (or ended before the position) does not vote, so one line
+// that read a symbol gives its text, and the text never holds a '\0'. Empty when no line read
+// anything.
 std::string AgreedText(std::span<const std::string> lineTexts);
 
 class Code39Reader {

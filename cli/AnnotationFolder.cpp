@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <span>
 #include <set>
 
 #include "cli/Annotation.h"
+#include "files/AtomicFile.h"
 
 namespace kensa::cli {
 
@@ -86,18 +86,13 @@ AnnotationFolder::AnnotationFolder(const std::string& folder, const SessionOptio
 
 // The PNG is made in memory and written under the path's own bytes: a QString would turn a
 // file name that is not valid UTF-8 into another name.
-bool AnnotationFolder::Save(size_t index, const QImage& image) const {
+void AnnotationFolder::Save(size_t index, const QImage& image) const {
     const std::string& path = PathOf(index);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    bool written = image.save(&buffer, "PNG");
-    if (written) {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        written = static_cast<bool>(file.write(png.constData(), png.size()).flush());
-    }
-    if (!written) std::cerr << "kensa-cli: cannot write the annotated picture " << path << "\n";
-    return written;
+    if (!image.save(&buffer, "PNG")) throw WriteError(path, "the PNG could not be made");
+    WriteFileAtomically(path, std::as_bytes(std::span(png.constData(), static_cast<size_t>(png.size()))));
 }
 
 std::unique_ptr<AnnotationFolder> OpenAnnotationFolder(const SessionOptions& options) {

@@ -19,9 +19,10 @@ public:
 
     // The PNG of picture `index` of the options.
     const std::string& PathOf(size_t index) const { return paths_.at(index); }
-    // Writes `image` as the PNG of picture `index`; says on standard error and returns false
-    // when it cannot.
-    bool Save(size_t index, const QImage& image) const;
+    // Writes `image` as the PNG of picture `index`, whole or not at all (WriteFileAtomically:
+    // a symbolic link of that name is replaced, not followed). Throws WriteError when it
+    // cannot.
+    void Save(size_t index, const QImage& image) const;
 
 private:
     std::vector<std::string> paths_;

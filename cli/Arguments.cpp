@@ -57,8 +57,8 @@ void RequireInRange(const std::string& option, const std::string& text, Reading 
 // --quality and --judgement: the boxes' whole numbers, full-width digits too.
 int32_t ParseStrictness(const std::string& option, const std::string& text) {
     const std::optional<int64_t> value = WholeNumberIn(text);
-    if (!value || !IsStrictness(*value))
-        throw UsageError(option + ": must be a whole number " + RangeText(kStrictnessRange) + ", not '" + text + "'");
+    if (!value) throw UsageError(option + ": '" + text + "' is not a whole number");
+    if (!IsStrictness(*value)) throw UsageError(option + ": " + text + " is outside " + RangeText(kStrictnessRange));
     return static_cast<int32_t>(*value);
 }
 

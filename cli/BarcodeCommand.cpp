@@ -2,8 +2,8 @@
 
 #include "bitmap/Errors.h"
 #include "cli/AnnotationFolder.h"
+#include "cli/Batch.h"
 #include "cli/Commands.h"
-#include "cli/ExitStatus.h"
 #include "cli/JsonLine.h"
 #include "cli/ResultAnnotation.h"
 #include "cli/Session.h"
@@ -23,26 +23,26 @@ BarcodeSettings SettingsOf(const BarcodeOptions& options) {
     return settings;
 }
 
-std::string ReadOne(Session& session, const std::string& file, BatchStatus& status,
-                    const AnnotationFolder* annotations, size_t index) {
-    JsonLine line;
-    line.String("file", file);
+PictureResult ReadOne(Session& session, const std::string& file, bool annotate) {
+    PictureResult result;
+    JsonLine& line = result.line.File(file);
     if (const auto error = session.LoadPicture(file)) {
-        status.FileFailed();
-        return line.String("error", *error).Text();
+        result.unread = true;
+        line.String("error", *error);
+        return result;
     }
     const BarcodeReport report = session.Station().ReadBarcode();
     if (report.code == kNothingRead) throw KensaError("the barcode decoder was not prepared by the registration");
     const bool confirmed = report.verdict == Verdict::Ok;
-    if (!confirmed) status.Rejected();
-    if (annotations) {
+    result.rejected = !confirmed;
+    if (annotate) {
         const Annotation drawn = BarcodeAnnotation(session.Station().WorkingRecord().inspectionFrame, report.text, confirmed);
-        if (!annotations->Save(index, DrawAnnotation(session.Station().Picture().work, drawn))) status.FileFailed();
+        result.annotation = DrawAnnotation(session.Station().Picture().work, drawn);
     }
     line.String("result", confirmed ? "OK" : "NG");
     line.String("text", report.text).Strings("lines", report.lineTexts);
     line.Integers("intDt", report.results);
-    return line.Text();
+    return result;
 }
 
 }  // namespace
@@ -51,10 +51,9 @@ int RunBarcode(const BarcodeOptions& options, std::ostream& out) {
     const auto annotations = OpenAnnotationFolder(options);
     Session session(options);
     session.Station().RegisterBarcode(SettingsOf(options));
-    BatchStatus status;
-    for (size_t i = 0; i < options.pictures.size(); ++i)
-        out << ReadOne(session, options.pictures[i], status, annotations.get(), i) << std::endl;
-    return status.ExitStatus();
+    return RunBatch(options, annotations.get(), out, [&](const std::string& file) {
+        return ReadOne(session, file, annotations != nullptr);
+    });
 }
 
 }  // namespace kensa::cli

@@ -2,7 +2,8 @@
 #include <optional>
 
 #include "cli/Commands.h"
-#include "cli/ExitStatus.h"
+#include "cli/NameText.h"
+#include "cli/Output.h"
 #include "cli/Session.h"
 #include "imaging/Calibration.h"
 
@@ -22,10 +23,18 @@ std::vector<CalibrationSample> SamplesOf(const CalibrateOptions& options) {
 
 Json OptionalNumber(std::optional<int32_t> value) { return value ? Json(*value) : Json(nullptr); }
 
-Json SampleEntry(const CalibrationSample& sample) {
+// "file" and "kind"; a name that is not valid UTF-8 as JsonLine::File writes it.
+Json EntryOf(const CalibrationSample& sample) {
     Json entry = Json::object();
-    entry["file"] = sample.name;
+    const bool valid = IsValidUtf8(sample.name);
+    entry["file"] = valid ? sample.name : EscapedText(sample.name);
+    if (!valid) entry["file_bytes"] = HexBytes(sample.name);
     entry["kind"] = sample.kind == SampleKind::Good ? "good" : "bad";
+    return entry;
+}
+
+Json SampleEntry(const CalibrationSample& sample) {
+    Json entry = EntryOf(sample);
     const bool ok = sample.report.verdict == Verdict::Ok;
     entry["result"] = ok ? "OK" : "NG";
     entry["judgement"] = ok ? Json(sample.report.judgement) : Json(nullptr);
@@ -34,9 +43,7 @@ Json SampleEntry(const CalibrationSample& sample) {
 }
 
 Json ErrorEntry(const CalibrationSample& sample, const std::string& error) {
-    Json entry = Json::object();
-    entry["file"] = sample.name;
-    entry["kind"] = sample.kind == SampleKind::Good ? "good" : "bad";
+    Json entry = EntryOf(sample);
     entry["error"] = error;
     return entry;
 }
@@ -72,13 +79,14 @@ int RunCalibrate(const CalibrateOptions& options, std::ostream& out) {
 
     Json result = Json::object();
     result["recommended_quality"] = OptionalNumber(calibration.quality);
+    result["strictest_quality"] = OptionalNumber(calibration.strictestQuality);
     result["recommended_judgement"] = OptionalNumber(calibration.judgement);
     result["problem"] = calibration.problem.empty() ? Json(nullptr) : Json(calibration.problem);
     Json pictures = Json::array();
     for (const CalibrationSample& sample : calibration.samples) pictures.push_back(SampleEntry(sample));
     for (const auto& [sample, error] : unreadable) pictures.push_back(ErrorEntry(sample, error));
     result["pictures"] = std::move(pictures);
-    out << result.dump(-1, ' ', false, Json::error_handler_t::replace) << std::endl;
+    WriteLine(out, result.dump(-1, ' ', false, Json::error_handler_t::replace));
     if (!calibration.quality) status.Rejected();
     return status.ExitStatus();
 }

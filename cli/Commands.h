@@ -6,9 +6,10 @@
 
 namespace kensa::cli {
 
-// Each prints one JSON line per picture on `out` and returns the exit status (cli/ExitStatus.h).
-// Bad arguments found on the way throw UsageError, a registration that is refused
-// RegistrationRefused, and a reference picture that cannot be read PictureError.
+// Each prints one JSON line per picture on `out` (RunBatch) and returns the exit status
+// (cli/Output.h). Bad arguments found on the way throw UsageError; a registration that is
+// refused RegistrationRefused; a reference picture that cannot be read PictureError; a line
+// that cannot be written OutputError.
 int RunInspect(const InspectOptions& options, std::ostream& out);
 int RunBarcode(const BarcodeOptions& options, std::ostream& out);
 // Inspects the good and the bad pictures and prints one JSON object with the settings it

@@ -11,12 +11,16 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: kensa-cli inspect --reference PICTURE --window X,Y\n"
     "                         (--frame PX,PY,RX,RY | --frame-corners X1,Y1,X2,Y2)\n"
-    "                         [--quality N] [--threads N] [--annotate DIR] PICTURE...\n"
+    "                         [--quality N] [--judgement N] [--threads N] [--annotate DIR]\n"
+    "                         PICTURE...\n"
+    "       kensa-cli calibrate --reference PICTURE --window X,Y\n"
+    "                         (--frame PX,PY,RX,RY | --frame-corners X1,Y1,X2,Y2)\n"
+    "                         [--threads N] [--bad PICTURE]... GOOD-PICTURE...\n"
     "       kensa-cli barcode --reference PICTURE --window X,Y --region X1,Y1,X2,Y2\n"
     "                         --expect TEXT [--lines N] [--gray G] [--soft S]\n"
     "                         [--separability P] [--threads N] [--annotate DIR]\n"
     "                         PICTURE...\n"
-    "       kensa-cli --help\n";
+    "       kensa-cli --help | --version\n";
 
 constexpr std::string_view kDetails = R"(
 Checks pictures against a pattern or a Code 39 label registered on a reference picture,
@@ -35,21 +39,32 @@ Common options:
                        reference window as the window shows it into the folder DIR: inspect
                        draws the found outline in red and the banner's verdict ("OK  " with
                        the result line, "NG" or "判定なし") on a black strip; barcode draws the
-                       region in red and "OK" or "NG" with the text read ('?' where the scan
-                       lines disagree; with one scan line, its text). The PNG of a/b/part7.bmp is DIR/part7.png. When
+                       region in red and "OK" or "NG" with the text read. The PNG of a/b/part7.bmp is DIR/part7.png. When
                        pictures of a run share a name, the later ones get part7-2.png,
                        part7-3.png, ... in the order given; a name that is one of the run's
                        own files is passed over the same way. Other files of that name are
-                       replaced. A picture that cannot be read gets none. DIR must be a
+                       replaced; a symbolic link of that name is replaced itself, never
+                       followed. Each PNG is written to a new temporary file in DIR, flushed
+                       to the disk and renamed to its name, so it is there whole or not at
+                       all. A picture that cannot be read gets none. A PNG that cannot be
+                       written (a full disk, a file-size limit) is reported on standard
+                       error and by a line {"file": ..., "annotation_error": REASON} right
+                       after the picture's own line; the batch goes on. DIR must be a
                        folder in which files can be made; otherwise nothing is read.
   PICTURE...           The pictures to check, in order. Options and pictures may be mixed;
                        after "--" every argument is a picture (a picture whose name begins
                        with "-" goes there).
   --help, -h           Show this text.
+  --version            Show kensa-cli's version.
   An option's value may also be given as --option=VALUE; a value that begins with "--"
   must be given so, since "--option --other" is taken as --option without its value.
 
 inspect: registers the pattern inside an inspection frame and searches it in every picture.
+  The registration proves itself first: the reference picture is inspected with the new
+  pattern, which must be found where it was drawn (centre within one pixel, tilt within one
+  degree) and nowhere else nearly as well. Otherwise nothing is inspected, the reason (frame
+  too near the window's edge, too little texture, or a pattern that repeats in the window) is
+  printed and the exit status is 2.
   --frame PX,PY,RX,RY  The inspection frame as a mouse drag in the reference window
                        (window pixels, 0..319 x 0..239): pressed at (PX, PY), released at
                        (RX, RY). The release point is clamped and limited and the frame
@@ -61,17 +76,36 @@ inspect: registers the pattern inside an inspection frame and searches it in eve
                        Instead of --frame: the frame by two opposite corners in window
                        pixels, with no limit on its size, so that every size class can be
                        checked. It is squared up as a dragged frame is.
-  --quality N          The number in the quality box ("検索品質"), a whole number; default
-                       50. Higher is stricter: the correlation must reach N / 100.
+  --quality N          The number in the quality box ("検索品質"), a whole number 1..100;
+                       default 50. Higher is stricter: the search keeps fewer candidates and
+                       the correlation must reach N / 100.
+  --judgement N        The number in the judgement box ("判定基準"), a whole number 1..100;
+                       default 50. A result is OK only when its judgement (判定値) reaches
+                       both --quality and --judgement; a pattern found below --judgement is
+                       NG with the values of what was found.
   Output fields: "file"; "result" ("OK", "NG" or "none" when not judged); "judgement"
   (判定値), "quality" (検索品質値), "tilt_deg" (傾き, degrees), "takt_s" (search time,
   seconds, to the microsecond), "outline" (the found frame's four corners [x, y] in window
   pixels, top-left, top-right, bottom-right, bottom-left), "centre" ([x, y] of the found
-  pattern in picture pixels) - all null unless the result is "OK"; "intDt" (the engine's 18
-  raw result values). After an "OK" only, at the end: "centre_refined" ([x, y] of the centre
+  pattern in picture pixels) - all null unless the result is "OK" (or NG below --judgement);
+  "intDt" (the engine's 18 raw result values of this picture's search; all 0 when it found
+  nothing). After an "OK" only, at the end: "centre_refined" ([x, y] of the centre
   in picture pixels to the thousandth), "tilt_refined_deg" (the tilt to the thousandth of a
   degree) and "correlation_refined" (the correlation at that pose, never below the
   judgement's), from a sub-pixel refinement of the found pose.
+
+calibrate: recommends --quality and --judgement from sample parts. Takes the registration
+  options of inspect, good pictures as arguments and bad ones with --bad PICTURE (repeatable),
+  inspects them all and prints one JSON object: "recommended_quality", "strictest_quality"
+  (the strictest quality that finds every good picture), "recommended_judgement", "problem"
+  (null, or why nothing is recommended) and "pictures" (per picture "file", "kind", "result"
+  and "judgement" at the recommended quality, and for a good one "highest_quality", the
+  strictest quality that finds it). The rule: the recommended quality is 5 under the
+  strictest quality that finds every good picture (a few samples never show the hardest good
+  part); the judgement lies in the middle between the best bad picture still found there
+  and the worst good one, or 5 under the worst good one (not below the quality) when no bad
+  picture is found. When a good picture is never found, or a bad one scores as well as a good
+  one, nothing is recommended and the exit status is 3.
 
 barcode: reads a Code 39 label at a fixed place and compares it with the expected text.
   --region X1,Y1,X2,Y2 The label's region in window pixels, corners inclusive; it must keep
@@ -85,16 +119,28 @@ barcode: reads a Code 39 label at a fixed place and compares it with the expecte
   --soft S             Passes of 3 x 3 smoothing before binarisation, 0..3; default 0.
   --separability P     Separability threshold in percent, 0..100, below which the
                        binarisation threshold is halved; default 0.
-  Output fields: "file"; "result" ("OK" or "NG"); "text" (the merged text of the scan
-  lines, "\u0000" where the lines disagree); "lines" (the text of each scan line);
+  Output fields: "file"; "result" ("OK" or "NG"); "text" (the text the scan lines that read
+  something agree on: per position the character most of them hold, the lowest line breaking
+  a tie; a line that read nothing does not vote); "lines" (the text of each scan line);
   "intDt" (the engine's 18 raw result values).
 
 A picture that cannot be read, or whose size differs from the reference, gives a line with
 "file" and "error"; the other pictures are still checked. Decimal numbers are written in the
-shortest form that keeps their value: a takt time of 0.280000 seconds as 0.28.
+shortest form that keeps their value: a takt time of 0.280000 seconds as 0.28. Each line is
+flushed before the picture's PNG is written.
 
-Exit status: 0 all pictures checked; 1 a picture (or the reference) could not be read, or an
-annotated picture could not be written; 2 bad arguments.
+"file" is the picture's name as given. A name that is not valid UTF-8 is given with each
+backslash doubled and each byte that is not part of a valid UTF-8 sequence as \xHH (two
+upper-case hex digits), and "file_bytes" follows with all the name's bytes in lower-case
+hex: the bytes 'a', 0xFF, ".bmp" give the value a\xFF.bmp (in the JSON text "a\\xFF.bmp")
+and "61ff2e626d70". Messages on standard error show control characters and such bytes as
+\xHH, and a backslash as \\.
+
+Exit status: 0 all pictures checked and every one OK; 1 a picture (or the reference) could
+not be read, or an annotated picture could not be written; 2 bad arguments or a refused
+registration; 3 all pictures checked, but at least one NG (or a label not confirmed), or
+calibrate recommended nothing; 4 standard output could not be written (a full disk, a closed
+pipe): the run stops at the first line that cannot be written.
 )";
 
 }  // namespace

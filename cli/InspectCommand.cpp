@@ -2,8 +2,8 @@
 
 #include "bitmap/Errors.h"
 #include "cli/AnnotationFolder.h"
+#include "cli/Batch.h"
 #include "cli/Commands.h"
-#include "cli/ExitStatus.h"
 #include "cli/JsonLine.h"
 #include "cli/ResultAnnotation.h"
 #include "cli/Session.h"
@@ -66,25 +66,24 @@ void AddRefinedPose(JsonLine& line, const Inspector& inspector, const Inspection
     line.Number("correlation_refined", DecimalText(pose.correlation, kCorrelationDecimals));
 }
 
-std::string InspectOne(Session& session, const std::string& file, const InspectOptions& options,
-                       BatchStatus& status, const AnnotationFolder* annotations, size_t index) {
-    JsonLine line;
-    line.String("file", file);
+PictureResult InspectOne(Session& session, const std::string& file, const InspectOptions& options,
+                         bool annotate) {
+    PictureResult result;
+    JsonLine& line = result.line.File(file);
     if (const auto error = session.LoadPicture(file)) {
-        status.FileFailed();
-        return line.String("error", *error).Text();
+        result.unread = true;
+        line.String("error", *error);
+        return result;
     }
     const InspectionReport report = session.Station().Inspect(options.quality, options.judgement);
-    if (report.verdict != Verdict::Ok) status.Rejected();
-    if (annotations) {
-        const Annotation drawn = InspectionAnnotation(report);
-        if (!annotations->Save(index, DrawAnnotation(session.Station().Picture().work, drawn))) status.FileFailed();
-    }
+    result.rejected = report.verdict != Verdict::Ok;
+    if (annotate)
+        result.annotation = DrawAnnotation(session.Station().Picture().work, InspectionAnnotation(report));
     line.String("result", ResultName(report.verdict));
     AddValues(line, report);
     line.Integers("intDt", report.results);
     AddRefinedPose(line, session.Station(), report);
-    return line.Text();
+    return result;
 }
 
 }  // namespace
@@ -93,10 +92,9 @@ int RunInspect(const InspectOptions& options, std::ostream& out) {
     const auto annotations = OpenAnnotationFolder(options);
     Session session(options);
     RegisterPattern(session.Station(), options);
-    BatchStatus status;
-    for (size_t i = 0; i < options.pictures.size(); ++i)
-        out << InspectOne(session, options.pictures[i], options, status, annotations.get(), i) << std::endl;
-    return status.ExitStatus();
+    return RunBatch(options, annotations.get(), out, [&](const std::string& file) {
+        return InspectOne(session, file, options, annotations != nullptr);
+    });
 }
 
 }  // namespace kensa::cli

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "cli/NameText.h"
+
 namespace kensa::cli {
 
 namespace {
@@ -44,6 +46,11 @@ nlohmann::ordered_json ListOf(std::span<const T> values) {
 JsonLine& JsonLine::Add(std::string_view key, Json value) {
     object_[std::string(key)] = std::move(value);
     return *this;
+}
+
+JsonLine& JsonLine::File(std::string_view name) {
+    if (IsValidUtf8(name)) return String("file", name);
+    return String("file", EscapedText(name)).String("file_bytes", HexBytes(name));
 }
 
 JsonLine& JsonLine::String(std::string_view key, std::string_view value) {

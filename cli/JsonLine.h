@@ -13,6 +13,10 @@ namespace kensa::cli {
 
 class JsonLine {
 public:
+    // "file": the file name `name`. A name that is valid UTF-8 is written as it is; any other
+    // is written as EscapedText gives it (backslashes doubled, each stray byte as \xHH),
+    // followed by "file_bytes": its bytes as lower-case hex, so that both read back to it.
+    JsonLine& File(std::string_view name);
     JsonLine& String(std::string_view key, std::string_view value);
     JsonLine& Integer(std::string_view key, int64_t value);
     // `number` is a decimal number as text (for example "-3.0"). It is written as the

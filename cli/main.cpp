@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <variant>
@@ -6,21 +7,19 @@
 #include "bitmap/Errors.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
-#include "cli/ExitStatus.h"
 #include "cli/HelpText.h"
+#include "cli/NameText.h"
+#include "cli/Output.h"
 #include "imaging/Inspector.h"
 #include "imaging/Version.h"
 #include "platform/ToolkitMessages.h"
 
 namespace {
 
-using kensa::cli::kExitFileError;
-using kensa::cli::kExitUsage;
-
 int ReportUsageError(const kensa::cli::UsageError& e) {
-    std::cerr << "kensa-cli: " << e.what() << "\n\n"
+    std::cerr << "kensa-cli: " << kensa::cli::TerminalText(e.what()) << "\n\n"
               << kensa::cli::UsageSummary() << "Run 'kensa-cli --help' for details.\n";
-    return kExitUsage;
+    return kensa::cli::kExitUsage;
 }
 
 int Run(const kensa::cli::Command& command) {
@@ -32,30 +31,39 @@ int Run(const kensa::cli::Command& command) {
     if (const auto* calibrate = std::get_if<CalibrateOptions>(&command))
         return RunCalibrate(*calibrate, std::cout);
     if (std::holds_alternative<VersionRequest>(command)) {
-        std::cout << "kensa-cli " << kensa::VersionText() << "\n";
-        return 0;
+        WriteLine(std::cout, std::string("kensa-cli ") + kensa::VersionText());
+        return kExitDone;
     }
-    std::cout << HelpText();
-    return 0;
+    WriteText(std::cout, HelpText());
+    return kExitDone;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace kensa::cli;
+    // A file-size limit then fails the write that reaches it (EFBIG), which is reported like
+    // a full disk, instead of killing the batch.
+    std::signal(SIGXFSZ, SIG_IGN);
+    EscapeToolkitMessages();
+    // The toolkit's noise is dropped before it reaches the escaping printer.
     kensa::QuietToolkitMessages();
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        return Run(kensa::cli::ParseArguments(args));
-    } catch (const kensa::cli::UsageError& e) {
+        return Run(ParseArguments(args));
+    } catch (const UsageError& e) {
         return ReportUsageError(e);
     } catch (const kensa::RegistrationRefused& e) {
-        std::cerr << "kensa-cli: " << e.what() << "\n";
+        ReportError(e.what());
         return kExitUsage;
+    } catch (const OutputError& e) {
+        ReportError(e.what());
+        return kExitOutputError;
     } catch (const kensa::PictureError& e) {
-        std::cerr << "kensa-cli: cannot read the reference picture " << e.what() << "\n";
+        ReportError(std::string("cannot read the reference picture ") + e.what());
         return kExitFileError;
     } catch (const kensa::KensaError& e) {
-        std::cerr << "kensa-cli: " << e.what() << "\n";
+        ReportError(e.what());
         return kExitFileError;
     }
 }

@@ -59,7 +59,12 @@ Calibration Calibrate(std::vector<CalibrationSample> samples, const SampleInspec
     if (!result.problem.empty()) quality.reset();
     if (quality) {
         while (*quality > kMinStrictness && !FindsEveryGood(all, inspect, *quality)) --*quality;
-        if (!FindsEveryGood(all, inspect, *quality)) {
+        if (FindsEveryGood(all, inspect, *quality)) {
+            result.strictestQuality = quality;
+            quality = std::max(kMinStrictness, *quality - kCalibrationMargin);
+            // More lenient finds more, as a rule; a sample where it does not lowers it further.
+            while (*quality > kMinStrictness && !FindsEveryGood(all, inspect, *quality)) --*quality;
+        } else {
             result.problem = "no search quality finds every good picture at once";
             quality.reset();
         }

@@ -3,10 +3,12 @@
 // good pictures from a set of bad ones.
 //
 // The rule:
-//  1. The recommended search quality is the strictest (highest) quality at which every good
-//     picture is found OK. For each good picture the highest quality at which it is found is
-//     looked for by halving the range 1..100; the least of those is then checked on every good
-//     picture and lowered step by step until all are found.
+//  1. The recommended search quality lies kCalibrationMargin under the strictest (highest)
+//     quality at which every good picture is found OK (but not under 1): a handful of samples
+//     never shows the hardest good part, and a quality at the very edge of the samples would
+//     reject it. For each good picture the highest quality at which it is found is looked for
+//     by halving the range 1..100; the least of those is then checked on every good picture and
+//     lowered step by step until all are found, and the margin taken off.
 //  2. Every picture is inspected at that quality. The bad pictures that are still found there
 //     bound the verdict's threshold from below: it must lie above the best of their 判定値 and
 //     at or below the worst good 判定値; the middle of that gap (rounded up) is recommended.
@@ -38,6 +40,7 @@ struct CalibrationSample {
 };
 
 struct Calibration {
+    std::optional<int32_t> strictestQuality;  // the strictest quality that finds every good picture
     std::optional<int32_t> quality;    // recommended 検索品質
     std::optional<int32_t> judgement;  // recommended 判定基準
     std::string problem;               // why nothing is recommended; empty when both are

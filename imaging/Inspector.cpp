@@ -37,6 +37,13 @@ constexpr long double kRegisteredTiltToleranceDeg = 1.0L;
 // A verified candidate this far from the registered place, with a correlation of at least this
 // share of the winner's, is a second place that scores nearly as well.
 constexpr int32_t kRepeatSharePercent = 90;
+// A frame whose gray levels spread less than this (standard deviation) has no texture to find:
+// in a later picture its place would be decided by noise.
+constexpr double kMinTextureDeviation = 2.0;
+
+double GrayDeviation(const InspectionSlot& slot) {
+    return slot.templatePixelCount > 0 ? slot.templateSpread / slot.templatePixelCount : 0;
+}
 
 long double TiltDistanceDeg(long double tiltDeg) {
     const long double turn = std::fmod(std::fabs(tiltDeg), 360.0L);
@@ -252,11 +259,16 @@ void Inspector::Register() {
 void Inspector::ProveRegistration() {
     InspectionSlot& slot = *engine_->Slots().Working();
     const SlotRecord registered = slot.record;
+    const bool nearEdge = !Inside(registered.descriptorArea, registered.searchArea);
+    // A flat frame needs no search to be refused (and would make a slow one).
+    if (!nearEdge && GrayDeviation(slot) < kMinTextureDeviation)
+        throw RegistrationRefused(RegistrationProblem::LittleTexture, ProblemText(RegistrationProblem::LittleTexture));
+
     const Point centre = RegisteredCentre(registered);
     const InspectionReport report = RunInspection(kDefaultStrictness, kDefaultStrictness);
-    // The proof leaves nothing behind: the record is as registration left it.
     const int32_t elsewhere =
         BestCorrelationElsewhere(*engine_, registered, centre, TmpHalf[registered.sizeClass]);
+    // The proof leaves nothing behind: the record is as registration left it.
     engine_->ClearInspectionState();
     slot.record = registered;
 
@@ -267,7 +279,7 @@ void Inspector::ProveRegistration() {
                          int64_t{elsewhere} * 100 >= int64_t{report.results[kResultCorrelation]} * kRepeatSharePercent;
     if (foundInPlace && !repeats) return;
     RegistrationProblem problem = RegistrationProblem::LittleTexture;
-    if (!Inside(registered.descriptorArea, registered.searchArea))
+    if (nearEdge)
         problem = RegistrationProblem::NearEdge;
     else if (repeats || report.verdict == Verdict::Ok)
         problem = RegistrationProblem::Repeats;

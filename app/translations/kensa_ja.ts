@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Visual inspection: finds a registered pattern in pictures at any position and rotation and judges each picture OK or NG.</source>
+        <translation>外観検査: 登録したパターンを画像の中から位置と回転を問わず探し、画像ごとに OK か NG かを判定します。</translation>
+    </message>
+    <message>
+        <source>Picture files to load, one after another, as if each were chosen with the load button.</source>
+        <translation>読み込む画像ファイル。「画像読込」で選んだときと同じように、順に読み込みます。</translation>
+    </message>
+    <message>
+        <source>[PICTURE...]</source>
+        <translation>[画像ファイル...]</translation>
+    </message>
+</context>
+<context>
     <name>ErrorMessages</name>
     <message>
         <source>the file is a symbolic link to something that does not exist</source>
@@ -322,6 +337,45 @@ The reason, in English: %2</source>
 The message, in English: %1</source>
         <translation>エラーが発生しました。
 メッセージ（英語）: %1</translation>
+    </message>
+    <message>
+        <source>This inspection frame cannot be registered.</source>
+        <translation>この検査枠は登録できません。</translation>
+    </message>
+    <message>
+        <source>The frame is too near the edge of the reference window for the search to reach it. Move the reference window so that the pattern lies farther inside, or draw the frame farther inside.</source>
+        <translation>検査枠が基準枠の端に近すぎて、検索が届きません。模様が基準枠の内側に来るように基準枠を動かすか、検査枠をもっと内側に描き直してください。</translation>
+    </message>
+    <message>
+        <source>The pattern in the frame has too little texture to be found again. Draw the frame around a part with clear detail.</source>
+        <translation>検査枠の中の模様が少なすぎて、同じ場所を見つけ直せません。模様のはっきりした部分に検査枠を描き直してください。</translation>
+    </message>
+    <message>
+        <source>The pattern in the frame repeats elsewhere in the reference window, so it cannot be told apart. Draw the frame around a part that appears only once.</source>
+        <translation>検査枠の模様が基準枠の中のほかの場所にもあり、見分けがつきません。基準枠の中に一つしかない模様に検査枠を描き直してください。</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>File: %1
+This picture: %2 x %3 pixels
+Registered picture: %4 x %5 pixels</source>
+        <translation>ファイル: %1
+この画像: %2 x %3 ピクセル
+登録した画像: %4 x %5 ピクセル</translation>
+    </message>
+    <message>
+        <source>Enter a whole number from %1 to %2 for the judgement threshold.</source>
+        <translation>判定基準は %1 から %2 までの整数で入力してください。</translation>
+    </message>
+    <message>
+        <source>Enter a whole number from %1 to %2 for the search quality.</source>
+        <translation>検索品質は %1 から %2 までの整数で入力してください。</translation>
+    </message>
+    <message>
+        <source>The pattern was found, but its judgement value %1 is below the judgement threshold.</source>
+        <translation>パターンは見つかりましたが、判定値 %1 が判定基準に届きません。</translation>
     </message>
 </context>
 <context>

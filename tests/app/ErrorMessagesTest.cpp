@@ -12,6 +12,7 @@
 
 #include "app/ErrorMessages.h"
 #include "bitmap/Errors.h"
+#include "imaging/Inspector.h"
 #include "platform/QtPictureReader.h"
 
 namespace {
@@ -176,6 +177,11 @@ private slots:
         QTest::newRow("engine, unknown")
             << std::shared_ptr<std::exception>(new kensa::KensaError("no slot 7"))
             << "エラーが発生しました。\nメッセージ（英語）: no slot 7";
+        QTest::newRow("registration refused")
+            << std::shared_ptr<std::exception>(new kensa::RegistrationRefused(
+                   kensa::RegistrationProblem::LittleTexture, "registration refused: too flat"))
+            << "この検査枠は登録できません。\n検査枠の中の模様が少なすぎて、同じ場所を見つけ直せません。"
+               "模様のはっきりした部分に検査枠を描き直してください。";
         QTest::newRow("any other error")
             << std::shared_ptr<std::exception>(new std::length_error("vector too long"))
             << "エラーが発生しました。\nメッセージ（英語）: vector too long";

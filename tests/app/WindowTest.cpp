@@ -1,11 +1,14 @@
 // The main window driven as an operator drives it: clicks on the buttons, drags on the two
 // views, the picture dialog and the message boxes answered from the test.
+#include <QCommandLineParser>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,6 +20,7 @@
 
 #include "ModalAnswerer.h"
 #include "TestPictures.h"
+#include "app/CommandLine.h"
 #include "app/PictureView.h"
 #include "app/MainWindow.h"
 #include "imaging/EngineState.h"
@@ -110,7 +114,8 @@ class WindowTest : public QObject {
 
 private:
     TestPictures pictures;
-    QString gradient640, gradient1600, gradient320, gradient300, photo, photoTurned, otherScene;
+    QString gradient640, gradient1600, gradient320, gradient300, photo, photo300, photoTurned,
+        otherScene;
     std::unique_ptr<MainWindow> form;
     QStringList messages;  // message boxes answered during the last action
 
@@ -177,6 +182,21 @@ private:
             if (widget->isVisible() && widget->windowType() == Qt::Popup)
                 popups << QLatin1String(widget->metaObject()->className());
         return popups;
+    }
+
+    // Drags `files` onto the window and drops them; whether the window took them.
+    bool DropFiles(const QStringList& files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+        data.setUrls(urls);
+        const QPoint at(300, 200);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &drop);
+        return drop.isAccepted();
     }
 
     void SaveGrab(const QString& name) {
@@ -251,6 +271,8 @@ private slots:
         gradient320 = pictures.Write(TestPictures::Gradient(320, 240), QStringLiteral("g320.bmp"));
         gradient300 = pictures.Write(TestPictures::Gradient(300, 200), QStringLiteral("g300.bmp"));
         photo = pictures.Write(TestPictures::Photograph(), QStringLiteral("photo.bmp"));
+        photo300 =
+            pictures.Write(TestPictures::PhotographScaled(300, 200), QStringLiteral("photo300.bmp"));
         otherScene = pictures.Write(TestPictures::OtherScene(), QStringLiteral("coffee.bmp"));
     }
 
@@ -296,10 +318,13 @@ private slots:
         answerer.ChooseFile(QString());
         QTest::mouseClick(Button("Button1"), Qt::LeftButton);
         QVERIFY(filters.size() >= 2);
-        QVERIFY(filters[0].startsWith(QStringLiteral("すべての画像 (")));
-        QVERIFY(filters[0].contains(QStringLiteral("*.bmp")));
-        QVERIFY(filters[0].contains(QStringLiteral("*.png")));
+        // Every type the reader takes, the bitmaps first: with and without a file header.
+        QVERIFY2(filters[0].startsWith(QStringLiteral("すべての画像 (*.bmp *.dib *.")),
+                 qPrintable(filters[0]));
+        for (const char* type : {"*.png", "*.jpg", "*.gif"})
+            QVERIFY2(filters[0].contains(QLatin1String(type)), type);
         QCOMPARE(filters[1], QStringLiteral("ビットマップ ファイル (*.bmp)"));
+        QCOMPARE(filters[2], QStringLiteral("DIB ファイル (*.dib)"));
         QCOMPARE(selected, filters[1]);
         QVERIFY(readOnly);
         QVERIFY(nonNative);
@@ -336,7 +361,7 @@ private slots:
 
     void resetAnyNumberOfTimesLeavesTwoFreshSlots() {
         for (int round = 0; round < 3; ++round) {
-            Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+            Register(photo, QPoint(100, 80), QPoint(180, 120));
             QVERIFY(Button("Button4")->isEnabled());
             Click("Button4");
             VerifyStartState();
@@ -346,7 +371,7 @@ private slots:
     }
 
     void closeReleasesEverything() {
-        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
         Click("Button5");
         QVERIFY(!form->isVisible());
         QVERIFY(form->station() == nullptr);  // with it every slot and picture
@@ -429,10 +454,14 @@ private slots:
         QVERIFY(IsUniform(View("Image1")->picture(), kensa::kWhite));
     }
 
+    // The message names the file and both sizes.
     void secondPictureOfAnotherSizeIsRefused() {
-        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
         Load(gradient320);
-        QCOMPARE(messages, QStringList{kSizeMismatch});
+        QCOMPARE(messages, QStringList{kSizeMismatch + QStringLiteral("\nファイル: %1\n"
+                                                                      "この画像: 320 x 240 ピクセル\n"
+                                                                      "登録した画像: 640 x 480 ピクセル")
+                                                           .arg(gradient320)});
         QCOMPARE(Record().registrationState, 3);
         QCOMPARE(Engine().Picture().sourceWidth, 640);
         QVERIFY(IsUniform(Engine().Picture().source, kensa::kBlack));
@@ -446,6 +475,107 @@ private slots:
         Click("Button2");
         QCOMPARE(messages.size(), 1);
         QVERIFY(Button("Button2")->isEnabled());
+    }
+
+    // After a refused picture the banner no longer shows the result of the picture before, and
+    // the blanked picture cannot be inspected; a picture of the registered size can, at once.
+    void refusedPictureIsNotInspected() {
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        Click("Button3");
+        QVERIFY(Label("Label1")->text().startsWith(QStringLiteral("OK  ")));
+        QVERIFY(!Label("Label1")->toolTip().isEmpty());
+        Load(gradient320);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
+        QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+        QVERIFY(Label("Label1")->toolTip().isEmpty());
+        QCOMPARE(Label("Label5")->text(), gradient320);
+        QVERIFY(!Button("Button3")->isEnabled());
+        QVERIFY(Button("Button1")->isEnabled());
+        QVERIFY(Button("Button4")->isEnabled());
+        // Not even a press that reaches the handler inspects it.
+        QVERIFY(QMetaObject::invokeMethod(form.get(), "onInspectClicked"));
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
+
+        Load(photo);
+        QVERIFY(messages.isEmpty());
+        QVERIFY(Button("Button3")->isEnabled());
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+        QTest::keyClick(form->focusWidget(), Qt::Key_Return);
+        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")),
+                 qPrintable(Label("Label1")->text()));
+    }
+
+    // Before a registration there is nothing to inspect: the focus stays on "画像読込".
+    void loadingHandsTheFocusToInspection() {
+        Load(photo);
+        QVERIFY(!Button("Button3")->isEnabled());
+        QCOMPARE(form->focusWidget(), Button("Button1"));
+        Drag(View("Image2"), QPoint(100, 80), QPoint(180, 120));
+        Click("Button2");
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+        Button("Button1")->setFocus();
+        Load(photo);
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+    }
+
+    // A long path is shortened in the middle to the banner's width; the tooltip has it whole.
+    void longFileNameIsElidedInTheMiddle() {
+        QTemporaryDir deep;
+        QString folder = deep.path();
+        for (int level = 0; level < 4; ++level)
+            folder += QStringLiteral("/a-folder-with-a-rather-long-name-%1").arg(level);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/part-0001.bmp");
+        QVERIFY(QFile::copy(gradient640, path));
+        Load(path);
+        QLabel* label = Label("Label5");
+        QVERIFY2(label->text() != path && label->text().contains(QChar(0x2026)),
+                 qPrintable(label->text()));
+        QVERIFY(label->text().startsWith(deep.path().left(4)));
+        QVERIFY(label->text().endsWith(QStringLiteral("part-0001.bmp")));
+        QVERIFY(label->geometry().right() <= Label("Label1")->geometry().right());
+        QCOMPARE(label->toolTip(), path);
+        // A short name is shown as it is; a reset clears both.
+        Load(gradient640);
+        QCOMPARE(label->text(), gradient640);
+        QCOMPARE(label->toolTip(), gradient640);
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        Click("Button4");
+        QCOMPARE(label->text(), kFileLabelEmpty);
+        QVERIFY(label->toolTip().isEmpty());
+    }
+
+    // Files dropped on the window are loaded as if chosen in the dialog, one after another.
+    void droppedPicturesAreLoaded() {
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        ModalAnswerer answerer;
+        QCOMPARE(DropFiles({gradient320, otherScene}), true);
+        QTRY_COMPARE(Label("Label5")->text(), otherScene);
+        QCOMPARE(answerer.Messages().size(), 1);  // the first one has another size
+        QVERIFY(answerer.Messages().first().contains(gradient320));
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+        // What is not a file is not taken.
+        QMimeData text;
+        text.setText(QStringLiteral("photo.bmp"));
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &text, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(!Edit("Edit1")->acceptDrops());
+        QVERIFY(!Edit("Edit2")->acceptDrops());
+    }
+
+    // The program's command line names pictures to load at start.
+    void picturesOnTheCommandLineAreLoaded() {
+        QCommandLineParser parser;
+        DescribeCommandLine(parser);
+        QVERIFY(parser.parse({QStringLiteral("kensa"), gradient640, photo}));
+        QCOMPARE(PicturesToOpen(parser), (QStringList{gradient640, photo}));
+        form->openPictures(PicturesToOpen(parser));
+        QCOMPARE(Label("Label5")->text(), photo);
+        QCOMPARE(Engine().Picture().sourceWidth, 640);
+        QCOMPARE(View("Image2")->picture(), Cut(TestPictures::ToBitmap(QImage(photo)), 0, 0));
     }
 
     void cancellingTheDialogChangesNothing() {
@@ -521,7 +651,7 @@ private slots:
         QFETCH(QPoint, release);
         QFETCH(QString, label);
         QFETCH(int, mode);
-        Register(gradient640, QPoint(120, 100), QPoint(200, 140));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
         Drag(View("Image2"), press, release);
         QCOMPARE(Label("Label2")->text(), label);
         QCOMPARE(Record().registrationState, mode);
@@ -550,11 +680,11 @@ private slots:
     // ---- Registration -------------------------------------------------------------------------
 
     void registrationEnablesInspection() {
-        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
         QVERIFY(messages.isEmpty());
         QCOMPARE(Record().registrationState, 3);
         QCOMPARE(Record().smoothingDivisor, 42);
-        QCOMPARE(Engine().Picture().registrationFile, gradient640.toStdString());
+        QCOMPARE(Engine().Picture().registrationFile, photo.toStdString());
         QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
         QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(255, 255, 255));
         QVERIFY(Button("Button3")->isEnabled());
@@ -565,11 +695,53 @@ private slots:
     // A first picture that does not fit the view resets the file label; registration still
     // reads the picture on display.
     void registrationReadsThePictureOnDisplay() {
-        Register(gradient300, QPoint(100, 100), QPoint(180, 140));
+        Register(photo300, QPoint(100, 80), QPoint(180, 120));
         QVERIFY(messages.isEmpty());
         QCOMPARE(Label("Label5")->text(), kFileLabelEmpty);
-        QCOMPARE(Engine().Picture().registrationFile, gradient300.toStdString());
+        QCOMPARE(Engine().Picture().registrationFile, photo300.toStdString());
         QCOMPARE(Record().registrationState, 3);
+    }
+
+    // A pattern that would not be found again where it was drawn is refused with the reason;
+    // the window stays unregistered, the frame on display for the operator to redraw.
+    void registrationRefusals_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QPoint>("windowDrag");  // view pixels, from the top-left corner
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<QString>("reason");
+        // The 512 x 512 photograph shows at s = 0.46875: the drag puts the window at (160, 41).
+        QTest::newRow("frame in the lower right corner of the window")
+            << QStringLiteral(KENSA_PHOTO_DIR "/astronaut.png") << QPoint(75, 19)
+            << QPoint(266, 182) << QPoint(316, 232)
+            << QStringLiteral("検査枠が基準枠の端に近すぎて、検索が届きません。模様が基準枠の内側に来る"
+                              "ように基準枠を動かすか、検査枠をもっと内側に描き直してください。");
+        QTest::newRow("frame on the white background")
+            << QStringLiteral(KENSA_PHOTO_DIR "/horse.png") << QPoint(0, 0) << QPoint(100, 80)
+            << QPoint(180, 120)
+            << QStringLiteral("検査枠の中の模様が少なすぎて、同じ場所を見つけ直せません。模様のはっきり"
+                              "した部分に検査枠を描き直してください。");
+    }
+    void registrationRefusals() {
+        QFETCH(QString, file);
+        QFETCH(QPoint, windowDrag);
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        QFETCH(QString, reason);
+        Load(file);
+        if (!windowDrag.isNull()) Drag(View("Image1"), QPoint(1, 1), QPoint(1, 1) + windowDrag);
+        Drag(View("Image2"), press, release);
+        const BoundRect frame = Record().inspectionFrame;
+        Click("Button2");
+        QCOMPARE(messages, QStringList{QStringLiteral("この検査枠は登録できません。\n") + reason});
+        QCOMPARE(Record().registrationState, 0);
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForFrame);
+        QVERIFY(Button("Button2")->isEnabled());
+        QCOMPARE(form->focusWidget(), Button("Button2"));
+        QVERIFY(!Button("Button3")->isEnabled());
+        QVERIFY(!Button("Button4")->isEnabled());
+        QCOMPARE(View("Image2")->picture().Pixel(frame.X2, frame.Y2), kRedPixel);
+        SaveGrab(QStringLiteral("registration-refused-%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     }
 
     void registrationWithoutAPictureIsRefused() {
@@ -725,7 +897,7 @@ private slots:
     }
 
     // While the engine searches it lets events through: the banner repaints, a close request
-    // waits for the end, and drags, typing and registration change nothing.
+    // waits for the end, and drags, drops, typing and registration change nothing.
     void inspectionHoldsOffTheOperator() {
         Register(photo, QPoint(100, 80), QPoint(180, 120));
         Drag(View("Image2"), QPoint(100, 80), QPoint(180, 120));  // "枠位置登録" enabled again
@@ -735,12 +907,14 @@ private slots:
         BoundRect viewAfterDrags;
         BoundRect frameAfterDrags;
         bool closedDuring = true;
+        bool droppedDuring = true;
         DuringInspection during(Label("Label1"), [&] {
             for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5"})
                 if (Button(name)->isEnabled()) enabledDuring << QLatin1String(name);
             Drag(View("Image1"), QPoint(10, 10), QPoint(100, 100));
             Drag(View("Image2"), QPoint(20, 20), QPoint(60, 50));
             QTest::keyClicks(Edit("Edit2"), QStringLiteral("9"));
+            droppedDuring = DropFiles({gradient640});
             viewAfterDrags = Engine().Picture().viewWindow;
             frameAfterDrags = Record().inspectionFrame;
             closedDuring = form->close();
@@ -752,6 +926,7 @@ private slots:
         QCOMPARE(frameAfterDrags, frame);
         QCOMPARE(Edit("Edit2")->text(), QStringLiteral("50"));
         QVERIFY(!closedDuring);
+        QVERIFY(!droppedDuring);
         // The close request is carried out once the inspection has ended.
         QVERIFY(!form->isVisible());
         QVERIFY(form->station() == nullptr);
@@ -765,7 +940,8 @@ private slots:
         QVERIFY(!Edit("Edit2")->isReadOnly());
     }
 
-    // The thresholds come from "検索品質" (Edit2) alone; "判定基準" (Edit1) is not read.
+    // The search's thresholds come from "検索品質" (Edit2); "判定基準" (Edit1) sets only the
+    // verdict's.
     void thresholdsComeFromTheQualityBox_data() {
         QTest::addColumn<QString>("quality");
         QTest::addColumn<double>("compare0");
@@ -790,6 +966,76 @@ private slots:
         QCOMPARE(Record().thresholds[0], compare0);
         QCOMPARE(Record().thresholds[1], compare1);
         QCOMPARE(Record().thresholds[2], compare2);
+    }
+
+    // "判定基準" decides the verdict: a photograph found with 判定値 J is OK up to 判定基準 J
+    // and NG above it, with the reason in the banner's tooltip.
+    void judgementThresholdDecidesTheVerdict() {
+        const QString turned =
+            pictures.Write(TestPictures::PhotographMoved(QPointF(140, 100), 4.0, QPointF(6, 4)),
+                           QStringLiteral("turned-at-origin.bmp"));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        Load(turned);
+        Click("Button3");
+        QVERIFY2(Label("Label1")->text().startsWith(QStringLiteral("OK  ")),
+                 qPrintable(Label("Label1")->text()));
+        const int judgement = BannerJudgement();
+        QVERIFY2(judgement > 50 && judgement < 100, qPrintable(Label("Label1")->text()));
+        const QString okBanner = Label("Label1")->text().section(QStringLiteral("タクト"), 0, 0);
+
+        Edit("Edit1")->setText(QString::number(judgement + 1));
+        Click("Button3");
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(Label("Label1")->text(), QStringLiteral("NG"));
+        QCOMPARE(Label("Label1")->toolTip(),
+                 QStringLiteral("パターンは見つかりましたが、判定値 %1 が判定基準に届きません。")
+                     .arg(judgement));
+        QVERIFY(!Contains(View("Image2")->picture(), kRedPixel));
+
+        // Typed in Japanese input mode: full-width digits.
+        QString fullWidth;
+        for (const QChar digit : QString::number(judgement))
+            fullWidth += QChar(0xFF10 + digit.digitValue());
+        Edit("Edit1")->clear();
+        CommitText(Edit("Edit1"), fullWidth);
+        Click("Button3");
+        QCOMPARE(Label("Label1")->text().section(QStringLiteral("タクト"), 0, 0), okBanner);
+    }
+
+    // A whole number outside 1..100 in either box is refused, naming the box; nothing is
+    // inspected and the box is ready to be typed over.
+    void strictnessOutsideTheRangeIsRefused_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        const QString judgement = QStringLiteral("Edit1");
+        const QString quality = QStringLiteral("Edit2");
+        QTest::newRow("判定基準 0") << judgement << QStringLiteral("0");
+        QTest::newRow("判定基準 101") << judgement << QStringLiteral("101");
+        QTest::newRow("検索品質 -5") << quality << QStringLiteral("-5");
+        QTest::newRow("検索品質 1000000") << quality << QStringLiteral("1000000");
+        QTest::newRow("検索品質 beyond 32 bits") << quality << QStringLiteral("99999999999");
+        QTest::newRow("検索品質 full-width 0") << quality << QStringLiteral("０");
+    }
+    void strictnessOutsideTheRangeIsRefused() {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        Click("Button3");
+        const QString banner = Label("Label1")->text();
+        const auto thresholds = Record().thresholds;
+        QLineEdit* edit = Edit(qPrintable(box));
+        edit->clear();
+        CommitText(edit, text);
+        Click("Button3");
+        const QString name = box == QLatin1String("Edit1") ? QStringLiteral("判定基準")
+                                                           : QStringLiteral("検索品質");
+        QCOMPARE(messages,
+                 QStringList{name + QStringLiteral("は 1 から 100 までの整数で入力してください。")});
+        QCOMPARE(Label("Label1")->text(), banner);
+        QCOMPARE(Record().thresholds, thresholds);
+        VerifyButtonsAfterInspection();
+        QCOMPARE(form->focusWidget(), edit);
+        QCOMPARE(edit->selectedText(), text);
     }
 
     // ---- Keyboard ---------------------------------------------------------------------------
@@ -844,13 +1090,13 @@ private slots:
     }
     void resetInAnyState() {
         QFETCH(QString, state);
-        Register(gradient640, QPoint(100, 100), QPoint(180, 140));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
         if (state == QLatin1String("new frame"))
             Drag(View("Image2"), QPoint(30, 30), QPoint(90, 60));
         if (state == QLatin1String("refused")) Load(gradient320);
         if (state == QLatin1String("reset by load")) {
             Click("Button4");
-            Register(gradient300, QPoint(100, 100), QPoint(180, 140));
+            Register(photo300, QPoint(100, 80), QPoint(180, 120));
         }
         Click("Button4");
         VerifyStartState();

@@ -254,9 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
         AgreementCase{"OneReadingLineOfThree", {"", "*AB12345*", ""}, "*AB12345*"},
         AgreementCase{"OneLineAlone", {"*A*"}, "*A*"},
         AgreementCase{"MajorityWins", {"*AB*", "*XB*", "*XB*"}, "*XB*"},
-        AgreementCase{"TieGoesToTheLowestLine", {"*A*", "*B*", "*C*"}, "*A*"},
-        AgreementCase{"UnreadCharacterLosesToARead", {"*?B*", "*AB*", "*?B*"}, "*AB*"},
-        AgreementCase{"UnreadEverywhereStays", {"*?*", ""}, "*?*"},
+        AgreementCase{"NoMajorityIsUnread", {"*A*", "*B*", "*C*"}, "*?*"},
+        AgreementCase{"HalfIsNoMajority", {"*AB*", "", "*XB*"}, "*?B*"},
+        AgreementCase{"OnlyTheLinesReachingAPositionVote", {"*AB*", "*AB*DE", "*AB*"}, "*AB*DE"},
+        AgreementCase{"UnreadCharacterOutvoted", {"*?B*", "*AB*", "*AB*"}, "*AB*"},
         AgreementCase{"NothingRead", {"", "", ""}, ""},
         AgreementCase{"NoLines", {}, ""}),
     [](const auto& info) { return info.param.name; });

@@ -41,10 +41,10 @@ TEST(Arguments, ValuesMayLookLikeOptionsWhenTheyAreNoLongOptions) {
     EXPECT_EQ(options.expect, "-H");
     EXPECT_EQ(options.threads, 2);
     const auto joined = Parsed<InspectOptions>(
-        {"inspect", "--reference=--odd.bmp", "--window=-0,0", "--frame=1,1,5,5", "--quality=-7", "p"});
+        {"inspect", "--reference=--odd.bmp", "--window=-0,0", "--frame=1,1,5,5", "--quality=+7", "p"});
     EXPECT_EQ(joined.reference, "--odd.bmp");
     EXPECT_EQ(joined.window, (Point{0, 0}));
-    EXPECT_EQ(joined.quality, "-7");
+    EXPECT_EQ(joined.quality, 7);
 }
 
 TEST(Arguments, ExpectedTextMayUseEveryCode39Character) {
@@ -55,9 +55,23 @@ TEST(Arguments, ExpectedTextMayUseEveryCode39Character) {
     }
 }
 
-TEST(Arguments, QualityTakesEveryWholeNumberTheWindowReads) {
-    for (const char* quality : {"-2147483648", "0", "+100", "2147483647"})
-        EXPECT_EQ(Parsed<InspectOptions>(With(kInspect, {"--quality", quality, "p"})).quality, quality);
+TEST(Arguments, StrictnessTakesOneToHundredAsTheBoxesDo) {
+    const std::pair<const char*, int32_t> accepted[] = {{"1", 1}, {"+100", 100}, {"９９", 99}, {"50", 50}};
+    for (const auto& [text, value] : accepted) {
+        const auto options = Parsed<InspectOptions>(With(kInspect, {"--quality", text, "--judgement", text, "p"}));
+        EXPECT_EQ(options.quality, value) << text;
+        EXPECT_EQ(options.judgement, value) << text;
+    }
+    const auto defaults = Parsed<InspectOptions>(With(kInspect, {"p"}));
+    EXPECT_EQ(defaults.quality, 50);
+    EXPECT_EQ(defaults.judgement, 50);
+}
+
+TEST(Arguments, CalibrateTakesGoodPicturesAndRepeatedBadOnes) {
+    const auto options = Parsed<cli::CalibrateOptions>({"calibrate", "--reference", "r.bmp", "--window", "0,0",
+                                                        "--frame", "1,1,5,5", "g1", "--bad", "b1", "g2", "--bad", "b2"});
+    EXPECT_EQ(options.pictures, (Args{"g1", "g2"}));
+    EXPECT_EQ(options.bad, (Args{"b1", "b2"}));
 }
 
 TEST(Arguments, HelpIsAskedForOnlyOutsideValues) {

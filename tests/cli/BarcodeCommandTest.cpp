@@ -56,7 +56,7 @@ TEST_F(BarcodeCommand, ReadsTheExpectedLabel) {
     blank.fill(Qt::white);
     const std::string label = (dir / "label.bmp").string();
     const CliOutput run = RunCli(Barcode("AB12", {label, Save(blank, "blank.bmp")}), dir);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << "a label not confirmed\n" << run.err;
     ASSERT_EQ(run.lines.size(), 2u);
     EXPECT_EQ(JsonField(run.lines[0], "result"), "\"OK\"");
     EXPECT_EQ(JsonField(run.lines[0], "text"), "\"*AB12*\"");
@@ -66,18 +66,18 @@ TEST_F(BarcodeCommand, ReadsTheExpectedLabel) {
 
 TEST_F(BarcodeCommand, OtherTextIsNotConfirmed) {
     const CliOutput run = RunCli(Barcode("AB21", {(dir / "label.bmp").string()}), dir);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << run.err;
     ASSERT_EQ(run.lines.size(), 1u);
     EXPECT_EQ(JsonField(run.lines[0], "result"), "\"NG\"");
     EXPECT_EQ(JsonField(run.lines[0], "text"), "\"*AB12*\"");
 }
 
-TEST_F(BarcodeCommand, SingleLineHasNoVoteButConfirmsByItsOwnText) {
+TEST_F(BarcodeCommand, ASingleLineGivesItsOwnText) {
     const CliOutput run =
         RunCli(Barcode("AB12", {"--lines", "1", (dir / "label.bmp").string()}), dir);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.lines.size(), 1u);
-    EXPECT_EQ(JsonField(run.lines[0], "text"), R"("\u0000\u0000\u0000\u0000\u0000\u0000")");
+    EXPECT_EQ(JsonField(run.lines[0], "text"), "\"*AB12*\"");
     EXPECT_EQ(JsonField(run.lines[0], "lines"), R"(["*AB12*"])");
     EXPECT_EQ(JsonField(run.lines[0], "result"), "\"OK\"");
 }

@@ -49,11 +49,30 @@ size_t ValueEnd(const std::string& line, size_t begin) {
     return line.size();
 }
 
+// Lowers this process's file-size limit while it lives, for a child to inherit.
+class InheritedFileSizeLimit {
+public:
+    explicit InheritedFileSizeLimit(std::optional<rlim_t> bytes) {
+        if (!bytes) return;
+        rlimit lowered{};
+        getrlimit(RLIMIT_FSIZE, &lowered);
+        previous_ = lowered;
+        lowered.rlim_cur = *bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~InheritedFileSizeLimit() {
+        if (previous_) setrlimit(RLIMIT_FSIZE, &*previous_);
+    }
+
+private:
+    std::optional<rlimit> previous_;
+};
+
 }  // namespace
 
 CliOutput RunCli(const std::vector<std::string>& args, const std::filesystem::path& scratch,
-                 const std::filesystem::path& workDir) {
-    const auto outFile = scratch / "stdout.txt";
+                 const CliSetting& setting) {
+    const auto outFile = setting.output.empty() ? scratch / "stdout.txt" : setting.output;
     const auto errFile = scratch / "stderr.txt";
     std::vector<std::string> argvText{KENSA_CLI_PATH};
     argvText.insert(argvText.end(), args.begin(), args.end());
@@ -65,19 +84,28 @@ CliOutput RunCli(const std::vector<std::string>& args, const std::filesystem::pa
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    if (!setting.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, setting.workDir.c_str());
     pid_t pid = 0;
     CliOutput result;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int spawned = 0;
+    {
+        const InheritedFileSizeLimit limit(setting.fileSizeLimit);
+        spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return result;
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadAll(outFile);
+    if (setting.output.empty()) result.out = ReadAll(outFile);
     result.err = ReadAll(errFile);
     result.lines = SplitLines(result.out);
     return result;
+}
+
+CliOutput RunCli(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                 const std::filesystem::path& workDir) {
+    return RunCli(args, scratch, CliSetting{workDir, {}, {}});
 }
 
 std::string JsonField(const std::string& line, const std::string& key) {

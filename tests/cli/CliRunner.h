@@ -1,6 +1,9 @@
 #pragma once
 // Runs the built kensa-cli in a scratch folder and reads its JSON lines.
+#include <sys/resource.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +16,18 @@ struct CliOutput {
     std::vector<std::string> lines;  // stdout split into lines
 };
 
+// How the child runs.
+struct CliSetting {
+    std::filesystem::path workDir;             // empty: the current folder
+    std::filesystem::path output;              // standard output; empty: a file of the scratch folder
+    std::optional<rlim_t> fileSizeLimit;       // RLIMIT_FSIZE in bytes; none: as this process has it
+};
+
 // Spawns kensa-cli with `args`, standard output and error captured in files of `scratch`
-// (an absolute path). It runs in `workDir` when one is given, else in the current folder.
+// (an absolute path), unless the setting sends standard output elsewhere.
+CliOutput RunCli(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                 const CliSetting& setting);
+// The same, run in `workDir` when one is given, else in the current folder.
 CliOutput RunCli(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                  const std::filesystem::path& workDir = {});
 

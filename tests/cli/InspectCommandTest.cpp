@@ -129,7 +129,7 @@ TEST_F(InspectCommand, UnrelatedPictureIsNotGood) {
     QImage plain(kWidth, kHeight, QImage::Format_RGB888);
     plain.fill(Qt::gray);
     const CliOutput run = RunCli(Inspect({Save(plain, "plain.bmp")}), dir);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << run.err;
     ASSERT_EQ(run.lines.size(), 1u);
     EXPECT_NE(JsonField(run.lines[0], "result"), "\"OK\"");
     for (const char* field : {"judgement", "quality", "tilt_deg", "takt_s", "outline", "centre"})

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/JsonLine.h"
+#include "cli/NameText.h"
 
 namespace kensa::test {
 namespace {
@@ -62,6 +63,44 @@ TEST(JsonLine, KeepsUtf8AndReplacesBrokenSequences) {
         EXPECT_NE(value.find(kReplacement), std::string::npos) << line;
     }
     EXPECT_EQ(nlohmann::json::parse(StringLine("a\xff" "b")).at("s"), "a" + kReplacement + "b");
+}
+
+struct NameCase {
+    std::string name;       // the bytes
+    std::string file;       // "file" once parsed
+    std::string fileBytes;  // "file_bytes"; empty: no such field
+};
+
+// Valid UTF-8 stays as it is; anything else gets a "file" that is valid UTF-8 and reads back
+// by its escapes, and "file_bytes" with the exact bytes.
+TEST(JsonLine, FileNamesThatAreNotUtf8ReadBackExactly) {
+    const NameCase cases[] = {
+        {"検査.bmp", "検査.bmp", ""},
+        {"a\\x41.bmp", "a\\x41.bmp", ""},  // a valid name is never escaped
+        {"ok\xf0\x9f\x98\x80", "ok\xf0\x9f\x98\x80", ""},
+        {"a\xff\\b", "a\\xFF\\\\b", "61ff5c62"},
+        {"\xc0\xaf", "\\xC0\\xAF", "c0af"},                     // overlong '/'
+        {"x\xed\xa0\x80y", "x\\xED\\xA0\\x80y", "78eda08079"},  // a surrogate
+        {"\xe6\xa4", "\\xE6\\xA4", "e6a4"},                     // cut short
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80", "f4908080"},  // above U+10FFFF
+        {"\xe6\xa4\x9c\xff", "\xe6\xa4\x9c\\xFF", "e6a49cff"},    // a valid character kept
+    };
+    for (const NameCase& c : cases) {
+        const nlohmann::json parsed = nlohmann::json::parse(JsonLine().File(c.name).Text());
+        EXPECT_EQ(parsed.at("file"), c.file) << c.file;
+        if (c.fileBytes.empty())
+            EXPECT_FALSE(parsed.contains("file_bytes")) << c.file;
+        else
+            EXPECT_EQ(parsed.at("file_bytes"), c.fileBytes) << c.file;
+    }
+}
+
+TEST(NameText, ControlCharactersAndStrayBytesNeverReachTheTerminal) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\x1b[31mb", "a\\x1B[31mb"}, {"a\nb\t", "a\\x0Ab\\x09"}, {"\x7f", "\\x7F"},
+        {"\xc2\x9b" "2J", "\\xC2\\x9B2J"},  // the C1 control sequence introducer
+        {"\xff", "\\xFF"},              {"a\\b", "a\\\\b"},       {"検査 é", "検査 é"}};
+    for (const auto& [text, shown] : cases) EXPECT_EQ(cli::TerminalText(text), shown) << shown;
 }
 
 }  // namespace

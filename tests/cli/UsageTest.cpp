@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "CliRunner.h"
 #include "ScratchFolder.h"
 
@@ -15,8 +17,14 @@ TEST_F(Usage, HelpExplainsEveryOption) {
     for (const char* option : {"inspect", "barcode", "--reference", "--window", "--frame",
                                "--frame-corners", "--quality", "--region", "--expect", "--lines",
                                "--gray", "--soft", "--separability", "--threads", "--annotate",
-                               "Exit status"})
+                               "--judgement", "calibrate", "--bad", "--version", "Exit status"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(Usage, VersionNamesTheRelease) {
+    const CliOutput run = RunCli({"--version"}, dir);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("kensa-cli [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << run.out;
 }
 
 struct BadArguments {
@@ -105,7 +113,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"inspect", "--reference", "--window", "0,0", "--frame", "1,1,5,5", "p.bmp"},
                      "--reference is missing its value: the next argument, '--window', is an option"},
         BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--quality", "2147483648", "p.bmp"}),
-                     "--quality: 2147483648 is outside -2147483648..2147483647"},
+                     "--quality: 2147483648 is outside 1..100"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--quality", "0", "p.bmp"}),
+                     "--quality: 0 is outside 1..100"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--quality", "-5", "p.bmp"}),
+                     "--quality: -5 is outside 1..100"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--judgement", "101", "p.bmp"}),
+                     "--judgement: 101 is outside 1..100"},
+        BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--judgement", "high", "p.bmp"}),
+                     "--judgement: 'high' is not a whole number"},
+        BadArguments{{"calibrate", "--reference", "r.bmp", "--window", "0,0", "--frame", "1,1,5,5",
+                      "--bad", "b.bmp"},
+                     "no good picture was given"},
+        BadArguments{{"calibrate", "--reference", "r.bmp", "--window", "0,0", "--frame", "1,1,5,5",
+                      "--quality", "50", "g.bmp"},
+                     "unknown option '--quality'"},
         BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--threads", "99999999999999999999", "p.bmp"}),
                      "--threads: 99999999999999999999 is outside 1..256"},
         BadArguments{{"inspect", "--reference", "r.bmp", "--window", "4294967296,0", "--frame",

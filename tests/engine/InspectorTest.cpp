@@ -103,6 +103,7 @@ TEST(Inspectors, APictureOfAnotherSizeIsBlankedAndNamesNoFile) {
     Prepare(inspector, Stations()[0]);
     EXPECT_EQ(inspector.UsePicture(Bitmap24(400, 300, kWhite), "larger"), PictureLoad::SizeMismatch);
     EXPECT_EQ(inspector.RefusedPictureSize(), (PictureSize{400, 300}));
+    EXPECT_EQ(inspector.RequiredPictureSize(), (PictureSize{320, 240}));
     EXPECT_EQ(inspector.Picture().source.Pixel(10, 10), kBlack);
     EXPECT_TRUE(inspector.CurrentFile().empty());
     EXPECT_THROW(inspector.Register(), KensaError) << "nothing on display to register";
@@ -148,6 +149,121 @@ TEST(Inspectors, AnEmptyExpectedBarcodeTextIsRefused) {
     inspector.RegisterBarcode(settings);
     EXPECT_EQ(inspector.WorkingRecord().slotKind, kBarcodeSlot);
     EXPECT_NE(inspector.ReadBarcode().code, kNothingRead);
+}
+
+// ---- Registration proves itself ------------------------------------------------------------
+
+struct RefusalCase {
+    const char* name;
+    Bitmap24 picture;
+    Point press;
+    Point release;
+    RegistrationProblem problem;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+// The astronaut's photograph with the part around a frame pasted a second time, far away: the
+// pattern and what the search sees around it are there twice.
+Bitmap24 PatchTwice() {
+    Bitmap24 picture = Crop(LoadPhoto("astronaut320.bmp"), 0, 20, 320, 240);
+    picture.CopyRect(190, 160, picture, 70, 40, 110, 70);
+    return picture;
+}
+
+std::vector<RefusalCase> RefusalCases() {
+    return {
+        // The lower right corner: the second template square leaves the window.
+        {"NearTheEdge", Crop(LoadPhoto("astronaut320.bmp"), 0, 20, 320, 240), {266, 182}, {316, 232},
+         RegistrationProblem::NearEdge},
+        // The cameraman's sky: gray levels within a few units.
+        {"FlatSky", Crop(LoadPhoto("camera384.bmp"), 0, 0, 320, 240), {30, 20}, {90, 50},
+         RegistrationProblem::LittleTexture},
+        {"PatternTwiceInTheWindow", PatchTwice(), {105, 65}, {150, 100}, RegistrationProblem::Repeats},
+    };
+}
+
+TEST(ProvenRegistration, IsRefusedUnlessThePatternIsFoundWhereItWasDrawn) {
+    BuildTablesOnce();
+    for (const RefusalCase& c : RefusalCases()) {
+        SCOPED_TRACE(c.name);
+        Inspector inspector;
+        inspector.SetThreadCount(2);
+        ASSERT_EQ(inspector.UsePicture(c.picture, "reference"), PictureLoad::First);
+        ASSERT_TRUE(inspector.SetInspectionFrame(c.press, c.release));
+        const InspectionSlot before = inspector.WorkingSlot();
+        try {
+            inspector.Register();
+            ADD_FAILURE() << "registered";
+        } catch (const RegistrationRefused& e) {
+            EXPECT_EQ(e.problem(), c.problem) << e.what();
+        }
+        // Nothing changed: still unregistered, the frame kept for another try.
+        EXPECT_FALSE(inspector.Registered());
+        EXPECT_EQ(inspector.WorkingRecord().inspectionFrame, before.record.inspectionFrame);
+        EXPECT_EQ(inspector.WorkingSlot().templatePixelCount, before.templatePixelCount);
+        EXPECT_EQ(inspector.WorkingRecord().results, before.record.results);
+    }
+}
+
+TEST(ProvenRegistration, TheProofLeavesNoTrace) {
+    BuildTablesOnce();
+    const Station station = Stations()[0];
+    Inspector proven;
+    Prepare(proven, station);
+    // The record holds what registration made, not the proof's inspection.
+    EXPECT_EQ(proven.WorkingRecord().results, (std::array<int32_t, kResultCount>{}));
+    EXPECT_EQ(proven.WorkingRecord().verdict, 0);
+    const InspectionReport first = InspectOne(proven, Moved(station.reference, {7, 160, 120, 3, -2}), 50);
+    EXPECT_EQ(first.verdict, kensa::Verdict::Ok);
+}
+
+// ---- Strictness ------------------------------------------------------------------------------
+
+TEST(Strictness, OutsideOneToHundredIsRefusedAndNothingIsInspected) {
+    BuildTablesOnce();
+    Inspector inspector;
+    Prepare(inspector, Stations()[0]);
+    for (const int32_t bad : {0, -5, 101, 1000000}) {
+        EXPECT_THROW(inspector.Inspect(bad, 50), KensaError) << bad;
+        EXPECT_THROW(inspector.Inspect(50, bad), KensaError) << bad;
+    }
+    EXPECT_THROW(inspector.Inspect("０", ""), KensaError) << "full-width digits are digits";
+    EXPECT_EQ(inspector.WorkingRecord().verdict, 0) << "nothing was inspected";
+    EXPECT_EQ(inspector.Inspect("abc", "").verdict, inspector.Inspect(50, 50).verdict) << "not a number: 50";
+}
+
+TEST(Strictness, TheJudgementThresholdMakesAWeakMatchNg) {
+    BuildTablesOnce();
+    // A frame on the astronaut's shoulder finds a look-alike on the cat: OK at the defaults.
+    const Bitmap24 astronaut = Crop(LoadPhoto("astronaut320.bmp"), 0, 20, 320, 240);
+    Inspector inspector;
+    inspector.SetThreadCount(2);
+    inspector.UsePicture(astronaut, "reference");
+    ASSERT_TRUE(inspector.SetInspectionFrame({160, 70}, {180, 120}));
+    inspector.Register();
+    inspector.UsePicture(Crop(LoadPhoto("camera384.bmp"), 32, 72, 320, 240), "other");
+    const InspectionReport lenient = inspector.Inspect(50, 50);
+    ASSERT_EQ(lenient.verdict, kensa::Verdict::Ok);
+    ASSERT_LT(lenient.judgement, 100);
+    const InspectionReport atItsValue = inspector.Inspect(50, lenient.judgement);
+    EXPECT_EQ(atItsValue.verdict, kensa::Verdict::Ok);
+    const InspectionReport above = inspector.Inspect(50, lenient.judgement + 1);
+    EXPECT_EQ(above.verdict, kensa::Verdict::Ng);
+    EXPECT_TRUE(above.belowJudgement);
+    EXPECT_EQ(above.results, lenient.results) << "the values of what was found";
+}
+
+TEST(Reports, AnNgCarriesNoValuesOfAnEarlierPicture) {
+    BuildTablesOnce();
+    const std::vector<Station> stations = Stations();
+    Inspector inspector;
+    Prepare(inspector, stations[0]);
+    const std::vector<Bitmap24> pictures = PicturesFor(stations, 0);
+    ASSERT_EQ(InspectOne(inspector, pictures.front(), 50).verdict, kensa::Verdict::Ok);
+    const InspectionReport ng = InspectOne(inspector, pictures.back(), 50);
+    ASSERT_EQ(ng.verdict, kensa::Verdict::Ng);
+    EXPECT_EQ(ng.results, (std::array<int32_t, kResultCount>{}));
+    EXPECT_NE(inspector.WorkingRecord().results, ng.results) << "the engine's record keeps the last OK";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "imaging/OperatorLogic.h"
 
@@ -84,6 +85,28 @@ INSTANTIATE_TEST_SUITE_P(
                       QualityText{"1.5", 50}, QualityText{"2147483647", 2147483647},
                       QualityText{"-2147483648", INT32_MIN}, QualityText{"2147483648", 50},
                       QualityText{"99999999999999999999", 50}));
+
+// A strictness box: 1..100; a text that is not a whole number counts as 50; a whole number
+// outside the range is refused (nullopt), however large.
+struct StrictnessText {
+    const char* text;
+    std::optional<int32_t> value;
+};
+
+class StrictnessBox : public ::testing::TestWithParam<StrictnessText> {};
+
+TEST_P(StrictnessBox, TakesOneToHundred) {
+    EXPECT_EQ(StrictnessFromText(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrictnessBox,
+    ::testing::Values(StrictnessText{"1", 1}, StrictnessText{"100", 100}, StrictnessText{"９９", 99},
+                      StrictnessText{"", 50}, StrictnessText{"abc", 50}, StrictnessText{"7 ", 50},
+                      StrictnessText{"0", std::nullopt}, StrictnessText{"-5", std::nullopt},
+                      StrictnessText{"101", std::nullopt}, StrictnessText{"1000000", std::nullopt},
+                      StrictnessText{"99999999999999999999", std::nullopt},
+                      StrictnessText{"－１", std::nullopt}));
 
 // Full-width forms, as Japanese input mode types them, read as the ASCII text beside them.
 struct FullWidthQuality {

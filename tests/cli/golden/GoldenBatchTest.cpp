@@ -61,6 +61,14 @@ std::string DropRefinedPose(const std::string& text) {
 }
 
 bool HasErrorLine(const std::string& text) { return text.find("\"error\": ") != std::string::npos; }
+bool HasRejection(const std::string& text) {
+    return text.find("\"result\": \"NG\"") != std::string::npos || text.find("\"result\": \"none\"") != std::string::npos;
+}
+// 1 for a picture that could not be read, else 3 for an NG, else 0.
+int ExpectedExitCode(const std::string& golden) {
+    if (HasErrorLine(golden)) return 1;
+    return HasRejection(golden) ? 3 : 0;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -82,7 +90,7 @@ TEST_P(GoldenBatch, PrintsTheGoldenLines) {
     std::vector<std::string> args = run.args;
     if (threads != kDefaultThreads) args.insert(args.begin() + 1, {"--threads", std::to_string(threads)});
     const CliOutput output = RunCli(args, dir, kBatch);
-    EXPECT_EQ(output.exitCode, HasErrorLine(golden) ? 1 : 0) << output.err;
+    EXPECT_EQ(output.exitCode, ExpectedExitCode(golden)) << output.err;
     const std::vector<std::string> expected = Lines(MaskTakt(golden));
     const std::vector<std::string> actual = Lines(MaskTakt(DropRefinedPose(output.out)));
     ASSERT_EQ(actual.size(), expected.size()) << output.out;

@@ -1,0 +1,34 @@
+#pragma once
+// Writing a whole file so that no reader ever sees half of it and no symbolic link redirects
+// it: every file Kensa writes goes through here.
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "bitmap/Errors.h"
+
+namespace kensa {
+
+// A file that could not be written. what() names the file and the reason.
+class WriteError : public KensaError {
+public:
+    WriteError(const std::string& fileName, const std::string& reason)
+        : KensaError("cannot write " + fileName + ": " + reason), fileName_(fileName), reason_(reason) {}
+    const std::string& fileName() const { return fileName_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string fileName_;
+    std::string reason_;
+};
+
+// Makes `path` hold exactly `bytes`. They go to a new temporary file in the same folder
+// (created exclusively, never through a symbolic link, mode 0644 less the umask), written in
+// full, flushed to the disk, and then renamed over `path`; the folder is flushed too. A
+// symbolic link at `path` is replaced, never followed. On failure (a full disk, a file-size
+// limit, an I/O error...) the temporary file is removed, `path` keeps what it held, and
+// WriteError is thrown. With SIGXFSZ at its default a file-size limit kills the process
+// instead: callers that must survive one ignore that signal.
+void WriteFileAtomically(const std::string& path, std::span<const std::byte> bytes);
+
+}  // namespace kensa
