@@ -175,6 +175,15 @@ TEST(PictureReader, GifIsReadWhole) {
     }
 }
 
+// Every data byte counted: a whole XBM file is read, at the size its defines declare.
+TEST(PictureReader, WholeXbmIsRead) {
+    ScratchFolder folder;
+    WriteBytes(folder.File("whole.xbm"), Encoded("XBM"));
+    const Bitmap24 bitmap = Read(folder.File("whole.xbm"));
+    EXPECT_EQ(bitmap.Width(), 320);
+    EXPECT_EQ(bitmap.Height(), 240);
+}
+
 TEST(PictureReader, HeaderlessBitmapIsCheckedAndRead) {
     ScratchFolder folder;
     const std::string headerless = HeaderlessPattern();
