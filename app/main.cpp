@@ -6,8 +6,10 @@
 #include "app/MainWindow.h"
 #include "app/Translations.h"
 #include "imaging/Version.h"
+#include "platform/ToolkitMessages.h"
 
 int main(int argc, char* argv[]) {
+    kensa::QuietToolkitMessages();
     KensaApplication application(argc, argv);
     KensaApplication::setApplicationVersion(QString::fromLatin1(kensa::VersionText()));
     InstallTranslations(application);

@@ -354,6 +354,58 @@ The message, in English: %1</source>
         <source>The pattern in the frame repeats elsewhere in the reference window, so it cannot be told apart. Draw the frame around a part that appears only once.</source>
         <translation>検査枠の模様が基準枠の中のほかの場所にもあり、見分けがつきません。基準枠の中に一つしかない模様に検査枠を描き直してください。</translation>
     </message>
+    <message>
+        <source>the GIF file has no image: its trailer comes first</source>
+        <translation>GIF ファイルに画像がありません: 最初にトレーラーがあります。</translation>
+    </message>
+    <message>
+        <source>the GIF file is cut short: it ends inside its block at byte %1</source>
+        <translation>GIF ファイルが途中で切れています: バイト %1 のブロックの中で終わっています。</translation>
+    </message>
+    <message>
+        <source>the GIF data is damaged: after %1 pixels an LZW code names no table entry</source>
+        <translation>GIF のデータが壊れています: %1 画素の後の LZW コードが表にない項目を指しています。</translation>
+    </message>
+    <message>
+        <source>the GIF file is cut short: it ends inside its header</source>
+        <translation>GIF ファイルが途中で切れています: ヘッダーの中で終わっています。</translation>
+    </message>
+    <message>
+        <source>the GIF data is damaged: an LZW code size of %1 bits</source>
+        <translation>GIF のデータが壊れています: LZW コードの大きさが %1 ビットです。</translation>
+    </message>
+    <message>
+        <source>the GIF data end before the picture is full: they give %1 of the %2 x %3 pixels</source>
+        <translation>GIF のデータが画像の途中で終わっています: %2 x %3 画素のうち %1 画素分しかありません。</translation>
+    </message>
+    <message>
+        <source>the XBM data end before the picture is full: they give %1 of the %2 bytes a %3 x %4 picture needs</source>
+        <translation>XBM のデータが画像の途中で終わっています: %3 x %4 の画像に要る %2 バイトのうち %1 バイトしかありません。</translation>
+    </message>
+    <message>
+        <source>the PNG file is cut short: it ends before its IEND chunk</source>
+        <translation>PNG ファイルが途中で切れています: IEND チャンクの前で終わっています。</translation>
+    </message>
+    <message>
+        <source>the PNG data is damaged or cut short: its %1 chunk at byte %2 claims %3 bytes of data but only %4 follow</source>
+        <translation>PNG のデータが壊れているか途中で切れています: バイト %2 の %1 チャンクは %3 バイトのデータがあるとしていますが、続くのは %4 バイトだけです。</translation>
+    </message>
+    <message>
+        <source>the PNG data is damaged: it does not start with its %1-byte IHDR chunk</source>
+        <translation>PNG のデータが壊れています: %1 バイトの IHDR チャンクで始まっていません。</translation>
+    </message>
+    <message>
+        <source>the picture is %1 x %2 pixels, more than the memory limit of %3 MB for reading one picture allows (%4 pixels)</source>
+        <translation>画像が %1 x %2 ピクセルあり、画像 1 枚の読み込みに使えるメモリーの上限 %3 MB（%4 ピクセル）を超えます。</translation>
+    </message>
+    <message>
+        <source>the picture is %1 x %2 pixels, the reference %3 x %4</source>
+        <translation>画像が %1 x %2 ピクセルで、基準の画像 %3 x %4 ピクセルと大きさが違います。</translation>
+    </message>
+    <message>
+        <source>the picture data is damaged: %1</source>
+        <translation>画像データが壊れています: %1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
