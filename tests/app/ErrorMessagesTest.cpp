@@ -107,6 +107,11 @@ private slots:
     }
 
     // Every kind the reader really raises is known: its messages and this table agree.
+    static QByteArray HostileBytes(const char* name) {
+        QFile file(QStringLiteral(KENSA_TEST_DATA "/hostile/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     void everyReasonOfTheReaderIsKnown_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");  // written to `name`; none for a missing file
@@ -121,6 +126,10 @@ private slots:
         QByteArray planes = bitmap;
         planes[26] = 2;
         QTest::newRow("colour planes") << "planes.bmp" << planes;
+        // Hostile files the reader refuses from their headers and data, before decoding.
+        for (const char* hostile : {"png-text-bomb.png", "png-bad-data.png", "gif-short.gif", "xbm-short.xbm",
+                                    "bmp-info-size.bmp"})
+            QTest::newRow(hostile) << hostile << HostileBytes(hostile);
     }
     void everyReasonOfTheReaderIsKnown() {
         QFETCH(QString, name);
