@@ -160,7 +160,6 @@ struct RefusalCase {
     Point release;
     RegistrationProblem problem;
 };
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 // The astronaut's photograph with the part around a frame pasted a second time, far away: the
 // pattern and what the search sees around it are there twice.
