@@ -13,13 +13,6 @@ namespace kensa::test {
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -114,6 +107,13 @@ std::string JsonField(const std::string& line, const std::string& key) {
     if (at == std::string::npos) return {};
     const size_t begin = at + quoted.size();
     return line.substr(begin, ValueEnd(line, begin) - begin);
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace kensa::test

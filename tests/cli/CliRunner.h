@@ -31,6 +31,9 @@ CliOutput RunCli(const std::vector<std::string>& args, const std::filesystem::pa
 CliOutput RunCli(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                  const std::filesystem::path& workDir = {});
 
+// The whole content of `file`; empty when it cannot be read.
+std::string ReadAll(const std::filesystem::path& file);
+
 // The raw JSON text of the value of `key` in the one-line object `line` (a string with its
 // quotes, a number, null, or a whole array); empty when the key is absent.
 std::string JsonField(const std::string& line, const std::string& key);
