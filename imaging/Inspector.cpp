@@ -265,11 +265,15 @@ void Inspector::ProveRegistration() {
         throw RegistrationRefused(RegistrationProblem::LittleTexture, ProblemText(RegistrationProblem::LittleTexture));
 
     const Point centre = RegisteredCentre(registered);
-    const InspectionReport report = RunInspection(kDefaultStrictness, kDefaultStrictness);
-    const int32_t elsewhere =
-        BestCorrelationElsewhere(*engine_, registered, centre, TmpHalf[registered.sizeClass]);
-    // The proof leaves nothing behind: the record is as registration left it.
-    engine_->ClearInspectionState();
+    InspectionReport report;
+    int32_t elsewhere = 0;
+    {
+        // The proof leaves nothing behind, however it ends: the search state is cleared and the
+        // record is as registration left it (the caller restores the rest on a throw).
+        ClearedAfterwards cleared(*engine_);
+        report = RunInspection(kDefaultStrictness, kDefaultStrictness);
+        elsewhere = BestCorrelationElsewhere(*engine_, registered, centre, TmpHalf[registered.sizeClass]);
+    }
     slot.record = registered;
 
     const bool foundInPlace = report.verdict == Verdict::Ok &&
