@@ -32,6 +32,16 @@ bool FindsEveryGood(const std::vector<CalibrationSample>& samples, const SampleI
     return true;
 }
 
+// Inspects every sample at `quality` into its report; whether every good one is found.
+bool InspectAll(std::vector<CalibrationSample>& samples, const SampleInspection& inspect, int32_t quality) {
+    bool everyGood = true;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i].report = inspect(i, quality);
+        if (samples[i].kind == SampleKind::Good && samples[i].report.verdict != Verdict::Ok) everyGood = false;
+    }
+    return everyGood;
+}
+
 }  // namespace
 
 std::optional<int32_t> RecommendedJudgement(int32_t quality, int32_t worstGood, std::optional<int32_t> bestBad) {
@@ -58,24 +68,25 @@ Calibration Calibrate(std::vector<CalibrationSample> samples, const SampleInspec
     if (!quality && result.problem.empty()) result.problem = "no good picture was given";
     if (!result.problem.empty()) quality.reset();
     if (quality) {
-        while (*quality > kMinStrictness && !FindsEveryGood(all, inspect, *quality)) --*quality;
-        if (FindsEveryGood(all, inspect, *quality)) {
+        bool found = FindsEveryGood(all, inspect, *quality);
+        while (!found && *quality > kMinStrictness) found = FindsEveryGood(all, inspect, --*quality);
+        if (found) {
             result.strictestQuality = quality;
             quality = std::max(kMinStrictness, *quality - kCalibrationMargin);
-            // More lenient finds more, as a rule; a sample where it does not lowers it further.
-            while (*quality > kMinStrictness && !FindsEveryGood(all, inspect, *quality)) --*quality;
         } else {
             result.problem = "no search quality finds every good picture at once";
             quality.reset();
         }
     }
+    // The reports at the recommended quality. More lenient finds more, as a rule; a sample
+    // where it does not lowers the quality further.
+    bool everyGood = InspectAll(all, inspect, quality.value_or(kMinStrictness));
+    while (quality && *quality > kMinStrictness && !everyGood) everyGood = InspectAll(all, inspect, --*quality);
 
     std::optional<int32_t> worstGood, bestBad;
     const CalibrationSample* bestBadSample = nullptr;
     const CalibrationSample* worstGoodSample = nullptr;
-    for (size_t i = 0; i < all.size(); ++i) {
-        CalibrationSample& sample = all[i];
-        sample.report = inspect(i, quality.value_or(kMinStrictness));
+    for (const CalibrationSample& sample : all) {
         if (sample.report.verdict != Verdict::Ok) continue;
         const int32_t judgement = sample.report.judgement;
         if (sample.kind == SampleKind::Good && (!worstGood || judgement < *worstGood)) {
