@@ -25,21 +25,22 @@ private:
     std::string reason_;
 };
 
+// "the picture is W x H pixels, the reference W x H": why a picture of another size is refused.
+inline std::string SizeMismatchText(PictureSize required, PictureSize declared) {
+    const auto text = [](PictureSize size) { return std::to_string(size.width) + " x " + std::to_string(size.height); };
+    return "the picture is " + text(declared) + " pixels, the reference " + text(required);
+}
+
 // A picture refused because its size is not the one required, told from its header before it
-// is decoded where the reader can. The reason names both sizes.
+// is decoded where the reader can. The reason names both sizes (SizeMismatchText).
 class PictureSizeMismatch : public PictureError {
 public:
     PictureSizeMismatch(const std::string& fileName, PictureSize required, PictureSize declared)
-        : PictureError(fileName, "the picture is " + SizeText(declared) + " pixels, the reference " +
-                                     SizeText(required)),
-          required_(required), declared_(declared) {}
+        : PictureError(fileName, SizeMismatchText(required, declared)), required_(required), declared_(declared) {}
     PictureSize required() const { return required_; }
     PictureSize declared() const { return declared_; }
 
 private:
-    static std::string SizeText(PictureSize size) {
-        return std::to_string(size.width) + " x " + std::to_string(size.height);
-    }
     PictureSize required_;
     PictureSize declared_;
 };

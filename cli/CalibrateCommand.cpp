@@ -26,9 +26,9 @@ Json OptionalNumber(std::optional<int32_t> value) { return value ? Json(*value) 
 // "file" and "kind"; a name that is not valid UTF-8 as JsonLine::File writes it.
 Json EntryOf(const CalibrationSample& sample) {
     Json entry = Json::object();
-    const bool valid = IsValidUtf8(sample.name);
-    entry["file"] = valid ? sample.name : EscapedText(sample.name);
-    if (!valid) entry["file_bytes"] = HexBytes(sample.name);
+    const FileNameFields fields = FileNameFieldsOf(sample.name);
+    entry["file"] = fields.file;
+    if (fields.bytes) entry["file_bytes"] = *fields.bytes;
     entry["kind"] = sample.kind == SampleKind::Good ? "good" : "bad";
     return entry;
 }

@@ -49,8 +49,9 @@ JsonLine& JsonLine::Add(std::string_view key, Json value) {
 }
 
 JsonLine& JsonLine::File(std::string_view name) {
-    if (IsValidUtf8(name)) return String("file", name);
-    return String("file", EscapedText(name)).String("file_bytes", HexBytes(name));
+    const FileNameFields fields = FileNameFieldsOf(name);
+    String("file", fields.file);
+    return fields.bytes ? String("file_bytes", *fields.bytes) : *this;
 }
 
 JsonLine& JsonLine::String(std::string_view key, std::string_view value) {

@@ -93,4 +93,9 @@ std::string HexBytes(std::string_view text) {
     return hex;
 }
 
+FileNameFields FileNameFieldsOf(std::string_view name) {
+    if (IsValidUtf8(name)) return {std::string(name), std::nullopt};
+    return {EscapedText(name), HexBytes(name)};
+}
+
 }  // namespace kensa::cli

@@ -2,6 +2,7 @@
 // File names and messages as kensa-cli shows them. A Linux file name is any run of bytes
 // (but '/' and NUL): it need not be valid UTF-8 and may hold control characters. JSON lines
 // and the terminal get a form that keeps every name apart and tells how to get the bytes back.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,13 @@ std::string TerminalText(std::string_view text);
 
 // Every byte of `text` as two lower-case hex digits.
 std::string HexBytes(std::string_view text);
+
+// How a file name stands in a JSON line: "file" is the name itself when it is valid UTF-8,
+// else its EscapedText, and then "file_bytes" holds its HexBytes.
+struct FileNameFields {
+    std::string file;
+    std::optional<std::string> bytes;
+};
+FileNameFields FileNameFieldsOf(std::string_view name);
 
 }  // namespace kensa::cli

@@ -46,10 +46,7 @@ std::optional<std::string> Session::LoadPicture(const std::string& fileName) {
         return e.reason();
     }
     if (load != PictureLoad::SizeMismatch) return std::nullopt;
-    const PictureSize refused = inspector_->RefusedPictureSize();
-    const PictureSize required = inspector_->RequiredPictureSize();
-    return "the picture is " + SizeText(refused.width, refused.height) + " pixels, the reference " +
-           SizeText(required.width, required.height);
+    return SizeMismatchText(inspector_->RequiredPictureSize(), inspector_->RefusedPictureSize());
 }
 
 }  // namespace kensa::cli
