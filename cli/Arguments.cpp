@@ -58,7 +58,7 @@ void RequireInRange(const std::string& option, const std::string& text, Reading 
 int32_t ParseStrictness(const std::string& option, const std::string& text) {
     const std::optional<int64_t> value = WholeNumberIn(text);
     if (!value) throw UsageError(option + ": '" + text + "' is not a whole number");
-    if (!IsStrictness(*value)) throw UsageError(option + ": " + text + " is outside " + RangeText(kStrictnessRange));
+    RequireInRange(option, text, Reading::Number, *value, kStrictnessRange);
     return static_cast<int32_t>(*value);
 }
 

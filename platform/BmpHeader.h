@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <vector>
+
+#include "platform/PictureDataError.h"
 
 namespace kensa {
 
@@ -27,10 +28,7 @@ constexpr uint32_t kBmpBitFields = 3;
 constexpr uint32_t kBmpAlphaBitFields = 6;
 
 // A defect in a bitmap file's bytes. what() tells what is wrong, without the file's name.
-class BmpFormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using BmpFormatError = PictureDataError;
 
 struct BmpBitMasks {
     uint32_t red = 0;

@@ -5,15 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
+
+#include "platform/PictureDataError.h"
 
 namespace kensa {
-
-// A defect in a picture file's bytes. what() tells what is wrong, without the file's name.
-class PictureDataError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A size as a header states it: counts wider than a picture can have are kept as they are.
 struct DeclaredSize {
