@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "bitmap/Errors.h"
-#include "imaging/Inspector.h"
+#include <kensa/Errors.h>
+#include "station/InspectionStation.h"
 
 namespace {
 
@@ -331,7 +331,7 @@ QString ErrorText(const std::exception& error) {
     if (const auto* refusal = dynamic_cast<const kensa::RegistrationRefused*>(&error))
         return RegistrationRefusalText(refusal->problem());
     const QString message = QString::fromUtf8(error.what());
-    if (dynamic_cast<const kensa::KensaError*>(&error)) return EngineErrorText(message);
+    if (dynamic_cast<const kensa::Error*>(&error)) return EngineErrorText(message);
     return Fill(Translated(kErrorFallback), {message});
 }
 

@@ -16,10 +16,10 @@
 #include "app/KensaApplication.h"
 #include "app/PictureView.h"
 #include "bitmap/BitmapUtils.h"
-#include "bitmap/Errors.h"
-#include "imaging/OperatorLogic.h"
-#include "imaging/PolarTables.h"
-#include "imaging/PoseRefinement.h"
+#include <kensa/Errors.h>
+#include "operator/OperatorLogic.h"
+#include "engine/tables/PolarTables.h"
+#include "engine/refinement/PoseRefinement.h"
 #include "platform/BannerFont.h"
 #include "platform/BitmapImage.h"
 #include "platform/QtMessagePump.h"
@@ -109,7 +109,7 @@ QString DecimalQText(double value, int digits) {
     return QString::fromStdString(kensa::DecimalText(value, digits));
 }
 
-QString RefinedPoseText(const kensa::Inspector& inspector) {
+QString RefinedPoseText(const kensa::InspectionStation& inspector) {
     const kensa::RefinedPose pose = inspector.RefineLastPose();
     if (!pose.valid) return {};
     return kRefinedPoseTip.arg(DecimalQText(pose.x, kPoseDecimals),
@@ -247,7 +247,7 @@ void MainWindow::startSession() {
     pictureView->picture().SetSize(kViewWidth, kViewHeight, kensa::kWhite);
     referenceView->picture() = pictureView->picture();
     viewPicture = std::make_unique<kensa::Bitmap24>(kViewWidth, kViewHeight);
-    inspector = std::make_unique<kensa::Inspector>();
+    inspector = std::make_unique<kensa::InspectionStation>();
     inspector->SetPictureReader(&pictureReader);
     inspector->SetMessagePump(kensa::MakeQtMessagePump());
     resetData();

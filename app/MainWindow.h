@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "bitmap/Bitmap24.h"
+#include <kensa/Bitmap24.h>
 #include "app/PictureDialog.h"
-#include "imaging/Inspector.h"
+#include "station/InspectionStation.h"
 #include "platform/QtPictureReader.h"
 
 class PictureView;
@@ -33,7 +33,7 @@ public:
     void showInspectionResult(int32_t code, uint32_t t0, uint32_t t1);
 
     // The inspection station behind the window; null before the window is first shown.
-    kensa::Inspector* station() const { return inspector.get(); }
+    kensa::InspectionStation* station() const { return inspector.get(); }
 
     // Loads the files one after another, each as if chosen in the picture dialog: the program's
     // command line and pictures dropped on the window come here. Nothing is loaded while an
@@ -115,7 +115,7 @@ private:
     QPushButton* quitButton = nullptr;
     QLabel* referenceWindowLabel = nullptr;
 
-    std::unique_ptr<kensa::Inspector> inspector;
+    std::unique_ptr<kensa::InspectionStation> inspector;
     std::unique_ptr<kensa::Bitmap24> viewPicture;
     kensa::QtPictureReader pictureReader;
 

@@ -3,7 +3,7 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "bitmap/Bitmap24.h"
+#include <kensa/Bitmap24.h>
 
 class PictureView : public QWidget {
     Q_OBJECT

@@ -5,13 +5,13 @@
 #include "app/KensaApplication.h"
 #include "app/MainWindow.h"
 #include "app/Translations.h"
-#include "imaging/Version.h"
+#include <kensa/Version.h>
 #include "platform/ToolkitMessages.h"
 
 int main(int argc, char* argv[]) {
     kensa::QuietToolkitMessages();
     KensaApplication application(argc, argv);
-    KensaApplication::setApplicationVersion(QString::fromLatin1(kensa::VersionText()));
+    KensaApplication::setApplicationVersion(QString::fromLatin1(kensa::Version()));
     InstallTranslations(application);
     QCommandLineParser commandLine;
     DescribeCommandLine(commandLine);

@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "bitmap/Geometry.h"
-#include "imaging/EngineState.h"
+#include <kensa/Geometry.h>
+#include "engine/records/EngineState.h"
 
 namespace kensa {
 

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <stdlib.h>
 
-#include "imaging/EngineState.h"
-#include "imaging/OperatorLogic.h"
-#include "imaging/PolarTables.h"
+#include "engine/records/EngineState.h"
+#include "operator/OperatorLogic.h"
+#include "engine/tables/PolarTables.h"
 
 namespace kensa::bench {
 

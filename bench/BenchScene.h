@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "bitmap/Geometry.h"
-#include "imaging/InspectionEngine.h"
+#include <kensa/Geometry.h>
+#include "engine/InspectionEngine.h"
 #include "platform/QtPictureReader.h"
 
 namespace kensa::bench {

@@ -5,8 +5,8 @@
 #include <chrono>
 
 #include "BenchScene.h"
-#include "imaging/EngineState.h"
-#include "imaging/OperatorLogic.h"
+#include "engine/records/EngineState.h"
+#include "operator/OperatorLogic.h"
 
 namespace kensa::bench {
 

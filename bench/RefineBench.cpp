@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "BenchScene.h"
-#include "imaging/EngineState.h"
-#include "imaging/OperatorLogic.h"
-#include "imaging/PoseRefinement.h"
+#include "engine/records/EngineState.h"
+#include "operator/OperatorLogic.h"
+#include "engine/refinement/PoseRefinement.h"
 
 namespace kensa::bench {
 

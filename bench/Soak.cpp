@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "BenchScene.h"
-#include "imaging/EngineState.h"
-#include "imaging/OperatorLogic.h"
+#include "engine/records/EngineState.h"
+#include "operator/OperatorLogic.h"
 
 namespace {
 

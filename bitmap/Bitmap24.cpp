@@ -1,10 +1,10 @@
-#include "bitmap/Bitmap24.h"
+#include <kensa/Bitmap24.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 
 namespace kensa {
 
@@ -21,10 +21,10 @@ constexpr int64_t kMaxBytes = int64_t{1} << 31;
 Bitmap24::Bitmap24(int width, int height, Rgb fill) { SetSize(width, height, fill); }
 
 void Bitmap24::SetSize(int width, int height, Rgb fill) {
-    if (width < 0 || height < 0) throw KensaError("bitmap size must not be negative");
+    if (width < 0 || height < 0) throw Error("bitmap size must not be negative");
     if (width > (std::numeric_limits<int>::max() - 3) / 3 ||
         int64_t{RowStride(width)} * height > kMaxBytes)
-        throw KensaError("bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
+        throw Error("bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
                          " pixels is too large");
     // New memory starts zero, which is black.
     std::vector<uint8_t> data(static_cast<size_t>(RowStride(width)) * static_cast<size_t>(height));

@@ -11,7 +11,7 @@
 #include <omp.h>
 #endif
 
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 
 namespace kensa {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "bitmap/Bitmap24.h"
+#include <kensa/Bitmap24.h>
 
 namespace kensa {
 

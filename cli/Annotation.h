@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/Bitmap24.h"
-#include "bitmap/Geometry.h"
+#include <kensa/Bitmap24.h>
+#include <kensa/Geometry.h>
 
 namespace kensa::cli {
 

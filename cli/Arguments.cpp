@@ -7,7 +7,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ExpectedText.h"
-#include "imaging/OperatorLogic.h"
+#include "operator/OperatorLogic.h"
 
 namespace kensa::cli {
 

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "bitmap/Geometry.h"
-#include "imaging/EngineState.h"
+#include <kensa/Geometry.h>
+#include "engine/records/EngineState.h"
 
 namespace kensa::cli {
 

@@ -1,6 +1,6 @@
 #include <span>
 
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 #include "cli/AnnotationFolder.h"
 #include "cli/Batch.h"
 #include "cli/Commands.h"
@@ -32,7 +32,7 @@ PictureResult ReadOne(Session& session, const std::string& file, bool annotate) 
         return result;
     }
     const BarcodeReport report = session.Station().ReadBarcode();
-    if (report.code == kNothingRead) throw KensaError("the barcode decoder was not prepared by the registration");
+    if (report.code == kNothingRead) throw Error("the barcode decoder was not prepared by the registration");
     const bool confirmed = report.verdict == Verdict::Ok;
     result.rejected = !confirmed;
     if (annotate) {

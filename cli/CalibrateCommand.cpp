@@ -5,7 +5,7 @@
 #include "cli/NameText.h"
 #include "cli/Output.h"
 #include "cli/Session.h"
-#include "imaging/Calibration.h"
+#include "operator/Calibration.h"
 
 namespace kensa::cli {
 

@@ -1,6 +1,6 @@
 #include <span>
 
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 #include "cli/AnnotationFolder.h"
 #include "cli/Batch.h"
 #include "cli/Commands.h"
@@ -8,7 +8,7 @@
 #include "cli/ResultAnnotation.h"
 #include "cli/Session.h"
 #include "cli/SecondsText.h"
-#include "imaging/PoseRefinement.h"
+#include "engine/refinement/PoseRefinement.h"
 
 namespace kensa::cli {
 
@@ -18,7 +18,7 @@ namespace {
 // not fit.
 }  // namespace
 
-void DrawFrame(Inspector& inspector, const InspectOptions& options) {
+void DrawFrame(InspectionStation& inspector, const InspectOptions& options) {
     const FrameCorner corner = options.limitDrag ? FrameCorner::Dragged : FrameCorner::AsGiven;
     if (inspector.SetInspectionFrame(options.press, options.release, corner)) return;
     const std::string what = options.limitDrag ? "--frame: the frame dragged from "
@@ -27,7 +27,7 @@ void DrawFrame(Inspector& inspector, const InspectOptions& options) {
                      " does not fit the 320 x 240 window once squared up");
 }
 
-void RegisterPattern(Inspector& inspector, const InspectOptions& options) {
+void RegisterPattern(InspectionStation& inspector, const InspectOptions& options) {
     DrawFrame(inspector, options);
     inspector.Register();
 }
@@ -55,7 +55,7 @@ void AddValues(JsonLine& line, const InspectionReport& report) {
 
 // The sub-pixel pose after an OK result, at the end of the line so that every other field
 // keeps its place; nothing when there is nothing to refine.
-void AddRefinedPose(JsonLine& line, const Inspector& inspector, const InspectionReport& report) {
+void AddRefinedPose(JsonLine& line, const InspectionStation& inspector, const InspectionReport& report) {
     if (report.verdict != Verdict::Ok) return;
     const RefinedPose pose = inspector.RefineLastPose();
     if (!pose.valid) return;

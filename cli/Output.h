@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 
 namespace kensa::cli {
 
@@ -31,9 +31,9 @@ private:
 };
 
 // Standard output could not be written (a full disk, a closed pipe): what() says why.
-class OutputError : public KensaError {
+class OutputError : public Error {
 public:
-    using KensaError::KensaError;
+    using Error::Error;
 };
 
 // Writes `text` and flushes it, so that it is out before anything that follows; throws

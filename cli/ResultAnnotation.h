@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/Annotation.h"
-#include "imaging/Inspector.h"
+#include "station/InspectionStation.h"
 
 namespace kensa::cli {
 

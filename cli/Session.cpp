@@ -2,7 +2,7 @@
 
 #include <future>
 
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 
 namespace kensa::cli {
 

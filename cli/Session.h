@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/Arguments.h"
-#include "imaging/Inspector.h"
+#include "station/InspectionStation.h"
 #include "platform/QtPictureReader.h"
 
 namespace kensa::cli {
@@ -21,11 +21,11 @@ public:
     // Reads a further picture. Returns why it cannot be checked, if it cannot.
     std::optional<std::string> LoadPicture(const std::string& fileName);
 
-    Inspector& Station() { return *inspector_; }
+    InspectionStation& Station() { return *inspector_; }
 
 private:
     QtPictureReader files_;
-    std::optional<Inspector> inspector_;
+    std::optional<InspectionStation> inspector_;
 };
 
 }  // namespace kensa::cli

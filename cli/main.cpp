@@ -4,14 +4,14 @@
 #include <variant>
 #include <vector>
 
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/HelpText.h"
 #include "cli/NameText.h"
 #include "cli/Output.h"
-#include "imaging/Inspector.h"
-#include "imaging/Version.h"
+#include "station/InspectionStation.h"
+#include <kensa/Version.h>
 #include "platform/ToolkitMessages.h"
 
 namespace {
@@ -31,7 +31,7 @@ int Run(const kensa::cli::Command& command) {
     if (const auto* calibrate = std::get_if<CalibrateOptions>(&command))
         return RunCalibrate(*calibrate, std::cout);
     if (std::holds_alternative<VersionRequest>(command)) {
-        WriteLine(std::cout, std::string("kensa-cli ") + kensa::VersionText());
+        WriteLine(std::cout, std::string("kensa-cli ") + kensa::Version());
         return kExitDone;
     }
     WriteText(std::cout, HelpText());
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     } catch (const kensa::PictureError& e) {
         ReportError(std::string("cannot read the reference picture ") + e.what());
         return kExitFileError;
-    } catch (const kensa::KensaError& e) {
+    } catch (const kensa::Error& e) {
         ReportError(e.what());
         return kExitFileError;
     }

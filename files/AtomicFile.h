@@ -5,15 +5,15 @@
 #include <span>
 #include <string>
 
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 
 namespace kensa {
 
 // A file that could not be written. what() names the file and the reason.
-class WriteError : public KensaError {
+class WriteError : public Error {
 public:
     WriteError(const std::string& fileName, const std::string& reason)
-        : KensaError("cannot write " + fileName + ": " + reason), fileName_(fileName), reason_(reason) {}
+        : Error("cannot write " + fileName + ": " + reason), fileName_(fileName), reason_(reason) {}
     const std::string& fileName() const { return fileName_; }
     const std::string& reason() const { return reason_; }
 

@@ -14,9 +14,9 @@
 
 #include "FuzzInput.h"
 #include "barcode/Code39Reader.h"
-#include "bitmap/Errors.h"
-#include "imaging/EngineState.h"
-#include "imaging/InspectionEngine.h"
+#include <kensa/Errors.h>
+#include "engine/records/EngineState.h"
+#include "engine/InspectionEngine.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ void ReadBarcodes(InspectionEngine& engine, FuzzInput& in) {
         FillRecord(in, slot);
         try {
             engine.RegisterTemplate(slot);  // a barcode slot: the decoder and TheEngine().Slots().savedReferenceWindows
-        } catch (const KensaError&) {
+        } catch (const Error&) {
             // A pattern slot needs a picture reader; there is none here.
         }
         if (in.Flag()) TheEngine().Slots().savedReferenceWindows[slot] = AnyRect(in, TheEngine().Picture().source.Width(), TheEngine().Picture().source.Height());
@@ -134,7 +134,7 @@ void ReadBarcodes(InspectionEngine& engine, FuzzInput& in) {
             const int32_t result = engine.ReadBarcode(slot);
             Require(result >= 0 && result <= 2);
             if (result != 0) Require(TheEngine().Slots().entries[slot]->record.verdict == result);
-        } catch (const KensaError&) {
+        } catch (const Error&) {
             // Refused settings.
         }
     }
@@ -145,7 +145,7 @@ void OtherOperations(InspectionEngine& engine, FuzzInput& in) {
     const Point b{in.Field(0, Raster::kColumns), in.Field(0, Raster::kRows)};
     try {
         engine.Binarise(a, b, in.Field(-1, 101), &TheEngine().Rasters().smoothed, &TheEngine().Rasters().gradientX);
-    } catch (const KensaError&) {
+    } catch (const Error&) {
     }
     std::array<int32_t, kHistogramLevels> hist{};
     const int32_t levels = in.InRange(0, kHistogramLevels);
@@ -155,7 +155,7 @@ void OtherOperations(InspectionEngine& engine, FuzzInput& in) {
     Require(t >= 0 && t <= std::max(levels - 2, 0));
     try {
         engine.PaintRegion(a, b, &TheEngine().Rasters().gradientX);
-    } catch (const KensaError&) {
+    } catch (const Error&) {
         // No slot selected.
     }
 }

@@ -22,7 +22,7 @@
 
 #include <unistd.h>
 
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/HelpText.h"
@@ -106,7 +106,7 @@ int RunCommand(Options options, Run run, bool readPictures, size_t lines) {
         Require(status == kExitDone || status == kExitFileError || status == kExitRejected);
     } catch (const UsageError&) {
         return kExitUsage;
-    } catch (const kensa::KensaError&) {
+    } catch (const kensa::Error&) {
         return kExitFileError;  // PictureError and a refused registration included
     }
     const std::string text = out.str();

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "bitmap/Bitmap24.h"
-#include "bitmap/Errors.h"
-#include "imaging/EngineState.h"
-#include "imaging/InspectionEngine.h"
-#include "imaging/OperatorLogic.h"
-#include "imaging/PolarTables.h"
+#include <kensa/Bitmap24.h>
+#include <kensa/Errors.h>
+#include "engine/records/EngineState.h"
+#include "engine/InspectionEngine.h"
+#include "operator/OperatorLogic.h"
+#include "engine/tables/PolarTables.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ bool Register(InspectionEngine& engine) {
     try {
         RegisterWorkingSlot(engine, kReferenceName);
         return true;
-    } catch (const KensaError&) {
+    } catch (const Error&) {
         r.registrationState = mode;
         r.smoothingDivisor = noise;
         return false;
@@ -177,7 +177,7 @@ void Inspect(InspectionEngine& engine, const std::string& quality) {
         if (run.code > 0) Require(Working().verdict == run.code);
         if (run.code == 1)
             Require(!ComputeInspectionResult(Working(), run.t0, run.t1).line.empty());
-    } catch (const KensaError&) {
+    } catch (const Error&) {
         // Settings the engine refuses.
     }
     engine.ClearInspectionState();
@@ -197,7 +197,7 @@ void InspectOverview(InspectionEngine& engine, FuzzInput& in, const std::string&
         ChooseSearchRectangle(in, overview);
         const int32_t code = engine.Inspect(0);
         Require(code >= 0 && code <= 2);
-    } catch (const KensaError&) {
+    } catch (const Error&) {
     }
     engine.ClearInspectionState();
 }

@@ -17,8 +17,8 @@
 
 #include <unistd.h>
 
-#include "bitmap/Bitmap24.h"
-#include "bitmap/Errors.h"
+#include <kensa/Bitmap24.h>
+#include <kensa/Errors.h>
 #include "platform/QtPictureReader.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPolygon>
 
-#include "bitmap/Bitmap24.h"
+#include <kensa/Bitmap24.h>
 
 namespace kensa {
 

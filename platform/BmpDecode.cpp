@@ -37,7 +37,7 @@ std::vector<Rgb> PaletteOf(const BmpHeader& header, std::span<const uint8_t> fil
     return palette;
 }
 
-// Gives `into` the picture's size (throwing KensaError before any change if it is too large);
+// Gives `into` the picture's size (throwing Error before any change if it is too large);
 // its pixels are then all overwritten.
 void SizeFor(const BmpHeader& header, Bitmap24& into) {
     const int width = static_cast<int>(header.width);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "bitmap/Bitmap24.h"
+#include <kensa/Bitmap24.h>
 #include "platform/BmpHeader.h"
 
 namespace kensa {
@@ -19,7 +19,7 @@ bool DecodesBmpItself(const BmpHeader& header);
 // Decodes `file`, a whole bitmap file that ValidateBmp accepted and whose header is `header`,
 // into `into`, which takes the picture's size. Pixels that run-length codes skip (by a delta, an
 // end of line before the row is full or an end of bitmap before the last row) take the colour of
-// palette entry 0. Throws KensaError, leaving `into` as it was, only when the picture is too
+// palette entry 0. Throws Error, leaving `into` as it was, only when the picture is too
 // large to hold.
 void DecodeBmp(const BmpHeader& header, std::span<const uint8_t> file, Bitmap24& into);
 

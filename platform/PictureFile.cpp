@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 
 namespace kensa {
 

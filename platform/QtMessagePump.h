@@ -1,7 +1,7 @@
 #pragma once
 // The message pump the engine calls during a long search: lets the window's pending events
 // through so it keeps painting and answering while the search runs.
-#include "imaging/InspectionEngine.h"
+#include "engine/InspectionEngine.h"
 
 namespace kensa {
 

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 #include "platform/BmpCheck.h"
 #include "platform/BmpDecode.h"
 #include "platform/BmpHeader.h"
@@ -275,14 +275,14 @@ void QtPictureReader::ReadPicture(const std::string& fileName, Bitmap24& into) {
     ReadPicture(fileName, into, std::nullopt);
 }
 
-// A picture too large for a bitmap (KensaError) is a picture that cannot be read.
+// A picture too large for a bitmap (Error) is a picture that cannot be read.
 void QtPictureReader::ReadPicture(const std::string& fileName, Bitmap24& into,
                                   std::optional<PictureSize> required) {
     try {
         ReadFile(fileName, file_, required, into);
     } catch (const PictureError&) {
         throw;
-    } catch (const KensaError& e) {
+    } catch (const Error& e) {
         Fail(fileName, e.what());
     }
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "imaging/InspectionEngine.h"
+#include "engine/InspectionEngine.h"
 #include "platform/PictureFile.h"
 
 namespace kensa {

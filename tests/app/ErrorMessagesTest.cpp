@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 
 #include "app/ErrorMessages.h"
-#include "bitmap/Errors.h"
-#include "imaging/Inspector.h"
+#include <kensa/Errors.h>
+#include "station/InspectionStation.h"
 #include "platform/QtPictureReader.h"
 
 namespace {
@@ -176,15 +176,15 @@ private slots:
                    new kensa::PictureError("/data/%1.bmp", "the moon is full"))
             << "画像ファイル「/data/%1.bmp」を読み込めません。\n理由（英語）: the moon is full";
         QTest::newRow("engine, known")
-            << std::shared_ptr<std::exception>(new kensa::KensaError("the picture has no pixels"))
+            << std::shared_ptr<std::exception>(new kensa::Error("the picture has no pixels"))
             << "画像に画素がありません。";
         QTest::newRow("engine, known step")
-            << std::shared_ptr<std::exception>(new kensa::KensaError(
+            << std::shared_ptr<std::exception>(new kensa::Error(
                    "registration: the template box (1, 2)-(3, 4) leaves the raster"))
             << "枠位置登録でエラーが発生しました。\n詳細（英語）: the template box (1, 2)-(3, 4) "
                "leaves the raster";
         QTest::newRow("engine, unknown")
-            << std::shared_ptr<std::exception>(new kensa::KensaError("no slot 7"))
+            << std::shared_ptr<std::exception>(new kensa::Error("no slot 7"))
             << "エラーが発生しました。\nメッセージ（英語）: no slot 7";
         QTest::newRow("registration refused")
             << std::shared_ptr<std::exception>(new kensa::RegistrationRefused(

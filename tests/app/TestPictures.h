@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "bitmap/Bitmap24.h"
+#include <kensa/Bitmap24.h>
 
 class TestPictures {
 public:

@@ -23,7 +23,7 @@
 #include "app/CommandLine.h"
 #include "app/PictureView.h"
 #include "app/MainWindow.h"
-#include "imaging/EngineState.h"
+#include "engine/records/EngineState.h"
 
 using kensa::Bitmap24;
 using kensa::BoundRect;

@@ -9,8 +9,8 @@
 #include "BarcodeSlotFixture.h"
 #include "Code39TestEncoder.h"
 #include "barcode/Code39Reader.h"
-#include "bitmap/Errors.h"
-#include "imaging/InspectionEngine.h"
+#include <kensa/Errors.h>
+#include "engine/InspectionEngine.h"
 
 namespace kensa {
 namespace {
@@ -327,7 +327,7 @@ TEST_P(Refusal, ThrowsAndLeavesTheJudgement) {
     r.results[16] = 160;
     r.results[17] = 120;
     r.verdict = 9;
-    EXPECT_THROW(engine_->ReadBarcode(1), KensaError);
+    EXPECT_THROW(engine_->ReadBarcode(1), Error);
     EXPECT_EQ(r.verdict, 9);
 }
 

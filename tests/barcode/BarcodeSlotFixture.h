@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "imaging/EngineState.h"
-#include "imaging/InspectionEngine.h"
+#include "engine/records/EngineState.h"
+#include "engine/InspectionEngine.h"
 
 namespace kensa::test {
 

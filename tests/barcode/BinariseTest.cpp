@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Code39TestEncoder.h"
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 #include "BarcodeSlotFixture.h"
-#include "imaging/InspectionEngine.h"
+#include "engine/InspectionEngine.h"
 
 namespace kensa {
 namespace {
@@ -99,9 +99,9 @@ TEST_F(Binarise, LevelsOutsideTheHistogramAreCountedAtItsEnds) {
 }
 
 TEST_F(Binarise, RefusesEmptyAndOutsideRegions) {
-    EXPECT_THROW(engine_->Binarise({20, 10}, {19, 29}, 0, &engine_->Rasters().smoothed, &engine_->Rasters().gradientX), KensaError);
-    EXPECT_THROW(engine_->Binarise({-1, 10}, {19, 29}, 0, &engine_->Rasters().smoothed, &engine_->Rasters().gradientX), KensaError);
-    EXPECT_THROW(engine_->Binarise({300, 10}, {321, 29}, 0, &engine_->Rasters().smoothed, &engine_->Rasters().gradientX), KensaError);
+    EXPECT_THROW(engine_->Binarise({20, 10}, {19, 29}, 0, &engine_->Rasters().smoothed, &engine_->Rasters().gradientX), Error);
+    EXPECT_THROW(engine_->Binarise({-1, 10}, {19, 29}, 0, &engine_->Rasters().smoothed, &engine_->Rasters().gradientX), Error);
+    EXPECT_THROW(engine_->Binarise({300, 10}, {321, 29}, 0, &engine_->Rasters().smoothed, &engine_->Rasters().gradientX), Error);
 }
 
 TEST_F(Binarise, ImageSetPaintsGrayShiftedByTheWindow) {
@@ -120,7 +120,7 @@ TEST_F(Binarise, ImageSetPaintsGrayShiftedByTheWindow) {
     EXPECT_EQ(engine_->Picture().source.Pixel(35, 23), (Rgb{17, 17, 17}));
     EXPECT_EQ(engine_->Picture().source.Pixel(29, 20), kBlack) << "left of the window is untouched";
     engine_->currentRecord_ = nullptr;
-    EXPECT_THROW(engine_->PaintRegion({0, 0}, {1, 1}, &engine_->Rasters().gradientY), KensaError);
+    EXPECT_THROW(engine_->PaintRegion({0, 0}, {1, 1}, &engine_->Rasters().gradientY), Error);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bitmap/Bitmap24.h"
-#include "imaging/EngineState.h"
+#include <kensa/Bitmap24.h>
+#include "engine/records/EngineState.h"
 
 namespace kensa::test {
 

@@ -1,6 +1,6 @@
 // The barcode read given records with values at the ends of the 32-bit range: a linked slot
 // found at the extreme coordinates, a reference window of absurd size. What has a 32-bit
-// result is read as usual; what has none is refused with KensaError and no judgement.
+// result is read as usual; what has none is refused with Error and no judgement.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "BarcodeSlotFixture.h"
-#include "bitmap/Errors.h"
-#include "imaging/InspectionEngine.h"
+#include <kensa/Errors.h>
+#include "engine/InspectionEngine.h"
 
 namespace kensa {
 namespace {
@@ -61,7 +61,7 @@ TEST_P(ExtremeLink, ReadsOrRefusesWithoutOverflow) {
     r.results[17] = c.foundY;
     r.verdict = kUntouchedJude;
     if (!c.movedWindow) {
-        EXPECT_THROW(engine_->ReadBarcode(1), KensaError);
+        EXPECT_THROW(engine_->ReadBarcode(1), Error);
         EXPECT_EQ(r.verdict, kUntouchedJude);
         return;
     }
@@ -112,7 +112,7 @@ TEST_F(ExtremeLink, PredictedCentreBeyondTheRangeIsRefused) {
     r.verdict = kUntouchedJude;
     engine_->Slots().savedReferenceWindows[0] = BoundRect{kLowest, 0, kLowest + 319, 239, 320, 240};
     Record(0).results[16] = kHighest;
-    EXPECT_THROW(engine_->ReadBarcode(1), KensaError);
+    EXPECT_THROW(engine_->ReadBarcode(1), Error);
     EXPECT_EQ(r.verdict, kUntouchedJude);
 }
 
@@ -121,7 +121,7 @@ TEST_F(ExtremeLink, FixedCentreBeyondTheRangeIsRefused) {
     SlotRecord& r = RegisterBarcode(1, kWindow, BoundRect::FromCorners(10, 100, 309, 140), "A");
     engine_->Slots().savedReferenceWindows[1] = BoundRect{kHighest - 100, 0, kHighest, 239, 320, 240};
     r.verdict = kUntouchedJude;
-    EXPECT_THROW(engine_->ReadBarcode(1), KensaError);
+    EXPECT_THROW(engine_->ReadBarcode(1), Error);
     EXPECT_EQ(r.verdict, kUntouchedJude);
 }
 

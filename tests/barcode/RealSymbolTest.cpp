@@ -9,7 +9,7 @@
 
 #include "BarcodeSlotFixture.h"
 #include "barcode/Code39Reader.h"
-#include "imaging/InspectionEngine.h"
+#include "engine/InspectionEngine.h"
 #include "platform/QtPictureReader.h"
 
 namespace kensa {

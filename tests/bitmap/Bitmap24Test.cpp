@@ -3,8 +3,8 @@
 #include <climits>
 #include <string>
 
-#include "bitmap/Bitmap24.h"
-#include "bitmap/Errors.h"
+#include <kensa/Bitmap24.h>
+#include <kensa/Errors.h>
 
 namespace kensa {
 namespace {
@@ -41,8 +41,8 @@ TEST(Bitmap24, RowsArePaddedToWholeWords) {
 
 TEST(Bitmap24, NegativeOrOversizedSizesAreRefused) {
     Bitmap24 bitmap;
-    EXPECT_THROW(bitmap.SetSize(-1, 4), KensaError);
-    EXPECT_THROW(bitmap.SetSize(INT_MAX, INT_MAX), KensaError);
+    EXPECT_THROW(bitmap.SetSize(-1, 4), Error);
+    EXPECT_THROW(bitmap.SetSize(INT_MAX, INT_MAX), Error);
     EXPECT_TRUE(bitmap.Empty());
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 #include "platform/QtPictureReader.h"
 
 namespace kensa {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 #include "platform/BmpCheck.h"
 #include "platform/BmpDecode.h"
 #include "platform/QtPictureReader.h"

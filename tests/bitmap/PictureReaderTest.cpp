@@ -11,7 +11,7 @@
 #include <string>
 
 #include "TestFiles.h"
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 #include "platform/QtPictureReader.h"
 
 namespace kensa {

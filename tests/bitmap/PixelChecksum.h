@@ -2,7 +2,7 @@
 // A checksum of a bitmap's pixels for tests that compare pictures by their bytes.
 #include <cstdint>
 
-#include "bitmap/Bitmap24.h"
+#include <kensa/Bitmap24.h>
 
 namespace kensa::testing_files {
 

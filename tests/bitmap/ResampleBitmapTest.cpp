@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "bitmap/BitmapUtils.h"
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 
 namespace kensa {
 namespace {

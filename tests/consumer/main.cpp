@@ -3,7 +3,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "imaging/Inspector.h"
+#include "station/InspectionStation.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ const char* Name(kensa::Verdict verdict) {
 }  // namespace
 
 int main() {
-    kensa::Inspector inspector;
+    kensa::InspectionStation inspector;
     inspector.UsePicture(Scene(0, 0), "reference");
     inspector.SetInspectionFrame({120, 72}, {212, 128});
     inspector.Register();

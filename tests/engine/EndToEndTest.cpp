@@ -9,7 +9,7 @@
 
 #include "EngineTestSupport.h"
 #include "SceneSupport.h"
-#include "imaging/OperatorLogic.h"
+#include "operator/OperatorLogic.h"
 
 namespace kensa::test {
 namespace {

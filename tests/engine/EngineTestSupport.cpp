@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "imaging/PolarTables.h"
+#include "engine/tables/PolarTables.h"
 #include "support/SessionState.h"
 
 namespace kensa::test {

@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
-#include "bitmap/Bitmap24.h"
-#include "imaging/EngineState.h"
-#include "imaging/InspectionEngine.h"
-#include "imaging/PolarTables.h"
+#include <kensa/Bitmap24.h>
+#include "engine/records/EngineState.h"
+#include "engine/InspectionEngine.h"
+#include "engine/tables/PolarTables.h"
 #include "platform/QtPictureReader.h"
 
 namespace kensa::test {

@@ -1,13 +1,13 @@
 // An inspection whose slot link follows a slot found at the ends of the 32-bit range: the
 // reference window stops at the picture's edge, and a link that predicts no 32-bit centre is
-// refused with KensaError.
+// refused with Error.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 
 #include "EngineTestSupport.h"
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 
 namespace kensa {
 namespace {
@@ -58,7 +58,7 @@ TEST_F(ExtremeLink, ACentreBeyondTheRangeIsRefused) {
     engine.Slots().savedReferenceWindows[0] = BoundRect{kLowest, 0, kLowest + 319, 239, 320, 240};
     Working().linkedSlot = 7;
     Working().verdict = 9;
-    EXPECT_THROW(engine.Inspect(1), KensaError);
+    EXPECT_THROW(engine.Inspect(1), Error);
     EXPECT_EQ(Working().verdict, 9);
 }
 

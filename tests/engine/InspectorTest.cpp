@@ -6,8 +6,8 @@
 
 #include "EngineTestSupport.h"
 #include "SceneSupport.h"
-#include "bitmap/Errors.h"
-#include "imaging/Inspector.h"
+#include <kensa/Errors.h>
+#include "station/InspectionStation.h"
 #include "platform/QtPictureReader.h"
 
 namespace kensa::test {
@@ -36,14 +36,14 @@ std::vector<Bitmap24> PicturesFor(const std::vector<Station>& stations, size_t i
             stations[1 - i].reference};
 }
 
-void Prepare(Inspector& inspector, const Station& station) {
+void Prepare(InspectionStation& inspector, const Station& station) {
     inspector.SetThreadCount(2);
     ASSERT_EQ(inspector.UsePicture(station.reference, "reference"), PictureLoad::First);
     ASSERT_TRUE(inspector.SetInspectionFrame(station.press, station.release));
     inspector.Register();
 }
 
-InspectionReport InspectOne(Inspector& inspector, const Bitmap24& picture, int32_t quality) {
+InspectionReport InspectOne(InspectionStation& inspector, const Bitmap24& picture, int32_t quality) {
     EXPECT_EQ(inspector.UsePicture(picture, "part"), PictureLoad::Next);
     return inspector.Inspect(quality);
 }
@@ -63,7 +63,7 @@ TEST(Inspectors, TwoInOneProcessGiveWhatEachGivesAlone) {
 
     std::vector<std::vector<InspectionReport>> alone(stations.size());
     for (size_t i = 0; i < stations.size(); ++i) {
-        Inspector inspector;
+        InspectionStation inspector;
         Prepare(inspector, stations[i]);
         for (const Bitmap24& picture : PicturesFor(stations, i))
             alone[i].push_back(InspectOne(inspector, picture, stations[i].quality));
@@ -74,8 +74,8 @@ TEST(Inspectors, TwoInOneProcessGiveWhatEachGivesAlone) {
         EXPECT_EQ(reports.back().verdict, kensa::Verdict::Ng);
     }
 
-    Inspector first;
-    Inspector second;
+    InspectionStation first;
+    InspectionStation second;
     Prepare(first, stations[0]);
     Prepare(second, stations[1]);
     const std::vector<Bitmap24> firstPictures = PicturesFor(stations, 0);
@@ -89,7 +89,7 @@ TEST(Inspectors, TwoInOneProcessGiveWhatEachGivesAlone) {
 }
 
 TEST(Inspectors, RegisterAHandedOverPictureWithoutAReader) {
-    Inspector inspector;
+    InspectionStation inspector;
     const Station station = Stations()[0];
     Prepare(inspector, station);
     EXPECT_TRUE(inspector.Registered());
@@ -99,14 +99,14 @@ TEST(Inspectors, RegisterAHandedOverPictureWithoutAReader) {
 }
 
 TEST(Inspectors, APictureOfAnotherSizeIsBlankedAndNamesNoFile) {
-    Inspector inspector;
+    InspectionStation inspector;
     Prepare(inspector, Stations()[0]);
     EXPECT_EQ(inspector.UsePicture(Bitmap24(400, 300, kWhite), "larger"), PictureLoad::SizeMismatch);
     EXPECT_EQ(inspector.RefusedPictureSize(), (PictureSize{400, 300}));
     EXPECT_EQ(inspector.RequiredPictureSize(), (PictureSize{320, 240}));
     EXPECT_EQ(inspector.Picture().source.Pixel(10, 10), kBlack);
     EXPECT_TRUE(inspector.CurrentFile().empty());
-    EXPECT_THROW(inspector.Register(), KensaError) << "nothing on display to register";
+    EXPECT_THROW(inspector.Register(), Error) << "nothing on display to register";
 }
 
 // Tiny files declaring 8192 x 4096 pictures: refused from their headers once a size is
@@ -114,7 +114,7 @@ TEST(Inspectors, APictureOfAnotherSizeIsBlankedAndNamesNoFile) {
 TEST(Inspectors, ALaterPictureOfAnotherSizeIsRefusedBeforeItIsDecoded) {
     const std::string hostile = std::string(KENSA_TEST_DATA) + "/hostile/";
     QtPictureReader files;
-    Inspector inspector;
+    InspectionStation inspector;
     inspector.SetPictureReader(&files);
     EXPECT_EQ(inspector.RequiredPictureSize(), PictureSize{}) << "any first picture";
     Prepare(inspector, Stations()[0]);
@@ -131,19 +131,19 @@ TEST(Inspectors, ALaterPictureOfAnotherSizeIsRefusedBeforeItIsDecoded) {
 }
 
 TEST(Inspectors, AReferenceWindowLeavingThePictureIsRefused) {
-    Inspector inspector;
+    InspectionStation inspector;
     inspector.UsePicture(Bitmap24(400, 300, kWhite), "picture");
-    EXPECT_THROW(inspector.PlaceReferenceWindow({81, 0}), KensaError);
+    EXPECT_THROW(inspector.PlaceReferenceWindow({81, 0}), Error);
     inspector.PlaceReferenceWindow({80, 60});
     EXPECT_EQ(inspector.WorkingRecord().referenceWindow, BoundRect::FromCorners(80, 60, 399, 299));
 }
 
 TEST(Inspectors, AnEmptyExpectedBarcodeTextIsRefused) {
-    Inspector inspector;
+    InspectionStation inspector;
     inspector.UsePicture(Stations()[0].reference, "label");
     BarcodeSettings settings;
     settings.region = BoundRect::FromCorners(10, 100, 309, 140);
-    EXPECT_THROW(inspector.RegisterBarcode(settings), KensaError);
+    EXPECT_THROW(inspector.RegisterBarcode(settings), Error);
     EXPECT_EQ(inspector.WorkingRecord().slotKind, 0);
     settings.expected = "AB12";
     inspector.RegisterBarcode(settings);
@@ -185,7 +185,7 @@ TEST(ProvenRegistration, IsRefusedUnlessThePatternIsFoundWhereItWasDrawn) {
     BuildTablesOnce();
     for (const RefusalCase& c : RefusalCases()) {
         SCOPED_TRACE(c.name);
-        Inspector inspector;
+        InspectionStation inspector;
         inspector.SetThreadCount(2);
         ASSERT_EQ(inspector.UsePicture(c.picture, "reference"), PictureLoad::First);
         ASSERT_TRUE(inspector.SetInspectionFrame(c.press, c.release));
@@ -207,7 +207,7 @@ TEST(ProvenRegistration, IsRefusedUnlessThePatternIsFoundWhereItWasDrawn) {
 TEST(ProvenRegistration, TheProofLeavesNoTrace) {
     BuildTablesOnce();
     const Station station = Stations()[0];
-    Inspector proven;
+    InspectionStation proven;
     Prepare(proven, station);
     // The record holds what registration made, not the proof's inspection.
     EXPECT_EQ(proven.WorkingRecord().results, (std::array<int32_t, kResultCount>{}));
@@ -220,13 +220,13 @@ TEST(ProvenRegistration, TheProofLeavesNoTrace) {
 
 TEST(Strictness, OutsideOneToHundredIsRefusedAndNothingIsInspected) {
     BuildTablesOnce();
-    Inspector inspector;
+    InspectionStation inspector;
     Prepare(inspector, Stations()[0]);
     for (const int32_t bad : {0, -5, 101, 1000000}) {
-        EXPECT_THROW(inspector.Inspect(bad, 50), KensaError) << bad;
-        EXPECT_THROW(inspector.Inspect(50, bad), KensaError) << bad;
+        EXPECT_THROW(inspector.Inspect(bad, 50), Error) << bad;
+        EXPECT_THROW(inspector.Inspect(50, bad), Error) << bad;
     }
-    EXPECT_THROW(inspector.Inspect("０", ""), KensaError) << "full-width digits are digits";
+    EXPECT_THROW(inspector.Inspect("０", ""), Error) << "full-width digits are digits";
     EXPECT_EQ(inspector.WorkingRecord().verdict, 0) << "nothing was inspected";
     EXPECT_EQ(inspector.Inspect("abc", "").verdict, inspector.Inspect(50, 50).verdict) << "not a number: 50";
 }
@@ -235,7 +235,7 @@ TEST(Strictness, TheJudgementThresholdMakesAWeakMatchNg) {
     BuildTablesOnce();
     // A frame on the astronaut's shoulder finds a look-alike on the cat: OK at the defaults.
     const Bitmap24 astronaut = Crop(LoadPhoto("astronaut320.bmp"), 0, 20, 320, 240);
-    Inspector inspector;
+    InspectionStation inspector;
     inspector.SetThreadCount(2);
     inspector.UsePicture(astronaut, "reference");
     ASSERT_TRUE(inspector.SetInspectionFrame({160, 70}, {180, 120}));
@@ -255,7 +255,7 @@ TEST(Strictness, TheJudgementThresholdMakesAWeakMatchNg) {
 TEST(Reports, AnNgCarriesNoValuesOfAnEarlierPicture) {
     BuildTablesOnce();
     const std::vector<Station> stations = Stations();
-    Inspector inspector;
+    InspectionStation inspector;
     Prepare(inspector, stations[0]);
     const std::vector<Bitmap24> pictures = PicturesFor(stations, 0);
     ASSERT_EQ(InspectOne(inspector, pictures.front(), 50).verdict, kensa::Verdict::Ok);

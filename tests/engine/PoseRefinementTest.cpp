@@ -13,9 +13,9 @@
 
 #include "EngineTestSupport.h"
 #include "SceneSupport.h"
-#include "imaging/EngineUnits.h"
-#include "imaging/OperatorLogic.h"
-#include "imaging/PoseRefinement.h"
+#include "engine/records/EngineUnits.h"
+#include "operator/OperatorLogic.h"
+#include "engine/refinement/PoseRefinement.h"
 
 namespace kensa::test {
 namespace {

@@ -7,8 +7,8 @@
 #include "EngineTestSupport.h"
 #include "support/SessionState.h"
 #include "barcode/Code39Reader.h"
-#include "bitmap/Errors.h"
-#include "imaging/OperatorLogic.h"
+#include <kensa/Errors.h>
+#include "operator/OperatorLogic.h"
 
 namespace kensa::test {
 namespace {
@@ -172,7 +172,7 @@ TEST_F(Registration, WithoutAPictureReaderRegistrationFailsClearly) {
     ResetSessionState(bare);
     SetWideFrame(bare.Slots().Working()->record, 1, BoundRect::FromCorners(110, 40, 190, 80));
     bare.Picture().registrationFile = "picture.bmp";
-    EXPECT_THROW(bare.RegisterTemplate(1), KensaError);
+    EXPECT_THROW(bare.RegisterTemplate(1), Error);
 }
 
 TEST_F(Registration, AnUnreadableFileKeepsTheEarlierTemplate) {
@@ -285,7 +285,7 @@ TEST_F(Registration, ATemplateBoxFarOffTheRasterIsRefusedUntouched) {
         Working().descriptorArea.X1 = x1;
         Working().descriptorArea.X2 = x2;
         const InspectionSlot before = WorkingTemplate();
-        EXPECT_THROW(engine.RegisterTemplate(1), KensaError) << x1 << " " << x2;
+        EXPECT_THROW(engine.RegisterTemplate(1), Error) << x1 << " " << x2;
         EXPECT_EQ(WorkingTemplate().descriptorEnergy, before.descriptorEnergy);
         EXPECT_EQ(WorkingTemplate().templatePixelCount, before.templatePixelCount);
     }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "imaging/PolarTables.h"
-#include "imaging/RingKernels.h"
-#include "imaging/SearchGeometry.h"
+#include "engine/tables/PolarTables.h"
+#include "engine/search/RingKernels.h"
+#include "engine/search/SearchGeometry.h"
 
 namespace kensa::test {
 namespace {

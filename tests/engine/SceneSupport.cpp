@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/EngineState.h"
-#include "imaging/OperatorLogic.h"
+#include "engine/records/EngineState.h"
+#include "operator/OperatorLogic.h"
 #include "EngineTestSupport.h"
 
 namespace kensa::test {

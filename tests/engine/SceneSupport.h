@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "bitmap/Bitmap24.h"
-#include "bitmap/Geometry.h"
-#include "imaging/InspectionEngine.h"
+#include <kensa/Bitmap24.h>
+#include <kensa/Geometry.h>
+#include "engine/InspectionEngine.h"
 
 namespace kensa::test {
 

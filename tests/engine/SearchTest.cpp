@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "bitmap/Errors.h"
-#include "imaging/PolarTables.h"
-#include "imaging/SearchGeometry.h"
+#include <kensa/Errors.h>
+#include "engine/tables/PolarTables.h"
+#include "engine/search/SearchGeometry.h"
 
 namespace kensa::test {
 namespace {
@@ -224,7 +224,7 @@ TEST_F(Inspection, AnIndexOutsideTheSlotsInUseReturnsZero) {
 TEST_F(Inspection, ASearchAreaOutsideTheRasterIsRefused) {
     SetWideFrame(Working(), 1, BoundRect::FromCorners(110, 40, 190, 80));
     Working().searchArea = BoundRect::FromCorners(-3, 2, 316, 236);
-    EXPECT_THROW(engine.Inspect(1), KensaError);
+    EXPECT_THROW(engine.Inspect(1), Error);
 }
 
 // Linked to its own number, the slot centres its reference window on the centre its previous

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "EngineTestSupport.h"
-#include "imaging/SearchGeometry.h"
+#include "engine/search/SearchGeometry.h"
 
 namespace kensa::test {
 namespace {

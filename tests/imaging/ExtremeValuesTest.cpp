@@ -1,6 +1,6 @@
 // Geometry on values at the ends of the 32-bit range, as records and callers may hold them:
 // the checked rounding, the linked placement and the candidate rectangles. Results that have a
-// 32-bit value are the plain ones; the others are refused with KensaError.
+// 32-bit value are the plain ones; the others are refused with Error.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,10 +9,10 @@
 #include <limits>
 #include <optional>
 
-#include "bitmap/Errors.h"
-#include "imaging/CheckedRange.h"
-#include "imaging/LinkGeometry.h"
-#include "imaging/SearchGeometry.h"
+#include <kensa/Errors.h>
+#include "support/CheckedRange.h"
+#include "engine/search/LinkGeometry.h"
+#include "engine/search/SearchGeometry.h"
 
 namespace kensa {
 namespace {
@@ -55,10 +55,10 @@ TEST(CheckedRounding, GivesTheThirtyTwoBitResultOrRefuses) {
         if (c.result)
             EXPECT_EQ(RoundHalfUpChecked(c.x, "x"), *c.result) << static_cast<double>(c.x);
         else
-            EXPECT_THROW(RoundHalfUpChecked(c.x, "x"), KensaError) << static_cast<double>(c.x);
+            EXPECT_THROW(RoundHalfUpChecked(c.x, "x"), Error) << static_cast<double>(c.x);
     }
     EXPECT_EQ(FitInt32(int64_t{kLowest}, "v"), kLowest);
-    EXPECT_THROW(FitInt32(int64_t{kHighest} + 1, "v"), KensaError);
+    EXPECT_THROW(FitInt32(int64_t{kHighest} + 1, "v"), Error);
 }
 
 // ---- Linked placement ----------------------------------------------------------------------
@@ -90,7 +90,7 @@ TEST_P(Prediction, IsTheTurnedOffsetFromTheFoundCentre) {
     const WidePoint linkedCentre{kLowest, 7};
     const WidePoint own{linkedCentre.X + c.offset.X, linkedCentre.Y + c.offset.Y};
     if (!c.x) {
-        EXPECT_THROW(PredictedCentre(linked, linkedCentre, own, LinkTurnOf(linked)), KensaError);
+        EXPECT_THROW(PredictedCentre(linked, linkedCentre, own, LinkTurnOf(linked)), Error);
         return;
     }
     const Point p = PredictedCentre(linked, linkedCentre, own, LinkTurnOf(linked));
@@ -131,7 +131,7 @@ TEST_P(WindowPlacement, KeepsTheWindowInsideThePictureWherePossible) {
     const BoundRect before{11, 22, 33, 44, c.extent, 240};
     BoundRect window = before;
     if (!c.span) {
-        EXPECT_THROW(CentreWindowOn(window, {c.centre, 120}, 640, 480), KensaError);
+        EXPECT_THROW(CentreWindowOn(window, {c.centre, 120}, 640, 480), Error);
         EXPECT_EQ(window, before);
         return;
     }

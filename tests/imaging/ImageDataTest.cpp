@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ImagingTestSupport.h"
-#include "imaging/ZeroedAllocation.h"
+#include "support/ZeroedAllocation.h"
 
 namespace kensa {
 namespace {

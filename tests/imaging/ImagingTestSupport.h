@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the imaging tests: the module tables and an engine whose internals are open.
-#include "imaging/InspectionEngine.h"
-#include "imaging/PolarTables.h"
+#include "engine/InspectionEngine.h"
+#include "engine/tables/PolarTables.h"
 
 namespace kensa::test {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/Parallel.h"
+#include "support/Parallel.h"
 
 namespace kensa {
 namespace {

@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "ImagingTestSupport.h"
-#include "imaging/EngineUnits.h"
+#include "engine/records/EngineUnits.h"
 
 namespace kensa {
 namespace {

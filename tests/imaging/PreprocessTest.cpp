@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ImagingTestSupport.h"
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 
 namespace kensa {
 namespace {
@@ -251,7 +251,7 @@ void ExpectErrorNaming(const std::function<void()>& call, const std::string& nam
     try {
         call();
         ADD_FAILURE() << "no error; expected one naming " << named;
-    } catch (const KensaError& e) {
+    } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find(named), std::string::npos) << e.what();
     }
 }

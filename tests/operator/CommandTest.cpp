@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SlotFixture.h"
-#include "imaging/OperatorLogic.h"
+#include "operator/OperatorLogic.h"
 
 namespace kensa::test {
 namespace {

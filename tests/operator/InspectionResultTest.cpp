@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "imaging/OperatorLogic.h"
+#include "operator/OperatorLogic.h"
 
 namespace kensa::test {
 namespace {

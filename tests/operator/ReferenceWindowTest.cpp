@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "SlotFixture.h"
-#include "bitmap/Errors.h"
-#include "imaging/OperatorLogic.h"
+#include <kensa/Errors.h>
+#include "operator/OperatorLogic.h"
 
 namespace kensa::test {
 namespace {
@@ -72,7 +72,7 @@ TEST_F(ReferenceWindow, FirstPictureResetsAWindowThatNoLongerFits) {
 
 TEST_F(ReferenceWindow, PictureWithoutPixelsIsRefusedUntouched) {
     engine.Picture().source.SetSize(0, 0);
-    EXPECT_THROW(PlaceFirstPicture(engine, [] {}), KensaError);
+    EXPECT_THROW(PlaceFirstPicture(engine, [] {}), Error);
     EXPECT_EQ(engine.Picture().sourceWidth, 0);
     EXPECT_EQ(engine.Picture().scaleX, 0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "imaging/InspectionEngine.h"
+#include "engine/InspectionEngine.h"
 #include "support/SessionState.h"
 
 namespace kensa::test {

@@ -1,7 +1,7 @@
 #pragma once
 // Puts an engine's session state back as right after start-up, so each test starts from two
 // fresh slots and no picture placed, whatever an earlier test left.
-#include "imaging/InspectionEngine.h"
+#include "engine/InspectionEngine.h"
 
 namespace kensa::test {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "../PixelChecksum.h"
-#include "bitmap/Errors.h"
+#include <kensa/Errors.h>
 #include "platform/QtPictureReader.h"
 
 namespace {
