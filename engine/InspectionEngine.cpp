@@ -7,16 +7,6 @@
 
 namespace kensa {
 
-void PictureReader::ReadPicture(const std::string& fileName, Bitmap24& into,
-                                std::optional<PictureSize> required) {
-    if (!required) return ReadPicture(fileName, into);
-    Bitmap24 picture;
-    ReadPicture(fileName, picture);
-    const PictureSize size{picture.Width(), picture.Height()};
-    if (size != *required) throw PictureSizeMismatch(fileName, *required, size);
-    into = std::move(picture);
-}
-
 // The buffers come zeroed, which is what ClearInspectionState leaves them; writing the zeros
 // again would only touch pages that no search has needed yet.
 InspectionEngine::InspectionEngine()

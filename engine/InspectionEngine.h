@@ -12,6 +12,7 @@
 
 #include <kensa/Bitmap24.h>
 #include <kensa/Geometry.h>
+#include <kensa/PictureReader.h>
 #include "engine/records/PictureState.h"
 #include "engine/search/RingSums.h"
 #include "engine/records/SlotTable.h"
@@ -21,20 +22,6 @@
 namespace kensa {
 
 class Code39Reader;
-
-// Reads a picture file into a 24-bit bitmap. Implemented outside the engine (the toolkit
-// layer); throws PictureError and leaves `into` unchanged when the file cannot be read.
-class PictureReader {
-public:
-    virtual ~PictureReader() = default;
-    virtual void ReadPicture(const std::string& fileName, Bitmap24& into) = 0;
-    // The same for a picture that must have the size `required` (any size when empty): one of
-    // another size is refused with PictureSizeMismatch, `into` unchanged. A reader that can
-    // tell the size from the file's header refuses it there, before decoding; this one reads
-    // the picture whole and then compares.
-    virtual void ReadPicture(const std::string& fileName, Bitmap24& into,
-                             std::optional<PictureSize> required);
-};
 
 // Lets at most one pending window message through. Empty when running headless.
 using MessagePump = std::function<void()>;
