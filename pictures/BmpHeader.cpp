@@ -1,4 +1,4 @@
-#include "platform/BmpHeader.h"
+#include "pictures/BmpHeader.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/BmpHeader.h"
+#include "pictures/BmpHeader.h"
 
 namespace kensa {
 

@@ -1,4 +1,4 @@
-#include "platform/BmpHeaderRules.h"
+#include "pictures/BmpHeaderRules.h"
 
 #include <array>
 #include <bit>

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/PictureDataError.h"
+#include "pictures/PictureDataError.h"
 
 namespace kensa {
 

@@ -1,4 +1,4 @@
-#include "platform/BmpPaletteIndices.h"
+#include "pictures/BmpPaletteIndices.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "platform/BmpRunLengths.h"
+#include "pictures/BmpRunLengths.h"
 
 #include <string>
 
-#include "platform/BmpPaletteIndices.h"
+#include "pictures/BmpPaletteIndices.h"
 
 namespace kensa {
 

@@ -1,11 +1,11 @@
-#include "platform/BmpCheck.h"
+#include "pictures/BmpCheck.h"
 
 #include <optional>
 
-#include "platform/BmpHeaderRules.h"
-#include "platform/BmpLayoutRules.h"
-#include "platform/BmpPaletteIndices.h"
-#include "platform/BmpRunLengths.h"
+#include "pictures/BmpHeaderRules.h"
+#include "pictures/BmpLayoutRules.h"
+#include "pictures/BmpPaletteIndices.h"
+#include "pictures/BmpRunLengths.h"
 
 namespace kensa {
 

@@ -1,4 +1,4 @@
-#include "platform/PictureHeaders.h"
+#include "pictures/PictureHeaders.h"
 
 #include <algorithm>
 #include <array>

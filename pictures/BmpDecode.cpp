@@ -1,37 +1,38 @@
-#include "platform/BmpDecode.h"
+#include "pictures/BmpDecode.h"
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
 
-#include "platform/BmpRunLengths.h"
+#include "pictures/BmpRunLengths.h"
 
 namespace kensa {
 
 namespace {
 
 constexpr int kTrueColourBits = 24;
-constexpr int kTwoBitPalette = 2;
+constexpr int kHighColourBits = 16;
 constexpr size_t kBytesPerPixel = 3;
 constexpr int kBitsPerByte = 8;
 constexpr int kChannelBits = 8;
 
-// The OS/2 2.x short header and the Windows headers of 52 and 56 bytes (with the colour masks and
-// the alpha mask in the header): valid, but Qt's decoder refuses them.
-constexpr std::array<uint32_t, 3> kHeadersQtLacks = {16, 52, 56};
+// The channels of 16- and 32-bit pixels stored without bit masks: 5-5-5 (the top bit unused)
+// and 8-8-8 (the top byte unused).
+constexpr BmpBitMasks kDefault16BitMasks{0x7C00, 0x03E0, 0x001F, 0};
+constexpr BmpBitMasks kDefault32BitMasks{0xFF0000, 0x00FF00, 0x0000FF, 0};
 
 // The colour skipped run-length pixels take.
 constexpr uint8_t kSkippedPixelIndex = 0;
 
+// The palette as stored, padded with black to every index the bit count can address, so that
+// no index can look past it.
 std::vector<Rgb> PaletteOf(const BmpHeader& header, std::span<const uint8_t> file) {
     const int64_t entries = PaletteEntries(header);
     const int64_t entryBytes = PaletteEntryBytes(header);
-    std::vector<Rgb> palette(static_cast<size_t>(entries));
+    std::vector<Rgb> palette(size_t{1} << header.bitCount, kBlack);
     const uint8_t* entry = file.data() + HeadersEnd(header);
-    for (Rgb& colour : palette) {
-        colour = Rgb{entry[0], entry[1], entry[2]};  // stored blue, green, red
+    for (int64_t i = 0; i < entries && i < static_cast<int64_t>(palette.size()); ++i) {
+        palette[static_cast<size_t>(i)] = Rgb{entry[0], entry[1], entry[2]};  // blue, green, red
         entry += entryBytes;
     }
     return palette;
@@ -43,6 +44,15 @@ void SizeFor(const BmpHeader& header, Bitmap24& into) {
     const int width = static_cast<int>(header.width);
     const int height = static_cast<int>(header.height);
     if (into.Width() != width || into.Height() != height) into.SetSize(width, height);
+}
+
+// The stored row `row` (counted in file order) and the bitmap row it shows.
+const uint8_t* StoredRow(const BmpHeader& header, std::span<const uint8_t> file, int64_t row) {
+    return file.data() + header.dataOffset + row * RowBytes(header);
+}
+
+RgbRow ShownRow(const BmpHeader& header, Bitmap24& into, int64_t storedRow) {
+    return into.ScanLine(static_cast<int>(RowFromTop(header, storedRow)));
 }
 
 void DecodeRunLengths(const BmpHeader& header, std::span<const uint8_t> file, Bitmap24& into) {
@@ -61,25 +71,20 @@ void DecodeRunLengths(const BmpHeader& header, std::span<const uint8_t> file, Bi
 // Stored rows hold blue, green, red triples padded to 32 bits, as Bitmap24 rows do.
 void CopyTrueColourRows(const BmpHeader& header, std::span<const uint8_t> file, Bitmap24& into) {
     SizeFor(header, into);
-    const uint8_t* stored = file.data() + header.dataOffset;
-    const int64_t rowBytes = RowBytes(header);
     const size_t pixelBytes = static_cast<size_t>(into.Width()) * kBytesPerPixel;
     for (int64_t row = 0; row < header.height; ++row)
-        std::memcpy(into.ScanLine(static_cast<int>(RowFromTop(header, row))),
-                    stored + row * rowBytes, pixelBytes);
+        std::memcpy(ShownRow(header, into, row), StoredRow(header, file, row), pixelBytes);
 }
 
-// Palette indices of `bitCount` bits, the leftmost pixel in the highest bits of each byte.
+// Palette indices of 1, 2, 4 or 8 bits, the leftmost pixel in the highest bits of each byte.
 void DecodePaletteRows(const BmpHeader& header, std::span<const uint8_t> file, Bitmap24& into) {
     SizeFor(header, into);
     const std::vector<Rgb> palette = PaletteOf(header, file);
-    const uint8_t* stored = file.data() + header.dataOffset;
-    const int64_t rowBytes = RowBytes(header);
     const int bits = header.bitCount;
     const uint32_t indexMask = (uint32_t{1} << bits) - 1;
     for (int64_t row = 0; row < header.height; ++row) {
-        const uint8_t* line = stored + row * rowBytes;
-        RgbRow pixels = into.ScanLine(static_cast<int>(RowFromTop(header, row)));
+        const uint8_t* line = StoredRow(header, file, row);
+        RgbRow pixels = ShownRow(header, into, row);
         for (int x = 0; x < into.Width(); ++x) {
             const int64_t bit = int64_t{x} * bits;
             const int shift = kBitsPerByte - bits - static_cast<int>(bit % kBitsPerByte);
@@ -88,8 +93,8 @@ void DecodePaletteRows(const BmpHeader& header, std::span<const uint8_t> file, B
     }
 }
 
-// One colour channel of a bit-field pixel, widened or narrowed to 8 bits by a shift (Qt's
-// decoder widens the same way, but gives 0 for a channel of more than 8 bits in some layouts).
+// One colour channel of a 16- or 32-bit pixel, widened or narrowed to 8 bits by a shift (as Qt's
+// decoder widens; a channel of more than 8 bits keeps its top 8).
 class Channel {
 public:
     explicit Channel(uint32_t mask)
@@ -112,16 +117,21 @@ uint32_t StoredPixel(const uint8_t* at, int bytes) {
     return value;
 }
 
-// 16- or 32-bit pixels whose channels the masks pick out; alpha is dropped.
-void DecodeBitFieldRows(const BmpHeader& header, std::span<const uint8_t> file, Bitmap24& into) {
+// The masks that pick the channels out of a 16- or 32-bit pixel.
+BmpBitMasks ChannelMasks(const BmpHeader& header) {
+    if (IsBitFields(header)) return header.masks;
+    return header.bitCount == kHighColourBits ? kDefault16BitMasks : kDefault32BitMasks;
+}
+
+// 16- or 32-bit pixels; alpha is dropped.
+void DecodeMaskedRows(const BmpHeader& header, std::span<const uint8_t> file, Bitmap24& into) {
     SizeFor(header, into);
-    const Channel red(header.masks.red), green(header.masks.green), blue(header.masks.blue);
-    const uint8_t* stored = file.data() + header.dataOffset;
-    const int64_t rowBytes = RowBytes(header);
+    const BmpBitMasks masks = ChannelMasks(header);
+    const Channel red(masks.red), green(masks.green), blue(masks.blue);
     const int pixelBytes = header.bitCount / kBitsPerByte;
     for (int64_t row = 0; row < header.height; ++row) {
-        const uint8_t* line = stored + row * rowBytes;
-        RgbRow pixels = into.ScanLine(static_cast<int>(RowFromTop(header, row)));
+        const uint8_t* line = StoredRow(header, file, row);
+        RgbRow pixels = ShownRow(header, into, row);
         for (int x = 0; x < into.Width(); ++x) {
             const uint32_t pixel = StoredPixel(line + int64_t{x} * pixelBytes, pixelBytes);
             pixels[x] = Rgb{blue.Of(pixel), green.Of(pixel), red.Of(pixel)};
@@ -129,32 +139,17 @@ void DecodeBitFieldRows(const BmpHeader& header, std::span<const uint8_t> file, 
     }
 }
 
-// Info headers of these sizes hold nothing Qt's decoder needs that a 40-byte header lacks, but
-// Qt's decoder does not take them.
-bool HasHeaderQtLacks(const BmpHeader& header) {
-    return std::find(kHeadersQtLacks.begin(), kHeadersQtLacks.end(), header.infoSize) !=
-           kHeadersQtLacks.end();
-}
-
 }  // namespace
-
-bool DecodesBmpItself(const BmpHeader& header) {
-    if (IsRunLength(header)) return true;
-    if (header.compression == kBmpUncompressed)
-        return header.bitCount == kTrueColourBits || header.bitCount == kTwoBitPalette ||
-               (HasHeaderQtLacks(header) && header.bitCount <= kBmpLargestPaletteBitCount);
-    return IsBitFields(header) || HasHeaderQtLacks(header);
-}
 
 void DecodeBmp(const BmpHeader& header, std::span<const uint8_t> file, Bitmap24& into) {
     if (IsRunLength(header))
         DecodeRunLengths(header, file, into);
-    else if (IsBitFields(header))
-        DecodeBitFieldRows(header, file, into);
+    else if (header.bitCount <= kBmpLargestPaletteBitCount)
+        DecodePaletteRows(header, file, into);
     else if (header.bitCount == kTrueColourBits)
         CopyTrueColourRows(header, file, into);
     else
-        DecodePaletteRows(header, file, into);
+        DecodeMaskedRows(header, file, into);
 }
 
 }  // namespace kensa

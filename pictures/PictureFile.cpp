@@ -1,4 +1,4 @@
-#include "platform/PictureFile.h"
+#include "pictures/PictureFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

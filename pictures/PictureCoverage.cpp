@@ -1,4 +1,4 @@
-#include "platform/PictureCoverage.h"
+#include "pictures/PictureCoverage.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/PictureDataError.h"
+#include "pictures/PictureDataError.h"
 
 namespace kensa {
 

@@ -1,4 +1,4 @@
-#include "platform/BmpLayoutRules.h"
+#include "pictures/BmpLayoutRules.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // BmpFormatError with the first defect it finds. Standard library only.
 #include <cstdint>
 
-#include "platform/BmpHeader.h"
+#include "pictures/BmpHeader.h"
 
 namespace kensa {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/PictureHeaders.h"
+#include "pictures/PictureHeaders.h"
 
 namespace kensa {
 
