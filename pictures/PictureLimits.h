@@ -3,6 +3,7 @@
 // the one required is refused, and so is one whose reading would take more memory than one
 // picture may. Standard library only.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,5 +34,9 @@ struct SizeRules {
 // not allow: PictureSizeMismatch for a size other than the one required, else PictureError for
 // a picture too large for the budget or for the decoder's limit.
 void CheckDeclaredSize(const std::string& fileName, DeclaredSize size, const SizeRules& rules);
+
+// What a decoder calls with the size it read from the picture's header, before it makes room
+// for the pixels; it throws to refuse the picture.
+using SizeCheck = std::function<void(DeclaredSize)>;
 
 }  // namespace kensa
