@@ -14,7 +14,8 @@ namespace {
 
 BarcodeSettings SettingsOf(const BarcodeOptions& options) {
     BarcodeSettings settings;
-    settings.region = options.region;
+    const BoundRect& region = options.region;
+    settings.region = Rect{region.X1, region.Y1, region.X2, region.Y2};
     settings.expected = options.expect;
     settings.scanLines = options.lines;
     settings.grayConversion = options.gray;

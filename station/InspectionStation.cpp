@@ -33,7 +33,7 @@ private:
 
 // The registered pattern must be found within this of where it was drawn.
 constexpr int64_t kRegisteredPlaceTolerancePx = 1;
-constexpr long double kRegisteredTiltToleranceDeg = 1.0L;
+constexpr double kRegisteredTiltToleranceDeg = 1.0;
 // A verified candidate this far from the registered place, with a correlation of at least this
 // share of the winner's, is a second place that scores nearly as well.
 constexpr int32_t kRepeatSharePercent = 90;
@@ -45,9 +45,9 @@ double GrayDeviation(const InspectionSlot& slot) {
     return slot.templatePixelCount > 0 ? slot.templateSpread / slot.templatePixelCount : 0;
 }
 
-long double TiltDistanceDeg(long double tiltDeg) {
-    const long double turn = std::fmod(std::fabs(tiltDeg), 360.0L);
-    return std::min(turn, 360.0L - turn);
+double TiltDistanceDeg(double tiltDeg) {
+    const double turn = std::fmod(std::fabs(tiltDeg), 360.0);
+    return std::min(turn, 360.0 - turn);
 }
 
 bool WithinOf(Point a, Point b, int64_t distance) {
@@ -144,7 +144,7 @@ InspectionReport MakeInspectionReport(const SlotRecord& record, int32_t code, ui
     const InspectionResult values = ComputeInspectionResult(record, clockBefore, clockAfter);
     report.judgement = values.judgement;
     report.quality = values.quality;
-    report.tiltDeg = values.tiltDeg;
+    report.tiltDeg = static_cast<double>(values.tiltDeg);
     report.tiltText = values.tiltText;
     report.line = values.line;
     for (int c = 0; c < 4; ++c)
@@ -296,7 +296,8 @@ void InspectionStation::RegisterBarcode(const BarcodeSettings& settings) {
     if (settings.expected.empty()) throw Error("barcode registration: the expected text is empty");
     SlotRecord& record = WorkingRecord();
     record.slotKind = kBarcodeSlot;
-    record.inspectionFrame = settings.region;
+    const Rect& region = settings.region;
+    record.inspectionFrame = BoundRect::FromCorners(region.Left, region.Top, region.Right, region.Bottom);
     record.scanLines = settings.scanLines;
     record.grayConversion = settings.grayConversion;
     record.smoothing = settings.smoothing;
