@@ -328,9 +328,9 @@ InspectionReport InspectionStation::RunInspection(int32_t quality, int32_t judge
     SlotRecord& record = WorkingRecord();
     SetThresholds(record, quality);
     const SteadyClock::time_point start = SteadyClock::now();
-    const uint32_t clockBefore = timeGetTime();
+    const uint32_t clockBefore = MillisecondClock();
     const int32_t code = engine_->Inspect(WorkingSlotIndex());
-    const uint32_t clockAfter = timeGetTime();
+    const uint32_t clockAfter = MillisecondClock();
     const SteadyClock::time_point end = SteadyClock::now();
     InspectionReport report = MakeInspectionReport(record, code, clockBefore, clockAfter);
     report.takt = std::chrono::duration_cast<std::chrono::microseconds>(end - start);
