@@ -168,6 +168,13 @@ const SlotRecord& InspectionStation::WorkingRecord() const { return engine_->Slo
 const InspectionSlot& InspectionStation::WorkingSlot() const { return *engine_->Slots().Working(); }
 bool InspectionStation::Registered() const { return WorkingRecord().registrationState >= kRegistered; }
 
+bool InspectionStation::AnyRegistered() const {
+    const SlotTable& slots = engine_->Slots();
+    for (int32_t i = 1; i < slots.count && i < kMaxSlots; ++i)
+        if (slots.entries[i] && slots.entries[i]->record.registrationState >= kRegistered) return true;
+    return false;
+}
+
 // A later picture of another size is refused from its header, before it costs anything to
 // decode; the source picture keeps its size and is blanked.
 PictureLoad InspectionStation::LoadPicture(const std::string& fileName) {
@@ -193,7 +200,7 @@ PictureLoad InspectionStation::UsePicture(Bitmap24 picture, const std::string& n
 // size of the first.
 PictureLoad InspectionStation::Place() {
     PictureState& picture = engine_->Picture();
-    if (WorkingRecord().registrationState == kNotRegistered) {
+    if (!AnyRegistered()) {
         const bool reset = PlaceFirstPicture(*engine_, [this] { ResetSlots(); });
         return reset ? PictureLoad::FirstAfterReset : PictureLoad::First;
     }
@@ -236,7 +243,7 @@ bool InspectionStation::SetInspectionFrame(Point press, Point release, FrameCorn
 }
 
 PictureSize InspectionStation::RequiredPictureSize() const {
-    if (WorkingRecord().registrationState == kNotRegistered) return {};
+    if (!AnyRegistered()) return {};
     return {engine_->Picture().sourceWidth, engine_->Picture().sourceHeight};
 }
 

@@ -90,6 +90,9 @@ public:
     // changing nothing, for an empty expected text.
     void RegisterBarcode(const BarcodeSettings& settings);
     bool Registered() const;
+    // Whether any slot after the overview slot is registered: then every picture must have the
+    // registration picture's size.
+    bool AnyRegistered() const;
 
     // ---- Inspection --------------------------------------------------------------------------
     // Searches the registered pattern in the current picture. `quality` is the search quality
