@@ -20,6 +20,7 @@
 #include "operator/OperatorLogic.h"
 #include "engine/tables/PolarTables.h"
 #include "engine/refinement/PoseRefinement.h"
+#include "operator/PoseText.h"
 #include "platform/BannerFont.h"
 #include "platform/BitmapImage.h"
 #include "platform/QtMessagePump.h"

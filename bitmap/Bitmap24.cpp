@@ -35,6 +35,21 @@ void Bitmap24::SetSize(int width, int height, Rgb fill) {
     if (fill != kBlack) Fill(fill);
 }
 
+Bitmap24 Bitmap24::FromBgr(const uint8_t* pixels, int width, int height, std::ptrdiff_t rowStride) {
+    if (pixels == nullptr) throw Error("a BGR picture needs its pixels (the buffer is null)");
+    if (width < 1 || height < 1)
+        throw Error("a BGR picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels has no pixels");
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t{width} * static_cast<std::ptrdiff_t>(sizeof(Rgb));
+    if (rowStride < rowBytes)
+        throw Error("a BGR picture " + std::to_string(width) + " pixels wide needs rows of at least " +
+                    std::to_string(rowBytes) + " bytes, not " + std::to_string(rowStride));
+    Bitmap24 picture(width, height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(picture.ScanLine(y), pixels + y * rowStride, static_cast<size_t>(rowBytes));
+    return picture;
+}
+
 RgbRow Bitmap24::ScanLine(int y) {
     return reinterpret_cast<RgbRow>(data_.data() + static_cast<size_t>(y) * stride_);
 }

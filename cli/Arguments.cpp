@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cli/CommandLine.h"
-#include "cli/ExpectedText.h"
+#include "operator/BarcodeRules.h"
 #include "operator/OperatorLogic.h"
 
 namespace kensa::cli {
@@ -16,7 +16,7 @@ namespace {
 using OptionValues = std::map<std::string, std::string>;
 
 // The margin the barcode read keeps from the 320 x 240 window's edges.
-constexpr int32_t kRegionMargin = 2;
+constexpr int32_t kRegionMargin = kBarcodeRegionMargin;
 
 struct IntRange {
     int64_t min;
@@ -24,10 +24,11 @@ struct IntRange {
 };
 constexpr IntRange kWholeRange{std::numeric_limits<int32_t>::min(),
                                std::numeric_limits<int32_t>::max()};
-constexpr IntRange kLinesRange{1, 5};
-constexpr IntRange kGrayRange{0, 2};
-constexpr IntRange kSoftRange{0, 3};
-constexpr IntRange kSeparabilityRange{0, 100};
+constexpr IntRange RangeOf(SettingRange range) { return {range.lowest, range.highest}; }
+constexpr IntRange kLinesRange = RangeOf(kScanLinesRange);
+constexpr IntRange kGrayRange = RangeOf(kGrayConversionRange);
+constexpr IntRange kSoftRange = RangeOf(kSmoothingRange);
+constexpr IntRange kSeparability = RangeOf(kSeparabilityRange);
 constexpr IntRange kThreadsRange{1, 256};
 constexpr IntRange kStrictnessRange{kMinStrictness, kMaxStrictness};
 
@@ -217,7 +218,7 @@ BarcodeOptions ReadBarcode(const CommandLine& line) {
     options.gray = OptionalInRange(values, "--gray", options.gray, kGrayRange);
     options.soft = OptionalInRange(values, "--soft", options.soft, kSoftRange);
     options.separability =
-        OptionalInRange(values, "--separability", options.separability, kSeparabilityRange);
+        OptionalInRange(values, "--separability", options.separability, kSeparability);
     return options;
 }
 

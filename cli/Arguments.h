@@ -45,7 +45,6 @@ struct CalibrateOptions : InspectOptions {
     std::vector<std::string> bad;
 };
 
-constexpr int32_t kMaxExpectedLength = 16;  // what the result packs into results[2..5]
 
 struct BarcodeOptions : SessionOptions {
     BoundRect region;  // window coordinates, inside the two-pixel margin

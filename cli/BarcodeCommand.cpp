@@ -14,7 +14,8 @@ namespace {
 
 BarcodeSettings SettingsOf(const BarcodeOptions& options) {
     BarcodeSettings settings;
-    settings.region = options.region;
+    const BoundRect& region = options.region;
+    settings.region = Rect{region.X1, region.Y1, region.X2, region.Y2};
     settings.expected = options.expect;
     settings.scanLines = options.lines;
     settings.grayConversion = options.gray;
@@ -32,12 +33,12 @@ PictureResult ReadOne(Session& session, const std::string& file, bool annotate) 
         return result;
     }
     const BarcodeReport report = session.Station().ReadBarcode();
-    if (report.code == kNothingRead) throw Error("the barcode decoder was not prepared by the registration");
+    if (report.verdict == Verdict::NotJudged) throw Error("the barcode decoder was not prepared by the registration");
     const bool confirmed = report.verdict == Verdict::Ok;
     result.rejected = !confirmed;
     if (annotate) {
-        const Annotation drawn = BarcodeAnnotation(session.Station().WorkingRecord().inspectionFrame, report.text, confirmed);
-        result.annotation = DrawAnnotation(session.Station().Picture().work, drawn);
+        const Annotation drawn = BarcodeAnnotation(session.Station().InspectionFrame(), report.text, confirmed);
+        result.annotation = DrawAnnotation(session.Station().ReferenceWindowPicture(), drawn);
     }
     line.String("result", confirmed ? "OK" : "NG");
     line.String("text", report.text).Strings("lines", report.lineTexts);

@@ -73,7 +73,7 @@ int RunCalibrate(const CalibrateOptions& options, std::ostream& out) {
             if (session.LoadPicture(readable[index].name)) return InspectionReport{};
             loaded = index;
         }
-        return session.Station().Inspect(quality, kMinStrictness);
+        return session.Station().Inspect(quality, kLowestStrictness);
     };
     const Calibration calibration = Calibrate(readable, inspect);
 

@@ -2,7 +2,7 @@
 #include <ostream>
 
 #include "cli/Arguments.h"
-#include "station/InspectionStation.h"
+#include <kensa/Inspector.h>
 
 namespace kensa::cli {
 
@@ -18,6 +18,6 @@ int RunCalibrate(const CalibrateOptions& options, std::ostream& out);
 
 // Draws the options' frame on the inspector's reference picture and registers its pattern;
 // UsageError when the frame does not fit, RegistrationRefused when the pattern is refused.
-void RegisterPattern(InspectionStation& inspector, const InspectOptions& options);
+void RegisterPattern(Inspector& inspector, const InspectOptions& options);
 
 }  // namespace kensa::cli

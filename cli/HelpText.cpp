@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/ExpectedText.h"
+#include "operator/BarcodeRules.h"
 
 namespace kensa::cli {
 

@@ -8,7 +8,7 @@
 #include "cli/ResultAnnotation.h"
 #include "cli/Session.h"
 #include "cli/SecondsText.h"
-#include "engine/refinement/PoseRefinement.h"
+#include "operator/PoseText.h"
 
 namespace kensa::cli {
 
@@ -18,16 +18,21 @@ namespace {
 // not fit.
 }  // namespace
 
-void DrawFrame(InspectionStation& inspector, const InspectOptions& options) {
+void DrawFrame(Inspector& inspector, const InspectOptions& options) {
     const FrameCorner corner = options.limitDrag ? FrameCorner::Dragged : FrameCorner::AsGiven;
-    if (inspector.SetInspectionFrame(options.press, options.release, corner)) return;
+    try {
+        inspector.SetInspectionFrame(options.press, options.release, corner);
+        return;
+    } catch (const Error&) {
+        // said below in the option's own words
+    }
     const std::string what = options.limitDrag ? "--frame: the frame dragged from "
                                                : "--frame-corners: the frame from ";
     throw UsageError(what + PointText(options.press) + " to " + PointText(options.release) +
                      " does not fit the 320 x 240 window once squared up");
 }
 
-void RegisterPattern(InspectionStation& inspector, const InspectOptions& options) {
+void RegisterPattern(Inspector& inspector, const InspectOptions& options) {
     DrawFrame(inspector, options);
     inspector.Register();
 }
@@ -55,10 +60,9 @@ void AddValues(JsonLine& line, const InspectionReport& report) {
 
 // The sub-pixel pose after an OK result, at the end of the line so that every other field
 // keeps its place; nothing when there is nothing to refine.
-void AddRefinedPose(JsonLine& line, const InspectionStation& inspector, const InspectionReport& report) {
-    if (report.verdict != Verdict::Ok) return;
-    const RefinedPose pose = inspector.RefineLastPose();
-    if (!pose.valid) return;
+void AddRefinedPose(JsonLine& line, const InspectionReport& report) {
+    if (!report.refined) return;
+    const RefinedPose& pose = *report.refined;
     const std::string centre[] = {DecimalText(pose.x, kPoseDecimals),
                                   DecimalText(pose.y, kPoseDecimals)};
     line.Numbers("centre_refined", centre);
@@ -78,11 +82,11 @@ PictureResult InspectOne(Session& session, const std::string& file, const Inspec
     const InspectionReport report = session.Station().Inspect(options.quality, options.judgement);
     result.rejected = report.verdict != Verdict::Ok;
     if (annotate)
-        result.annotation = DrawAnnotation(session.Station().Picture().work, InspectionAnnotation(report));
+        result.annotation = DrawAnnotation(session.Station().ReferenceWindowPicture(), InspectionAnnotation(report));
     line.String("result", ResultName(report.verdict));
     AddValues(line, report);
     line.Integers("intDt", report.results);
-    AddRefinedPose(line, session.Station(), report);
+    AddRefinedPose(line, report);
     return result;
 }
 

@@ -24,9 +24,9 @@ Annotation InspectionAnnotation(const InspectionReport& report) {
     return {{report.outline.begin(), report.outline.end()}, kOkPrefix + report.line, kLime};
 }
 
-Annotation BarcodeAnnotation(const BoundRect& region, const std::string& text, bool confirmed) {
+Annotation BarcodeAnnotation(const Rect& region, const std::string& text, bool confirmed) {
     const std::vector<Point> corners{
-        {region.X1, region.Y1}, {region.X2, region.Y1}, {region.X2, region.Y2}, {region.X1, region.Y2}};
+        {region.Left, region.Top}, {region.Right, region.Top}, {region.Right, region.Bottom}, {region.Left, region.Bottom}};
     return {corners, (confirmed ? kOkPrefix : kNgPrefix) + text, confirmed ? kLime : kRed};
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/Annotation.h"
-#include "station/InspectionStation.h"
+#include <kensa/Reports.h>
 
 namespace kensa::cli {
 
@@ -15,6 +15,6 @@ Annotation InspectionAnnotation(const InspectionReport& report);
 
 // After a barcode read: the region read and "OK  " or "NG  " with the text the scan lines
 // agree on (BarcodeReport::text).
-Annotation BarcodeAnnotation(const BoundRect& region, const std::string& text, bool confirmed);
+Annotation BarcodeAnnotation(const Rect& region, const std::string& text, bool confirmed);
 
 }  // namespace kensa::cli

@@ -1,8 +1,10 @@
 #include "cli/Session.h"
 
 #include <future>
+#include <memory>
 
 #include <kensa/Errors.h>
+#include "platform/QtPictureReader.h"
 
 namespace kensa::cli {
 
@@ -10,6 +12,11 @@ namespace {
 
 std::string SizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
+}
+
+bool ReferenceWindowFits(Point topLeft, const Bitmap24& picture) {
+    return topLeft.X >= 0 && topLeft.Y >= 0 && int64_t{topLeft.X} + kReferenceWindowWidth <= picture.Width() &&
+           int64_t{topLeft.Y} + kReferenceWindowHeight <= picture.Height();
 }
 
 void CheckWindowInside(Point topLeft, const Bitmap24& picture) {
@@ -32,21 +39,19 @@ Session::Session(const SessionOptions& options) {
     inspector_.emplace();
     Bitmap24 picture = reading.get();
     CheckWindowInside(options.window, picture);
-    inspector_->SetPictureReader(&files_);
+    inspector_->SetPictureReader(std::make_shared<QtPictureReader>());
     inspector_->SetThreadCount(options.threads);
     inspector_->UsePicture(std::move(picture), options.reference);
     inspector_->PlaceReferenceWindow(options.window);
 }
 
 std::optional<std::string> Session::LoadPicture(const std::string& fileName) {
-    PictureLoad load;
     try {
-        load = inspector_->LoadPicture(fileName);
+        inspector_->LoadPicture(fileName);
     } catch (const PictureError& e) {
-        return e.reason();
+        return e.reason();  // a picture of another size too: both sizes
     }
-    if (load != PictureLoad::SizeMismatch) return std::nullopt;
-    return SizeMismatchText(inspector_->RequiredPictureSize(), inspector_->RefusedPictureSize());
+    return std::nullopt;
 }
 
 }  // namespace kensa::cli

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "cli/Arguments.h"
-#include "station/InspectionStation.h"
-#include "platform/QtPictureReader.h"
+#include <kensa/Inspector.h>
 
 namespace kensa::cli {
 
@@ -21,11 +20,10 @@ public:
     // Reads a further picture. Returns why it cannot be checked, if it cannot.
     std::optional<std::string> LoadPicture(const std::string& fileName);
 
-    InspectionStation& Station() { return *inspector_; }
+    Inspector& Station() { return *inspector_; }
 
 private:
-    QtPictureReader files_;
-    std::optional<InspectionStation> inspector_;
+    std::optional<Inspector> inspector_;
 };
 
 }  // namespace kensa::cli

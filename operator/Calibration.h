@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "station/InspectionStation.h"
+#include <kensa/Reports.h>
 
 namespace kensa {
 

@@ -337,9 +337,9 @@ InspectionRun RunInspection(InspectionEngine& engine, const std::string& quality
     SlotRecord* record = WorkingRecord(engine);
     if (!record || record->registrationState < kRegistered) return run;
     SetThresholds(*record, ParseQuality(qualityText));
-    run.t0 = timeGetTime();
+    run.t0 = MillisecondClock();
     run.code = engine.Inspect(engine.Slots().count - 1);
-    run.t1 = timeGetTime();
+    run.t1 = MillisecondClock();
     return run;
 }
 

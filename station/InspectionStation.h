@@ -1,24 +1,9 @@
 #pragma once
-// Kensa as a library: start here.
-//
-// An InspectionStation is one inspection station. Load a reference picture, place the 320 x 240
-// reference window on it, draw the inspection frame around a pattern in that window and
-// register it; then every later picture of the same size is searched for the pattern anywhere
-// in the window at any rotation, verified by correlation and judged OK or NG:
-//
-//     kensa::QtPictureReader files;            // or any kensa::PictureReader of your own
-//     kensa::InspectionStation inspector;
-//     inspector.SetPictureReader(&files);
-//     inspector.LoadPicture("reference.bmp");
-//     inspector.PlaceReferenceWindow({40, 30});
-//     inspector.SetInspectionFrame({100, 80}, {180, 140});
-//     inspector.Register();
-//     inspector.LoadPicture("part-0001.bmp");
-//     const kensa::InspectionReport report = inspector.Inspect(50);
-//     if (report.verdict == kensa::Verdict::Ok) std::cout << report.line << "\n";
-//
-// Inspectors are independent of one another: each owns its slots, pictures and work buffers.
-// Beneath it, Engine() gives the inspection engine with the slot table and its operations.
+// The inspection station beneath the public kensa::Inspector and the window: one engine with
+// its slots, the pictures it was given and the operator's rules for them (the first picture
+// places the reference window, later ones must have its size, a registration proves itself).
+// The window works on it directly, since it also draws the overview and follows the drags;
+// everyone else goes through <kensa/Inspector.h>.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -29,6 +14,7 @@
 #include <kensa/Bitmap24.h>
 #include <kensa/Errors.h>
 #include <kensa/Geometry.h>
+#include <kensa/Reports.h>
 #include "engine/InspectionEngine.h"
 #include "operator/OperatorLogic.h"
 #include "engine/refinement/PoseRefinement.h"
@@ -36,75 +22,10 @@
 
 namespace kensa {
 
-enum class Verdict { NotJudged, Ok, Ng };
-
 // What loading a picture did: the first picture (after start-up or a reset) places the
 // reference window, resetting the slots first when the window did not fit the view; a later
 // picture must have the first one's size, else it is blanked.
 enum class PictureLoad { First, FirstAfterReset, Next, SizeMismatch };
-
-// How the second corner of the inspection frame is taken: clamped and limited as a drag on the
-// window would be, or as given (any size class).
-enum class FrameCorner { Dragged, AsGiven };
-
-// Why a registration was refused: the registered pattern, searched for in its own picture,
-// was not found where it was drawn.
-enum class RegistrationProblem {
-    NearEdge,       // the frame lies too near the reference window's edge for the search to reach it
-    LittleTexture,  // the pattern has too little texture to be found again
-    Repeats,        // the pattern repeats elsewhere in the window: a second place scores nearly as well
-};
-
-// A registration that did not prove itself. The slot is left as it was before; what() says
-// why in the operator's words.
-class RegistrationRefused : public Error {
-public:
-    RegistrationRefused(RegistrationProblem problem, const std::string& message)
-        : Error(message), problem_(problem) {}
-    RegistrationProblem problem() const { return problem_; }
-
-private:
-    RegistrationProblem problem_;
-};
-
-struct InspectionReport {
-    Verdict verdict = Verdict::NotJudged;
-    int32_t code = -1;            // the engine's result (InspectOutcome); -1 when not run
-    int32_t judgement = 0;        // 判定値: the verified correlation in percent
-    int32_t quality = 0;          // 検索品質値
-    long double tiltDeg = 0;      // clockwise turn on the screen
-    std::string tiltText;         // tiltDeg as the result line shows it
-    std::chrono::microseconds takt{0};  // the search, steady clock
-    uint32_t clockBefore = 0;     // millisecond clock readings around the search, as the
-    uint32_t clockAfter = 0;      // window's result line takes its takt time from them
-    std::string line;             // the result line after "OK  "; empty unless OK
-    // NG although the pattern was found: its 判定値 stayed below the verdict's threshold. The
-    // values above are then those of what was found.
-    bool belowJudgement = false;
-    std::array<Point, 4> outline{};  // found corners, reference window pixels: top-left,
-                                     // top-right, bottom-right, bottom-left of the turned frame
-    Point centre;                 // centre of the found pattern, picture pixels
-    // The raw values (SlotRecord::results) of what this search found; all 0 when it found nothing.
-    std::array<int32_t, kResultCount> results{};
-};
-
-// A barcode slot: the region of the reference window holding the label and what it must say.
-struct BarcodeSettings {
-    BoundRect region;             // reference window pixels, inside the 2-pixel margin
-    std::string expected;         // Code 39 text without start and stop characters
-    int32_t scanLines = 3;
-    int32_t grayConversion = 0;   // 0 red, 1 luma, 2 mean of the channels
-    int32_t smoothing = 0;
-    int32_t separabilityPercent = 0;
-};
-
-struct BarcodeReport {
-    Verdict verdict = Verdict::NotJudged;
-    int32_t code = 0;             // the engine's result (BarcodeOutcome)
-    std::string text;             // the text the reading scan lines agree on (AgreedText)
-    std::vector<std::string> lineTexts;  // the text of each scan line
-    std::array<int32_t, kResultCount> results{};
-};
 
 // Whether a 320 x 240 reference window with its top-left corner at `topLeft` lies inside
 // `picture`.
@@ -158,7 +79,7 @@ public:
     // ---- Registration ----------------------------------------------------------------------
     // The inspection frame from `press` to `release` in reference window pixels. False (and
     // the slot left without a frame) when the frame does not fit the window once squared up.
-    bool SetInspectionFrame(Point press, Point release, FrameCorner corner = FrameCorner::Dragged);
+    bool SetInspectionFrame(Point press, Point release, FrameCorner corner);
     // Registers the frame's pattern from the current picture, then proves it: the picture is
     // inspected with the new pattern, which must be found OK where it was drawn (centre within
     // one pixel, tilt within one degree) and nowhere else nearly as well. Throws
@@ -169,6 +90,9 @@ public:
     // changing nothing, for an empty expected text.
     void RegisterBarcode(const BarcodeSettings& settings);
     bool Registered() const;
+    // Whether any slot after the overview slot is registered: then every picture must have the
+    // registration picture's size.
+    bool AnyRegistered() const;
 
     // ---- Inspection --------------------------------------------------------------------------
     // Searches the registered pattern in the current picture. `quality` is the search quality
@@ -183,10 +107,32 @@ public:
     RefinedPose RefineLastPose() const;
     BarcodeReport ReadBarcode();
 
-    // Fresh slots, blank pictures, nothing loaded.
+    // ---- Several slots ------------------------------------------------------------------------
+    // Slot 0 is the overview slot; the window and a one-slot inspection use slot 1. A recipe
+    // may add further slots, each registered in turn as the working slot (the last one).
+    int32_t SlotCount() const { return engine_->Slots().count; }
+    // Adds a slot after the working one and makes it the working slot, with the same reference
+    // window and nothing registered. Throws Error when the table is full (kMaxSlots).
+    int32_t AddSlot();
+    // Makes the working slot follow slot `linked` (its number, 1..SlotCount()-2, a slot before
+    // it): its window is placed where that slot's pattern was last found. 0 unlinks it.
+    // Throws Error for any other slot.
+    void LinkWorkingSlot(int32_t linked);
+    // As Register, without the proof: for a pattern proven when it was first registered, whose
+    // picture and frame come back unchanged (a recipe opened again).
+    void RegisterProven();
+    // Inspect and ReadBarcode for slot `slot` (1..SlotCount()-1) rather than the working slot.
+    InspectionReport InspectSlot(int32_t slot, int32_t quality, int32_t judgement);
+    BarcodeReport ReadBarcodeOf(int32_t slot);
+    RefinedPose RefinePoseOf(int32_t slot) const;
+    const InspectionSlot& Slot(int32_t slot) const;
+    BoundRect SavedReferenceWindow(int32_t slot) const;
+
+    // Fresh slots (two again), blank pictures, nothing loaded.
     void Reset();
-    // Only the slots; the pictures stay (a first picture whose window does not fit the view).
-    void ResetSlots() { engine_->ResetSlots(); }
+    // Only the slots (two again); the pictures stay (a first picture whose window does not fit
+    // the view).
+    void ResetSlots();
 
     // ---- Beneath ---------------------------------------------------------------------------
     SlotRecord& WorkingRecord();
@@ -202,7 +148,9 @@ private:
     class KeptPictures;
     PictureLoad Place();
     PictureLoad RefuseSize(PictureSize refused);
-    InspectionReport RunInspection(int32_t quality, int32_t judgement);
+    InspectionReport RunInspection(int32_t slot, int32_t quality, int32_t judgement);
+    InspectionSlot& SlotInUse(int32_t slot, const char* operation);
+    void RegisterWorking(bool prove);
     // Inspects the registration picture with the pattern just registered; throws
     // RegistrationRefused unless it is found where it was drawn.
     void ProveRegistration();

@@ -4,6 +4,6 @@
 namespace kensa {
 
 // Milliseconds since an arbitrary start, as an unsigned 32-bit count that wraps.
-uint32_t timeGetTime();
+uint32_t MillisecondClock();
 
 }  // namespace kensa

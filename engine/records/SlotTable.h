@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include <kensa/Reports.h>
 #include "engine/records/WorkGeometry.h"
 
 namespace kensa {
@@ -25,25 +26,7 @@ struct BoundRect {
     bool operator==(const BoundRect&) const = default;
 };
 
-constexpr int kResultCount = 18;
-
-// What an inspection leaves in SlotRecord::results (a barcode read uses the same elements in
-// its own way, see BarcodeRead.cpp). Similarities and the correlation are times 100000, the
-// rotation in 1/100000 radian.
-enum ResultIndex : int {
-    kResultFirstWindowX = 0,   // top-left of the first template square's window, working raster
-    kResultFirstWindowY = 1,
-    kResultFirstSimilarity = 2,
-    kResultSecondWindowX = 3,  // the same for the second square
-    kResultSecondWindowY = 4,
-    kResultSecondSimilarity = 5,
-    kResultRotation = 6,
-    kResultCorrelation = 7,
-    kResultFirstCorner = 8,    // outline corners as x, y pairs: top-left, top-right,
-                               // bottom-right, bottom-left of the turned frame, working raster
-    kResultCentreX = 16,       // centre of the found pattern, picture pixels
-    kResultCentreY = 17,
-};
+// kResultCount and the ResultIndex names of SlotRecord::results: <kensa/Reports.h>.
 
 // Results of an inspection and of a barcode read, as the operations return them; the record
 // keeps the last one as its verdict (SlotRecord::verdict).

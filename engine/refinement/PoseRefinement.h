@@ -4,25 +4,11 @@
 // inspection stay as they are.
 #include <string>
 
+#include <kensa/Reports.h>
 #include "engine/records/EngineState.h"
 
 namespace kensa {
 
-struct RefinedPose {
-    bool valid = false;
-    // Where the centre of the registered inspection frame lies, in picture coordinates (the
-    // point that results[16], results[17] give rounded).
-    double x = 0;
-    double y = 0;
-    // Clockwise turn on the screen in degrees, in the range the result line uses for the
-    // frame: 0 ... 360 for a wide or square frame, -180 ... 180 for a tall one.
-    double tiltDeg = 0;
-    // Normalised correlation of the template with the picture at this pose, the picture sampled
-    // by cubic convolution; when that does not reach the verified correlation, the pose is the
-    // verified candidate's and this its verified correlation, results[7] / 100000. So it is never
-    // below results[7] / 100000.
-    double correlation = 0;
-};
 
 // Refines the pose of the last inspection of `slot` (its record must say OK) on `gray`, the
 // working raster's gray levels that inspection left. `window` is the reference
@@ -34,13 +20,5 @@ RefinedPose RefinePose(const Raster& gray, const InspectionSlot& slot, const Bou
 // Why `slot` cannot be refined, or an empty text when it can.
 std::string PoseRefinementObstacle(const InspectionSlot& slot);
 
-// Decimals in which the window and kensa-cli show the refined pose: thousandths of a pixel and
-// of a degree; the correlation on the engine's scale of 1 / 100000.
-constexpr int kPoseDecimals = 3;
-constexpr int kCorrelationDecimals = 5;
-
-// `value` with `digits` decimals as printf's "%.*f" writes it, but without a minus sign when it
-// rounds to zero: the form in which the window and kensa-cli show the refined pose.
-std::string DecimalText(double value, int digits);
 
 }  // namespace kensa

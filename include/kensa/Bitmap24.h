@@ -29,6 +29,10 @@ class Bitmap24 {
 public:
     Bitmap24() = default;
     Bitmap24(int width, int height, Rgb fill = kBlack);
+    // A copy of `height` rows of `width` blue-green-red pixels, 3 bytes each, whose rows start
+    // `rowStride` bytes apart (at least 3 x width): how OpenCV and NumPy hold a colour picture.
+    // Throws Error for a null buffer, a size below 1 x 1 or too large, or a short row stride.
+    static Bitmap24 FromBgr(const uint8_t* pixels, int width, int height, std::ptrdiff_t rowStride);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

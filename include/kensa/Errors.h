@@ -1,4 +1,10 @@
 #pragma once
+// Kensa's errors. One model throughout the library:
+//  - a broken precondition (a value out of range, a frame that does not fit, an inspection
+//    before a registration or of a picture that was refused) and a file that cannot be read
+//    throw a subclass of kensa::Error, whose what() says what was wrong in words for a person;
+//  - a verdict, OK or NG, is a value in a report, never an exception.
+// An operation that throws leaves the inspector as it was before the call.
 #include <stdexcept>
 #include <string>
 
@@ -6,7 +12,7 @@
 
 namespace kensa {
 
-// Base of every error the project raises itself. Handlers catch this, show what() and carry on.
+// Base of every error Kensa raises itself. Handlers catch this, show what() and carry on.
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -43,6 +49,26 @@ public:
 private:
     PictureSize required_;
     PictureSize declared_;
+};
+
+// Why a registration was refused: the registered pattern, searched for in its own picture,
+// was not found where it was drawn.
+enum class RegistrationProblem {
+    NearEdge,       // the frame lies too near the reference window's edge for the search to reach it
+    LittleTexture,  // the pattern has too little texture to be found again
+    Repeats,        // the pattern repeats elsewhere in the window: a second place scores nearly as well
+};
+
+// A registration that did not prove itself. The slot is left as it was before; what() says
+// why in the operator's words.
+class RegistrationRefused : public Error {
+public:
+    RegistrationRefused(RegistrationProblem problem, const std::string& message)
+        : Error(message), problem_(problem) {}
+    RegistrationProblem problem() const { return problem_; }
+
+private:
+    RegistrationProblem problem_;
 };
 
 // A failed internal assertion, reported like the toolkit's assertion facility:

@@ -3,6 +3,7 @@
 
 #include "cli/Annotation.h"
 #include "cli/ResultAnnotation.h"
+#include "station/InspectionStation.h"
 
 namespace kensa::test {
 namespace {
@@ -71,7 +72,7 @@ TEST(ResultAnnotation, ShowsTheVerdictAsTheBannerDoes) {
 }
 
 TEST(ResultAnnotation, BarcodeShowsTheRegionAndTheTextRead) {
-    const auto read = cli::BarcodeAnnotation(BoundRect::FromCorners(4, 78, 317, 130), "*AB12*", false);
+    const auto read = cli::BarcodeAnnotation(Rect{4, 78, 317, 130}, "*AB12*", false);
     EXPECT_EQ(read.banner, "NG  *AB12*");
     EXPECT_EQ(read.bannerColour, QColor(255, 0, 0));
     EXPECT_EQ(read.outline, (std::vector<Point>{{4, 78}, {317, 78}, {317, 130}, {4, 130}}));

@@ -1,9 +1,11 @@
-// Registers a drawn pattern, then inspects the picture moved by a few pixels and a blank one.
-// Prints the two verdicts; exits 0 when they are OK and NG.
+// A program that knows Kensa only through <kensa/kensa.h>: registers a drawn pattern, inspects
+// the picture moved by a few pixels and a blank one, and checks the error model. Exits 0 when
+// the verdicts are OK and NG, the refined pose is there only for the OK, and a broken
+// precondition throws.
 #include <cmath>
 #include <iostream>
 
-#include "station/InspectionStation.h"
+#include <kensa/kensa.h>
 
 namespace {
 
@@ -30,8 +32,22 @@ const char* Name(kensa::Verdict verdict) {
 
 }  // namespace
 
+// True when `call` throws a kensa::Error whose message is not empty.
+template <typename Call>
+bool Refuses(Call call) {
+    try {
+        call();
+    } catch (const kensa::Error& error) {
+        return error.what()[0] != '\0';
+    }
+    return false;
+}
+
 int main() {
-    kensa::InspectionStation inspector;
+    std::cout << "Kensa " << kensa::Version() << " (headers " << KENSA_VERSION_MAJOR << "."
+              << KENSA_VERSION_MINOR << "." << KENSA_VERSION_PATCH << ")\n";
+    kensa::Inspector inspector;
+    const bool refusedBeforeRegistration = Refuses([&] { inspector.Inspect(); });
     inspector.UsePicture(Scene(0, 0), "reference");
     inspector.SetInspectionFrame({120, 72}, {212, 128});
     inspector.Register();
@@ -40,8 +56,16 @@ int main() {
     const kensa::InspectionReport moved = inspector.Inspect(50);
     inspector.UsePicture(kensa::Bitmap24(320, 240, kensa::kWhite), "blank");
     const kensa::InspectionReport blank = inspector.Inspect(50);
+    const bool refusedOutOfRange = Refuses([&] { inspector.Inspect(101); });
+    const bool refusedOtherSize = Refuses([&] { inspector.UsePicture(kensa::Bitmap24(640, 480), "large"); }) &&
+                                  Refuses([&] { inspector.Inspect(); });
 
-    std::cout << "moved: " << Name(moved.verdict) << moved.line << "\n";
+    std::cout << "moved: " << Name(moved.verdict) << " " << moved.line << "\n";
     std::cout << "blank: " << Name(blank.verdict) << "\n";
-    return moved.verdict == kensa::Verdict::Ok && blank.verdict == kensa::Verdict::Ng ? 0 : 1;
+    const bool verdicts = moved.verdict == kensa::Verdict::Ok && blank.verdict == kensa::Verdict::Ng;
+    const bool poses = moved.refined.has_value() && !blank.refined.has_value();
+    const bool errors = refusedBeforeRegistration && refusedOutOfRange && refusedOtherSize;
+    if (!poses) std::cout << "the refined pose is missing or where it does not belong\n";
+    if (!errors) std::cout << "a broken precondition did not throw kensa::Error\n";
+    return verdicts && poses && errors ? 0 : 1;
 }

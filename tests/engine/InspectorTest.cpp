@@ -39,7 +39,7 @@ std::vector<Bitmap24> PicturesFor(const std::vector<Station>& stations, size_t i
 void Prepare(InspectionStation& inspector, const Station& station) {
     inspector.SetThreadCount(2);
     ASSERT_EQ(inspector.UsePicture(station.reference, "reference"), PictureLoad::First);
-    ASSERT_TRUE(inspector.SetInspectionFrame(station.press, station.release));
+    ASSERT_TRUE(inspector.SetInspectionFrame(station.press, station.release, FrameCorner::Dragged));
     inspector.Register();
 }
 
@@ -142,7 +142,7 @@ TEST(Inspectors, AnEmptyExpectedBarcodeTextIsRefused) {
     InspectionStation inspector;
     inspector.UsePicture(Stations()[0].reference, "label");
     BarcodeSettings settings;
-    settings.region = BoundRect::FromCorners(10, 100, 309, 140);
+    settings.region = Rect{10, 100, 309, 140};
     EXPECT_THROW(inspector.RegisterBarcode(settings), Error);
     EXPECT_EQ(inspector.WorkingRecord().slotKind, 0);
     settings.expected = "AB12";
@@ -188,7 +188,7 @@ TEST(ProvenRegistration, IsRefusedUnlessThePatternIsFoundWhereItWasDrawn) {
         InspectionStation inspector;
         inspector.SetThreadCount(2);
         ASSERT_EQ(inspector.UsePicture(c.picture, "reference"), PictureLoad::First);
-        ASSERT_TRUE(inspector.SetInspectionFrame(c.press, c.release));
+        ASSERT_TRUE(inspector.SetInspectionFrame(c.press, c.release, FrameCorner::Dragged));
         const InspectionSlot before = inspector.WorkingSlot();
         try {
             inspector.Register();
@@ -238,7 +238,7 @@ TEST(Strictness, TheJudgementThresholdMakesAWeakMatchNg) {
     InspectionStation inspector;
     inspector.SetThreadCount(2);
     inspector.UsePicture(astronaut, "reference");
-    ASSERT_TRUE(inspector.SetInspectionFrame({160, 70}, {180, 120}));
+    ASSERT_TRUE(inspector.SetInspectionFrame({160, 70}, {180, 120}, FrameCorner::Dragged));
     inspector.Register();
     inspector.UsePicture(Crop(LoadPhoto("camera384.bmp"), 32, 72, 320, 240), "other");
     const InspectionReport lenient = inspector.Inspect(50, 50);

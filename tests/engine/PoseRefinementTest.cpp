@@ -16,6 +16,7 @@
 #include "engine/records/EngineUnits.h"
 #include "operator/OperatorLogic.h"
 #include "engine/refinement/PoseRefinement.h"
+#include "operator/PoseText.h"
 
 namespace kensa::test {
 namespace {

@@ -1,0 +1,199 @@
+#include <kensa/Inspector.h>
+
+#include <utility>
+
+#include "engine/records/SlotTable.h"
+#include "operator/BarcodeRules.h"
+#include "operator/OperatorLogic.h"
+#include "station/InspectionStation.h"
+
+namespace kensa {
+
+static_assert(kLowestStrictness == kMinStrictness && kHighestStrictness == kMaxStrictness &&
+              kUsualStrictness == kDefaultStrictness);
+static_assert(kReferenceWindowWidth == kWorkWidth && kReferenceWindowHeight == kWorkHeight);
+
+namespace {
+
+Rect RectOf(const BoundRect& r) { return {r.X1, r.Y1, r.X2, r.Y2}; }
+
+}  // namespace
+
+Inspector::Inspector() : station_(std::make_unique<InspectionStation>()) {}
+Inspector::~Inspector() = default;
+Inspector::Inspector(Inspector&&) noexcept = default;
+Inspector& Inspector::operator=(Inspector&&) noexcept = default;
+
+void Inspector::SetPictureReader(std::shared_ptr<PictureReader> reader) {
+    reader_ = std::move(reader);
+    station_->SetPictureReader(reader_.get());
+}
+
+void Inspector::SetThreadCount(int32_t threads) {
+    if (threads < 0) throw Error("the thread count must not be negative (" + std::to_string(threads) + ")");
+    station_->SetThreadCount(threads);
+}
+
+void Inspector::SetProgressCallback(std::function<void()> callback) { station_->SetMessagePump(std::move(callback)); }
+
+void Inspector::UsePicture(Bitmap24 picture, const std::string& name) {
+    const PictureSize required = station_->RequiredPictureSize();
+    const PictureSize size{picture.Width(), picture.Height()};
+    // Refused before the station takes it, so that the picture on hand stays.
+    if (required != PictureSize{} && size != required) {
+        const PictureSizeMismatch refused(name, required, size);
+        refusal_ = refused.what();
+        throw refused;
+    }
+    if (picture.Empty()) throw PictureError(name, "the picture has no pixels");
+    station_->UsePicture(std::move(picture), name);
+    refusal_.clear();
+}
+
+void Inspector::LoadPicture(const std::string& fileName) {
+    if (!reader_) throw Error("LoadPicture: no picture reader is set (SetPictureReader)");
+    // The station blanks a picture it refuses for its size; the library says so instead.
+    if (station_->LoadPicture(fileName) != PictureLoad::SizeMismatch) {
+        refusal_.clear();
+        return;
+    }
+    const PictureSizeMismatch refused(fileName, station_->RequiredPictureSize(), station_->RefusedPictureSize());
+    refusal_ = refused.what();
+    throw refused;
+}
+
+PictureSize Inspector::RequiredPictureSize() const { return station_->RequiredPictureSize(); }
+const Bitmap24& Inspector::CurrentPicture() const { return station_->Picture().source; }
+const std::string& Inspector::CurrentName() const { return station_->CurrentFile(); }
+const Bitmap24& Inspector::ReferenceWindowPicture() const { return station_->Picture().work; }
+
+void Inspector::PlaceReferenceWindow(Point topLeft) { station_->PlaceReferenceWindow(topLeft); }
+Rect Inspector::ReferenceWindow() const { return RectOf(station_->WorkingRecord().referenceWindow); }
+
+void Inspector::SetInspectionFrame(Point first, Point second, FrameCorner corner) {
+    if (station_->SetInspectionFrame(first, second, corner)) return;
+    throw Error("the inspection frame from (" + std::to_string(first.X) + ", " + std::to_string(first.Y) +
+                ") to (" + std::to_string(second.X) + ", " + std::to_string(second.Y) +
+                ") does not fit the 320 x 240 reference window once squared up");
+}
+
+Rect Inspector::InspectionFrame() const { return RectOf(station_->WorkingRecord().inspectionFrame); }
+
+void Inspector::Register() {
+    RequireInspectablePicture("registration");
+    if (station_->WorkingRecord().searchArea == BoundRect{})
+        throw Error("registration: no inspection frame is set (SetInspectionFrame)");
+    station_->Register();
+    KeepRegisteredWindow();
+}
+
+void Inspector::RegisterBarcode(const BarcodeSettings& settings) {
+    RequireInspectablePicture("barcode registration");
+    RequireBarcodeSettings(settings);
+    station_->RegisterBarcode(settings);
+    KeepRegisteredWindow();
+}
+
+// What registration read of the picture, for a recipe: the working slot's reference window.
+void Inspector::KeepRegisteredWindow() {
+    const int32_t slot = station_->WorkingSlotIndex();
+    const BoundRect window = station_->SavedReferenceWindow(slot);
+    Bitmap24 pixels(kReferenceWindowWidth, kReferenceWindowHeight);
+    pixels.CopyRect(0, 0, station_->Picture().source, window.X1, window.Y1, kReferenceWindowWidth,
+                    kReferenceWindowHeight);
+    registeredWindows_.resize(static_cast<size_t>(slot));
+    registeredWindows_[static_cast<size_t>(slot) - 1] = std::move(pixels);
+}
+
+bool Inspector::Registered() const { return station_->Registered(); }
+
+void Inspector::RequireInspectablePicture(const char* operation) const {
+    if (!refusal_.empty()) throw Error(std::string(operation) + ": the last picture was refused (" + refusal_ + ")");
+    if (station_->CurrentFile().empty()) throw Error(std::string(operation) + ": no picture is loaded");
+}
+
+InspectionReport Inspector::Inspect(int32_t quality, int32_t judgement) {
+    if (!station_->Registered()) throw Error("inspection: no pattern is registered");
+    if (station_->WorkingRecord().slotKind == kBarcodeSlot)
+        throw Error("inspection: the slot reads a barcode (ReadBarcode)");
+    RequireInspectablePicture("inspection");
+    InspectionReport report = station_->Inspect(quality, judgement);
+    if (report.verdict == Verdict::Ok) {
+        const RefinedPose pose = station_->RefineLastPose();
+        if (pose.valid) report.refined = pose;
+    }
+    return report;
+}
+
+BarcodeReport Inspector::ReadBarcode() {
+    if (!station_->Registered() || station_->WorkingRecord().slotKind != kBarcodeSlot)
+        throw Error("barcode read: no barcode slot is registered (RegisterBarcode)");
+    RequireInspectablePicture("barcode read");
+    return station_->ReadBarcode();
+}
+
+// ---- Several slots ------------------------------------------------------------------------
+
+int32_t Inspector::SlotCount() const { return station_->SlotCount() - 1; }
+
+void Inspector::AddSlot() {
+    if (!station_->Registered())
+        throw Error("AddSlot: slot " + std::to_string(SlotCount()) + " is not registered yet");
+    if (SlotCount() >= kMaxRecipeSlots)
+        throw Error("AddSlot: " + std::to_string(kMaxRecipeSlots) + " slots are the most");
+    station_->AddSlot();
+    strictness_.emplace_back();
+}
+
+void Inspector::FollowSlot(int32_t slot) {
+    if (slot != 0 && (slot < 1 || slot >= SlotCount() ||
+                      station_->Slot(slot).record.slotKind == kBarcodeSlot))
+        throw Error("FollowSlot: slot " + std::to_string(SlotCount()) + " can follow only a pattern slot before it, not " +
+                    std::to_string(slot));
+    station_->LinkWorkingSlot(slot);
+}
+
+void Inspector::SetStrictness(int32_t quality, int32_t judgement) {
+    if (!IsStrictness(quality)) throw Error(StrictnessRangeMessage("the search quality", std::to_string(quality)));
+    if (!IsStrictness(judgement))
+        throw Error(StrictnessRangeMessage("the judgement threshold", std::to_string(judgement)));
+    strictness_.back() = {quality, judgement};
+}
+
+void Inspector::RequireAllRegistered(const char* operation) const {
+    for (int32_t slot = 1; slot <= SlotCount(); ++slot)
+        if (station_->Slot(slot).record.registrationState < kRegistered)
+            throw Error(std::string(operation) + ": slot " + std::to_string(slot) + " is not registered");
+}
+
+std::vector<SlotResult> Inspector::InspectAll() {
+    RequireAllRegistered("inspection");
+    RequireInspectablePicture("inspection");
+    std::vector<SlotResult> results;
+    for (int32_t slot = 1; slot <= SlotCount(); ++slot) {
+        SlotResult result;
+        result.slot = slot;
+        if (station_->Slot(slot).record.slotKind == kBarcodeSlot) {
+            result.kind = SlotKind::Barcode;
+            result.barcode = station_->ReadBarcodeOf(slot);
+        } else {
+            const Strictness& strict = strictness_[static_cast<size_t>(slot) - 1];
+            result.inspection = station_->InspectSlot(slot, strict.quality, strict.judgement);
+            if (result.inspection.verdict == Verdict::Ok) {
+                const RefinedPose pose = station_->RefinePoseOf(slot);
+                if (pose.valid) result.inspection.refined = pose;
+            }
+        }
+        results.push_back(std::move(result));
+    }
+    return results;
+}
+
+void Inspector::Reset() {
+    station_->Reset();
+    refusal_.clear();
+    strictness_.assign(1, Strictness{});
+    registeredWindows_.clear();
+}
+
+}  // namespace kensa
