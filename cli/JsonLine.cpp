@@ -86,6 +86,12 @@ JsonLine& JsonLine::Points(std::string_view key, std::span<const int32_t> xy) {
     return Add(key, std::move(list));
 }
 
+JsonLine& JsonLine::Objects(std::string_view key, std::span<const JsonLine> objects) {
+    Json list = Json::array();
+    for (const JsonLine& object : objects) list.push_back(object.object_);
+    return Add(key, std::move(list));
+}
+
 std::string JsonLine::Text() const {
     constexpr int kOneElementPerLine = 0;
     constexpr bool kKeepUtf8 = false;  // valid UTF-8 is written as it is, not as \u escapes

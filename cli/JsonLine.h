@@ -29,6 +29,8 @@ public:
     JsonLine& Strings(std::string_view key, std::span<const std::string> values);
     // A list of [x, y] pairs taken from consecutive values.
     JsonLine& Points(std::string_view key, std::span<const int32_t> xy);
+    // A list of objects, each written as its own line would be.
+    JsonLine& Objects(std::string_view key, std::span<const JsonLine> objects);
 
     std::string Text() const;
 
