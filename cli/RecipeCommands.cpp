@@ -41,16 +41,16 @@ void AddSlotResults(JsonLine& line, const std::vector<SlotResult>& results) {
     }
     const bool allOk = std::all_of(results.begin(), results.end(), [](const SlotResult& r) { return r.ok(); });
     line.String("result", allOk ? "OK" : "NG");
-    std::vector<JsonLine> slots;
+    std::vector<JsonLine> slotLines;
     for (const SlotResult& result : results) {
-        JsonLine& slot = slots.emplace_back();
+        JsonLine& slot = slotLines.emplace_back();
         slot.Integer("slot", result.slot).String("kind", result.kind == SlotKind::Pattern ? "pattern" : "barcode");
         if (result.kind == SlotKind::Pattern)
             AddInspectionFields(slot, result.inspection);
         else
             AddBarcodeFields(slot, result.barcode);
     }
-    line.Objects("slots", slots);
+    line.Objects("slots", slotLines);
 }
 
 Annotation SlotAnnotation(const Inspector& inspector, const SlotResult& result) {

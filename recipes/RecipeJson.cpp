@@ -204,7 +204,7 @@ Recipe RecipeFrom(const Json& json) {
 
 std::string RecipeText(const Recipe& recipe) { return RecipeJson(recipe, true).dump(2) + "\n"; }
 
-std::string RecipeSettingsText(const Recipe& recipe) { return RecipeJson(recipe, false).dump(-1, ' ', false); }
+std::string RecipeSettingsText(const Recipe& recipe) { return RecipeJson(recipe, false).dump(2); }
 
 Recipe ParseRecipe(std::string_view text, const std::string& name) {
     Json json;
