@@ -4,8 +4,8 @@
 #include "cli/AnnotationFolder.h"
 #include "cli/Batch.h"
 #include "cli/Commands.h"
-#include "cli/ResultFields.h"
-#include "cli/JsonLine.h"
+#include "results/ResultFields.h"
+#include "results/JsonLine.h"
 #include "cli/ResultAnnotation.h"
 #include "cli/Session.h"
 

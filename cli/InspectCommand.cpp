@@ -4,9 +4,9 @@
 #include "cli/AnnotationFolder.h"
 #include "cli/Batch.h"
 #include "cli/Commands.h"
-#include "cli/JsonLine.h"
+#include "results/JsonLine.h"
 #include "cli/ResultAnnotation.h"
-#include "cli/ResultFields.h"
+#include "results/ResultFields.h"
 #include "cli/Session.h"
 
 namespace kensa::cli {

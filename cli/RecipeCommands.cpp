@@ -11,7 +11,7 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/ResultAnnotation.h"
-#include "cli/ResultFields.h"
+#include "results/ResultFields.h"
 #include "cli/Session.h"
 
 namespace kensa::cli {

@@ -8,7 +8,7 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/HelpText.h"
-#include "cli/NameText.h"
+#include "results/NameText.h"
 #include "cli/Output.h"
 #include <kensa/Version.h>
 #include "platform/ToolkitMessages.h"
@@ -16,7 +16,7 @@
 namespace {
 
 int ReportUsageError(const kensa::cli::UsageError& e) {
-    std::cerr << "kensa-cli: " << kensa::cli::TerminalText(e.what()) << "\n\n"
+    std::cerr << "kensa-cli: " << kensa::TerminalText(e.what()) << "\n\n"
               << kensa::cli::UsageSummary() << "Run 'kensa-cli --help' for details.\n";
     return kensa::cli::kExitUsage;
 }

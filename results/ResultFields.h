@@ -2,9 +2,9 @@
 // The fields of a result line: what an inspection and a barcode read put after "file".
 #include <kensa/Reports.h>
 
-#include "cli/JsonLine.h"
+#include "results/JsonLine.h"
 
-namespace kensa::cli {
+namespace kensa {
 
 // "result", the window's values (null unless found), "intDt" and the refined pose.
 void AddInspectionFields(JsonLine& line, const InspectionReport& report);
@@ -12,4 +12,4 @@ void AddInspectionFields(JsonLine& line, const InspectionReport& report);
 // which only a decoder the registration did not prepare gives.
 void AddBarcodeFields(JsonLine& line, const BarcodeReport& report);
 
-}  // namespace kensa::cli
+}  // namespace kensa

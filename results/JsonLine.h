@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace kensa::cli {
+namespace kensa {
 
 class JsonLine {
 public:
@@ -40,4 +40,4 @@ private:
     Json object_ = Json::object();
 };
 
-}  // namespace kensa::cli
+}  // namespace kensa

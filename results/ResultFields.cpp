@@ -1,14 +1,14 @@
-#include "cli/ResultFields.h"
+#include "results/ResultFields.h"
 
 #include <span>
 #include <string>
 
 #include <kensa/Errors.h>
 
-#include "cli/SecondsText.h"
+#include "results/SecondsText.h"
 #include "operator/PoseText.h"
 
-namespace kensa::cli {
+namespace kensa {
 
 namespace {
 
@@ -59,4 +59,4 @@ void AddBarcodeFields(JsonLine& line, const BarcodeReport& report) {
     line.Integers("intDt", report.results);
 }
 
-}  // namespace kensa::cli
+}  // namespace kensa

@@ -1,11 +1,11 @@
-#include "cli/JsonLine.h"
+#include "results/JsonLine.h"
 
 #include <charconv>
 #include <stdexcept>
 
-#include "cli/NameText.h"
+#include "results/NameText.h"
 
-namespace kensa::cli {
+namespace kensa {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::string JsonLine::Text() const {
     return JoinLines(object_.dump(kOneElementPerLine, ' ', kKeepUtf8, Json::error_handler_t::replace));
 }
 
-}  // namespace kensa::cli
+}  // namespace kensa
