@@ -10,7 +10,7 @@
 #include <span>
 
 #include "recipes/Base64.h"
-#include "recipes/WindowPng.h"
+#include "pictures/PngMemory.h"
 
 namespace kensa {
 
