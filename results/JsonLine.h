@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace kensa::cli {
+namespace kensa {
 
 class JsonLine {
 public:
@@ -29,6 +29,8 @@ public:
     JsonLine& Strings(std::string_view key, std::span<const std::string> values);
     // A list of [x, y] pairs taken from consecutive values.
     JsonLine& Points(std::string_view key, std::span<const int32_t> xy);
+    // A list of objects, each written as its own line would be.
+    JsonLine& Objects(std::string_view key, std::span<const JsonLine> objects);
 
     std::string Text() const;
 
@@ -38,4 +40,4 @@ private:
     Json object_ = Json::object();
 };
 
-}  // namespace kensa::cli
+}  // namespace kensa

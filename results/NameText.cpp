@@ -1,9 +1,9 @@
-#include "cli/NameText.h"
+#include "results/NameText.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace kensa::cli {
+namespace kensa {
 
 namespace {
 
@@ -98,4 +98,4 @@ FileNameFields FileNameFieldsOf(std::string_view name) {
     return {EscapedText(name), HexBytes(name)};
 }
 
-}  // namespace kensa::cli
+}  // namespace kensa

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <string>
 
-namespace kensa::cli {
+namespace kensa {
 
 // Seconds with six decimals: 281234 us gives "0.281234".
 std::string SecondsText(std::chrono::microseconds duration);
 
-}  // namespace kensa::cli
+}  // namespace kensa

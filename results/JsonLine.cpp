@@ -1,11 +1,11 @@
-#include "cli/JsonLine.h"
+#include "results/JsonLine.h"
 
 #include <charconv>
 #include <stdexcept>
 
-#include "cli/NameText.h"
+#include "results/NameText.h"
 
-namespace kensa::cli {
+namespace kensa {
 
 namespace {
 
@@ -86,10 +86,16 @@ JsonLine& JsonLine::Points(std::string_view key, std::span<const int32_t> xy) {
     return Add(key, std::move(list));
 }
 
+JsonLine& JsonLine::Objects(std::string_view key, std::span<const JsonLine> objects) {
+    Json list = Json::array();
+    for (const JsonLine& object : objects) list.push_back(object.object_);
+    return Add(key, std::move(list));
+}
+
 std::string JsonLine::Text() const {
     constexpr int kOneElementPerLine = 0;
     constexpr bool kKeepUtf8 = false;  // valid UTF-8 is written as it is, not as \u escapes
     return JoinLines(object_.dump(kOneElementPerLine, ' ', kKeepUtf8, Json::error_handler_t::replace));
 }
 
-}  // namespace kensa::cli
+}  // namespace kensa

@@ -1,9 +1,9 @@
-#include "cli/SecondsText.h"
+#include "results/SecondsText.h"
 
 #include <cstdio>
 
 
-namespace kensa::cli {
+namespace kensa {
 
 namespace {
 constexpr long long kMicrosecondsPerSecond = 1'000'000;
@@ -17,4 +17,4 @@ std::string SecondsText(std::chrono::microseconds duration) {
     return text;
 }
 
-}  // namespace kensa::cli
+}  // namespace kensa

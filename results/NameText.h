@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kensa::cli {
+namespace kensa {
 
 // True when `text` is valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view text);
@@ -32,4 +32,4 @@ struct FileNameFields {
 };
 FileNameFields FileNameFieldsOf(std::string_view name);
 
-}  // namespace kensa::cli
+}  // namespace kensa
