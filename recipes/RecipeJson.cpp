@@ -8,6 +8,8 @@
 #include <limits>
 #include <set>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "recipes/Base64.h"
 #include "recipes/WindowPng.h"
@@ -207,9 +209,19 @@ std::string RecipeText(const Recipe& recipe) { return RecipeJson(recipe, true).d
 std::string RecipeSettingsText(const Recipe& recipe) { return RecipeJson(recipe, false).dump(2); }
 
 Recipe ParseRecipe(std::string_view text, const std::string& name) {
+    // A key given twice would leave one of its values unread (the parser keeps the last), so
+    // an edit that looks refused could be taken: each object's keys are kept while it is read.
+    std::vector<std::set<std::string>> keys;
+    const auto once = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) keys.emplace_back();
+        if (event == Json::parse_event_t::object_end) keys.pop_back();
+        if (event == Json::parse_event_t::key && !keys.back().insert(parsed.get<std::string>()).second)
+            throw RecipeError(name, "the key \"" + parsed.get<std::string>() + "\" is given twice in one object");
+        return true;
+    };
     Json json;
     try {
-        json = Json::parse(text.begin(), text.end());
+        json = Json::parse(text.begin(), text.end(), once);
     } catch (const Json::parse_error& e) {
         throw RecipeError(name, std::string("the recipe is not whole JSON (") + e.what() + ")");
     }
