@@ -106,3 +106,45 @@ TEST_F(RecipeFolder, TwoInspectorsOpenedFromOneRecipeAgreeWithTheOneThatMadeIt) 
 
 }  // namespace
 }  // namespace kensa::test
+
+namespace kensa::test {
+namespace {
+
+// A second pattern that follows the first, and a third slot with a window of its own: each
+// slot keeps its own window's pixels and link through the file.
+TEST_F(RecipeFolder, PatternsFollowingAndBesideAnotherSurviveSavingAndOpening) {
+    Inspector made;
+    made.UsePicture(DataPicture("batch/astro_ref.png"), "astro_ref.png");
+    made.PlaceReferenceWindow({40, 30});
+    made.SetInspectionFrame({100, 80}, {180, 120}, FrameCorner::Dragged);
+    made.Register();
+    made.AddSlot();
+    made.SetInspectionFrame({200, 100}, {220, 150}, FrameCorner::Dragged);
+    made.Register();
+    made.FollowSlot(1);
+    made.SetStrictness(70, 60);
+    made.AddSlot();
+    made.PlaceReferenceWindow({60, 40});
+    made.SetInspectionFrame({120, 60}, {250, 150}, FrameCorner::AsGiven);
+    made.Register();
+    const Recipe recipe = made.ToRecipe();
+    ASSERT_EQ(recipe.slotList.size(), 3u);
+    EXPECT_EQ(recipe.slotList[1].follows, 1);
+    EXPECT_EQ(recipe.slotList[2].referenceWindow, (Point{60, 40}));
+
+    const std::string path = (dir / "three.kensa").string();
+    SaveRecipe(made, path);
+    Inspector opened = OpenRecipe(path);
+    EXPECT_EQ(RecipeText(opened.ToRecipe()), ReadAll(path));
+    int ok = 0;
+    for (const std::string& name : kAstronaut) {
+        const Bitmap24 picture = DataPicture(Batch(name));
+        const std::vector<SlotResult> expected = InspectPicture(made, picture, name);
+        ExpectSameResults(expected, InspectPicture(opened, picture, name), name);
+        for (const SlotResult& result : expected) ok += result.ok();
+    }
+    EXPECT_GT(ok, 0);
+}
+
+}  // namespace
+}  // namespace kensa::test
