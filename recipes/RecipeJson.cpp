@@ -90,7 +90,7 @@ public:
                                    ? std::numeric_limits<int64_t>::max()
                                    : value.get<int64_t>();
         if (number < lowest || number > highest)
-            FailAt(key, std::to_string(number) + " is outside " + std::to_string(lowest) + ".." + std::to_string(highest));
+            FailAt(key, value.dump() + " is outside " + std::to_string(lowest) + ".." + std::to_string(highest));
         return static_cast<int32_t>(number);
     }
 
@@ -111,7 +111,7 @@ public:
                                        ? std::numeric_limits<int64_t>::max()
                                        : item.get<int64_t>();
             if (number < lowest || number > highest)
-                FailAt(key, std::to_string(number) + " is outside " + std::to_string(lowest) + ".." +
+                FailAt(key, item.dump() + " is outside " + std::to_string(lowest) + ".." +
                                 std::to_string(highest));
             numbers.push_back(static_cast<int32_t>(number));
         }
