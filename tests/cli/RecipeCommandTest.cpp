@@ -136,14 +136,15 @@ TEST_F(RecipeCommands, RefusedRecipeNamesTheFileAndTheFault) {
     std::string newerText = text;
     newerText.replace(newerText.find("\"kensa_recipe\": 1"), 17, "\"kensa_recipe\": 2");
     std::ofstream(newer, std::ios::binary) << newerText;
+    const std::string newerFault = "the recipe is of format version 2, newer than this Kensa reads (1)";
     const struct {
         std::vector<std::string> args;
         fs::path file;
         std::string fault;
     } cases[] = {
         {{"inspect", "--recipe", truncated.string(), "scene_ref.png"}, truncated, "the recipe is not whole JSON"},
-        {{"barcode", "--recipe", newer.string(), "scene_ref.png"}, newer, "the recipe is of format version 2, newer than this Kensa reads (1)"},
-        {{"recipe", "show", newer.string()}, newer, "the recipe is of format version 2, newer than this Kensa reads (1)"},
+        {{"barcode", "--recipe", newer.string(), "scene_ref.png"}, newer, newerFault},
+        {{"recipe", "show", newer.string()}, newer, newerFault},
         {{"inspect", "--recipe", (dir / "missing.kensa").string(), "scene_ref.png"}, dir / "missing.kensa",
          "the file does not exist"},
         {{"inspect", "--recipe", dir.string(), "scene_ref.png"}, dir, "it is a folder (directory), not a regular file"},

@@ -145,7 +145,8 @@ const std::vector<std::string> kRegister{"register", "--reference", "r.bmp", "--
 const std::vector<std::string> kFrame{"--frame", "1,1,5,5"};
 const std::vector<std::string> kLabel{"--barcode-region", "20,40,200,60", "--expect", "AB"};
 const std::vector<std::string> kOutput{"--output", "r.kensa"};
-const std::string kNeedsBoth = "--link makes the barcode slot follow the pattern: it needs both --frame and --barcode-region";
+const std::string kNeedsBoth =
+    "--link makes the barcode slot follow the pattern: it needs both --frame and --barcode-region";
 const std::string kShowForm = "recipe: expected 'recipe show RECIPE'";
 
 INSTANTIATE_TEST_SUITE_P(

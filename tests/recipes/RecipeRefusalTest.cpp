@@ -233,8 +233,10 @@ const std::vector<Refusal> kRefusals = {
     // Links.
     {"LinkToNoSlot", SlotSet(1, "follows", 3), "slot 2: \"follows\" 3 is outside 0..2"},
     {"LinkBelowZero", SlotSet(1, "follows", -1), "slot 2: \"follows\" -1 is outside 0..2"},
-    {"LinkToItself", SlotSet(1, "follows", 2), "slot 2: it follows slot 2, which is not a slot before it", Stage::Opening},
-    {"PatternLinkedToItself", SlotSet(0, "follows", 1), "slot 1: it follows slot 1, which is not a slot before it", Stage::Opening},
+    {"LinkToItself", SlotSet(1, "follows", 2), "slot 2: it follows slot 2, which is not a slot before it",
+     Stage::Opening},
+    {"PatternLinkedToItself", SlotSet(0, "follows", 1), "slot 1: it follows slot 1, which is not a slot before it",
+     Stage::Opening},
     {"LinkToABarcodeSlot", Edited([](Json& j) {
          Json third = j["slots"][1];
          third["follows"] = 2;
@@ -252,8 +254,10 @@ const std::vector<Refusal> kRefusals = {
     {"NoScanLines", SlotSet(1, "scan_lines", 0), "slot 2: barcode settings: scan lines 0 is outside 1..5", Stage::Opening},
     {"LabelRegionOnTheWindowEdge", SlotSet(1, "region", Json::array({1, 150, 281, 205})),
      "slot 2: barcode settings: the region (1, 150)-(281, 205) must lie within (2, 2)-(317, 237)", Stage::Opening},
-    {"EmptyExpectedText", SlotSet(1, "expected", ""), "slot 2: barcode settings: the expected text is empty", Stage::Opening},
-    {"ExpectedTextCode39CannotCarry", SlotSet(1, "expected", "test"), "slot 2: barcode settings: the expected text: Code 39 cannot carry 't'", Stage::Opening},
+    {"EmptyExpectedText", SlotSet(1, "expected", ""), "slot 2: barcode settings: the expected text is empty",
+     Stage::Opening},
+    {"ExpectedTextCode39CannotCarry", SlotSet(1, "expected", "test"),
+     "slot 2: barcode settings: the expected text: Code 39 cannot carry 't'", Stage::Opening},
     // Slot counts.
     {"TooManySlots", Edited([](Json& j) {
          for (int i = 0; i < 4; ++i) j["slots"].push_back(j["slots"][0]);
