@@ -171,6 +171,8 @@ TEST_F(RecipeCommands, RegisterKeepsAnExistingRecipeUnlessForced) {
     EXPECT_NE(kept.err.find("cannot write " + recipe + ": the file exists already"), std::string::npos) << kept.err;
     EXPECT_EQ(ReadAll(recipe), old);
 
+    // The scratch folder also holds the runs' captured output; no other file may appear.
+    const std::set<std::string> names = Names(dir);
     CliSetting limited;
     limited.workDir = kLinked;
     limited.fileSizeLimit = old.size() / 2;
@@ -178,13 +180,12 @@ TEST_F(RecipeCommands, RegisterKeepsAnExistingRecipeUnlessForced) {
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.err.find("cannot write " + recipe + ": File too large"), std::string::npos) << failed.err;
     EXPECT_EQ(ReadAll(recipe), old);
+    EXPECT_EQ(Names(dir), names);
 
-    const std::set<std::string> names = Names(dir);
     const CliOutput forced = RunCli(With(kScene, {"--link", "--force", "--output", recipe}), dir, kLinked);
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_NE(ReadAll(recipe), old);
     EXPECT_NE(ReadAll(recipe).find("\"follows\": 1"), std::string::npos);
-    // No temporary file was left by the failed write or the one that succeeded.
     EXPECT_EQ(Names(dir), names);
 }
 
