@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include <kensa/Errors.h>
-
 namespace kensa {
 
 namespace {

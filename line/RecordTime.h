@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include <kensa/Errors.h>
+
 namespace kensa {
 
 // `time` to the millisecond below it, as the record writes it.
