@@ -10,12 +10,12 @@ namespace kensa::record {
 
 namespace {
 
-// One step of the schema: kSteps[v] takes a database of version v to version v + 1. Step 0
+// The steps of the schema: kSteps[v] takes a database of version v to version v + 1. Step 0
 // is the whole schema of version 1, given to an empty database. A later release that changes
 // the schema appends a step (ALTER TABLE ... ADD COLUMN, CREATE INDEX, or a new table filled
 // from the old one), raises kRecordSchemaVersion, and leaves every earlier step as it is: a
-// database of any version then climbs through the steps it has not had. Each step runs in
-// the transaction that also sets user_version, so a step is there whole or not at all.
+// database of any version then climbs through the steps it has not had. The steps run in the
+// transaction that also sets user_version, so a database has them whole or not at all.
 constexpr const char* kSteps[] = {
     // 0 -> 1
     R"sql(
@@ -49,10 +49,10 @@ int UserVersion(sqlite::Connection& connection, const char* doing) {
     return static_cast<int>(version.Int64(0));
 }
 
-[[noreturn]] void RefuseNewer(sqlite::Connection& connection, int version) {
+[[noreturn]] void RefuseNewer(sqlite::Connection& connection, int version, int newest) {
     connection.Fail("cannot use the record",
                     "it was written by a newer Kensa (schema version " + std::to_string(version) +
-                        "; this Kensa knows versions up to " + std::to_string(kRecordSchemaVersion) + ")");
+                        "; this Kensa knows versions up to " + std::to_string(newest) + ")");
 }
 
 // The names of the tables (and views) of the database, less SQLite's own.
@@ -101,28 +101,30 @@ const char* const kColumns[13] = {"id",        "source",  "time",     "recipe", 
                                   "reason",    "judgement", "quality", "tilt_deg", "takt_s",
                                   "line",      "ng_picture", "ng_picture_error"};
 
-int SchemaVersion(sqlite::Connection& connection) {
+std::span<const char* const> Steps() { return kSteps; }
+
+int SchemaVersion(sqlite::Connection& connection, int newest) {
     const int version = UserVersion(connection, "cannot read the record's schema version");
-    if (version > kRecordSchemaVersion) RefuseNewer(connection, version);
+    if (version > newest) RefuseNewer(connection, version, newest);
     return version;
 }
 
-int BringUpToDate(sqlite::Connection& connection) {
-    const int found = SchemaVersion(connection);
-    if (found < kRecordSchemaVersion) {
+int BringUpToDate(sqlite::Connection& connection, std::span<const char* const> steps) {
+    const int newest = static_cast<int>(steps.size());
+    const int found = SchemaVersion(connection, newest);
+    if (found < newest) {
         // BEGIN IMMEDIATE takes the write lock first: two lines opening one new file at once
         // then migrate it once, the second finding the version the first one left.
         connection.Execute("BEGIN IMMEDIATE", "cannot start bringing the schema up to date");
         try {
-            const int version = UserVersion(connection, "cannot read the record's schema version");
-            if (version > kRecordSchemaVersion) RefuseNewer(connection, version);
+            const int version = SchemaVersion(connection, newest);
             if (version == 0) {
                 const std::set<std::string> tables = Tables(connection);
                 if (!tables.empty()) RefuseUnversioned(connection, tables);
             }
-            for (int step = version; step < kRecordSchemaVersion; ++step)
-                connection.Execute(kSteps[step], "cannot bring the schema to version " + std::to_string(step + 1));
-            connection.Execute("PRAGMA user_version = " + std::to_string(kRecordSchemaVersion),
+            for (int step = version; step < newest; ++step)
+                connection.Execute(steps[step], "cannot bring the schema to version " + std::to_string(step + 1));
+            connection.Execute("PRAGMA user_version = " + std::to_string(newest),
                                "cannot set the schema version");
             connection.Execute("COMMIT", "cannot commit the schema");
         } catch (...) {
