@@ -69,14 +69,16 @@ public:
           commit(connection, "COMMIT"),
           insert(connection, kInsertSql),
           noteNgPicture(connection, "UPDATE inspections SET ng_picture = ?, ng_picture_error = ? WHERE id = ?"),
-          sources(connection, "SELECT DISTINCT source FROM inspections") {}
+          sources(connection, "SELECT DISTINCT source FROM inspections"),
+          rows(connection, "SELECT count(*) FROM inspections") {}
 
     sqlite::Connection connection;  // first: the statements are prepared on it once it is set up
     sqlite::Statement begin;
     sqlite::Statement commit;
     sqlite::Statement insert;
     sqlite::Statement noteNgPicture;
-    sqlite::Statement sources;
+    sqlite::Statement sources;  // one scan of the source index, without reading the rows
+    sqlite::Statement rows;
     std::mutex mutex;  // one call at a time on the connection and its statements
 };
 
@@ -135,8 +137,11 @@ void InspectionRecord::NoteNgPicture(int64_t id, const std::string& path, const 
 std::unordered_set<std::string> InspectionRecord::RecordedSources() const {
     Database& db = *database_;
     const std::lock_guard lock(db.mutex);
-    const sqlite::ResetOnExit reset(db.sources);
+    const sqlite::ResetOnExit resetRows(db.rows), reset(db.sources);
     std::unordered_set<std::string> sources;
+    // Room for them all at once: a set grown row by row rehashes some 17 times for 100,000.
+    // The count is a scan of the smallest index, a fraction of a millisecond.
+    if (db.rows.Step("cannot count the rows")) sources.reserve(static_cast<size_t>(db.rows.Int64(0)));
     while (db.sources.Step("cannot read the recorded sources")) sources.emplace(db.sources.Text(0));
     return sources;
 }
