@@ -119,6 +119,15 @@ const Refusal kRefusals[] = {
      "written by a newer Kensa (schema version 2; this Kensa knows versions up to 1)"},
     {"text", [](const std::string& path) { WriteBytes(path, "id,source\n1,a.bmp\n" + std::string(600, 'x')); },
      "cannot read the record's schema version: file is not a database"},
+    {"truncated",
+     [](const std::string& path) {
+         {
+             InspectionRecord record(path);
+             for (int i = 0; i < 40; ++i) record.Insert(Row("in/" + std::to_string(i) + ".bmp", "OK"));
+         }
+         fs::resize_file(path, 4096);  // its first page of many
+     },
+     "cannot read the record's schema version: database disk image is malformed"},
     {"columns",
      [](const std::string& path) {
          Execute(path, "CREATE TABLE inspections (id INTEGER PRIMARY KEY, source TEXT, time TEXT, verdict TEXT);"
