@@ -18,7 +18,7 @@
 #include "line/FolderSource.h"
 #include "line/InspectionRecord.h"
 #include "line/LineRunner.h"
-#include "line/TimeText.h"
+#include "line/RecordTime.h"
 #include "platform/QtPictureReader.h"
 #include "results/JsonLine.h"
 #include "results/ResultFields.h"
@@ -108,7 +108,7 @@ public:
             row.verdict = kError;
             row.reason = prepared.error;
         }
-        line.String("source", row.source).String("time", TimeText(row.time));
+        line.String("source", row.source).String("time", RecordTimeText(row.time));
         row.line = line.Text();
         return inspected;
     }
