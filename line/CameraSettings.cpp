@@ -19,6 +19,25 @@ Error Unreadable(std::string_view text, const std::string& why) {
     return Error("camera settings \"" + std::string(text) + "\": " + why);
 }
 
+// WxH or WxH+X+Y.
+CameraRegion ReadRegion(std::string_view text, std::string_view value) {
+    CameraRegion region;
+    const char* at = value.data();
+    const char* const end = value.data() + value.size();
+    const auto number = [&](int& out, int least) {
+        const auto [next, ec] = std::from_chars(at, end, out);
+        const bool read = ec == std::errc() && next != at && out >= least;
+        at = next;
+        return read;
+    };
+    const auto expect = [&](char c) { return at != end && *at++ == c; };
+    bool read = number(region.width, 1) && expect('x') && number(region.height, 1);
+    if (read && at != end) read = expect('+') && number(region.x, 0) && expect('+') && number(region.y, 0);
+    if (!read || at != end)
+        throw Unreadable(text, "region \"" + std::string(value) + "\" is not WIDTHxHEIGHT or WIDTHxHEIGHT+X+Y");
+    return region;
+}
+
 }  // namespace
 
 CameraSettings ParseCameraSettings(std::string_view text) {
@@ -63,13 +82,15 @@ CameraSettings ParseCameraSettings(std::string_view text) {
             settings.queueDepth = depth;
         } else if (key == "format") {
             settings.pixelFormat = std::string(value);
+        } else if (key == "region") {
+            settings.region = ReadRegion(text, value);
         } else if (key == "resend") {
             if (value != "always" && value != "never")
                 throw Unreadable(text, "resend is always or never, not \"" + std::string(value) + "\"");
             settings.packetResend = value == "always";
         } else {
             throw Unreadable(text, "unknown setting \"" + std::string(key) +
-                                       "\" (trigger, rate, queue, format and resend are known)");
+                                       "\" (trigger, rate, queue, format, region and resend are known)");
         }
         if (amp == std::string_view::npos) break;
         rest = rest.substr(amp + 1);
@@ -91,6 +112,12 @@ std::string CameraSettingsText(const CameraSettings& settings) {
     }
     if (settings.queueDepth != CameraSettings{}.queueDepth) add("queue", std::to_string(settings.queueDepth));
     if (!settings.pixelFormat.empty()) add("format", settings.pixelFormat);
+    if (settings.region) {
+        const CameraRegion& r = *settings.region;
+        std::string region = std::to_string(r.width) + "x" + std::to_string(r.height);
+        if (r.x != 0 || r.y != 0) region += "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
+        add("region", region);
+    }
     if (settings.packetResend) add("resend", *settings.packetResend ? "always" : "never");
     return pairs.empty() ? settings.device : settings.device + "?" + pairs;
 }

@@ -101,6 +101,13 @@ std::string Hex(uint32_t value) {
     return "0x" + std::string(text, end);
 }
 
+// The shortest text that reads back as `value`.
+std::string Number(double value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::to_string(value);
+}
+
 // Aravis's buffers: enough to ride out a short stall of the decoding thread at a few hundred
 // frames per second; the decoded pictures are copies, so each buffer goes back at once.
 constexpr int kStreamBuffers = 8;
@@ -170,12 +177,25 @@ public:
 
 namespace {
 
+// What the control-lost handler is given: the source's state, behind a mutex of its own, so that
+// the handoff to Aravis's heartbeat thread does not rest on GLib's locks alone (which
+// ThreadSanitizer does not see).
+struct ControlLostRelay {
+    std::mutex mutex;
+    std::weak_ptr<CameraSource::State> state;
+};
+
 void OnControlLost(ArvDevice*, gpointer data) {
-    if (auto state = static_cast<std::weak_ptr<CameraSource::State>*>(data)->lock())
-        state->Lose("the connection to the camera was lost");
+    auto* relay = static_cast<ControlLostRelay*>(data);
+    std::shared_ptr<CameraSource::State> state;
+    {
+        std::lock_guard lock(relay->mutex);
+        state = relay->state.lock();
+    }
+    if (state) state->Lose("the connection to the camera was lost");
 }
 
-void ForgetState(gpointer data, GClosure*) { delete static_cast<std::weak_ptr<CameraSource::State>*>(data); }
+void ForgetRelay(gpointer data, GClosure*) { delete static_cast<ControlLostRelay*>(data); }
 
 std::chrono::system_clock::time_point ArrivalTime(ArvBuffer* buffer) {
     const auto now = std::chrono::system_clock::now();
@@ -393,6 +413,29 @@ void CameraSource::Open(const CameraSettings& settings) {
         throw CameraError(name, "pixel format " + state.formatName + " cannot be turned into a 24-bit picture (Kensa takes " +
                                     RawFormatNames() + ")");
 
+    // Region.
+    if (settings.region) {
+        const CameraRegion& wanted = *settings.region;
+        gint sensorWidth = 0, sensorHeight = 0;
+        arv_camera_get_sensor_size(camera, &sensorWidth, &sensorHeight, &error);
+        check("cannot read the sensor's size");
+        const auto text = [](const CameraRegion& r) {
+            return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                   std::to_string(r.y);
+        };
+        const std::string sensor = std::to_string(sensorWidth) + "x" + std::to_string(sensorHeight);
+        if (int64_t{wanted.x} + wanted.width > sensorWidth || int64_t{wanted.y} + wanted.height > sensorHeight)
+            throw CameraError(name, "region " + text(wanted) + " does not fit its sensor of " + sensor);
+        arv_camera_set_region(camera, wanted.x, wanted.y, wanted.width, wanted.height, &error);
+        check("cannot set the region");
+        CameraRegion set;
+        arv_camera_get_region(camera, &set.x, &set.y, &set.width, &set.height, &error);
+        check("cannot read the region");
+        if (!(set == wanted))
+            throw CameraError(name, "set region " + text(set) + " when asked for " + text(wanted) +
+                                        " (its sensor is " + sensor + ")");
+    }
+
     // Frame rate (Aravis turns the frame start trigger off while it sets it: the trigger
     // comes after).
     if (settings.frameRate) {
@@ -404,8 +447,8 @@ void CameraSource::Open(const CameraSettings& settings) {
         arv_camera_get_frame_rate_bounds(camera, &low, &high, &error);
         check("cannot read the frame rate's bounds");
         if (*settings.frameRate < low || *settings.frameRate > high)
-            throw CameraError(name, "takes frame rates from " + std::to_string(low) + " to " + std::to_string(high) +
-                                        " per second, not " + std::to_string(*settings.frameRate));
+            throw CameraError(name, "takes frame rates from " + Number(low) + " to " + Number(high) +
+                                        " per second, not " + Number(*settings.frameRate));
         arv_camera_set_frame_rate(camera, *settings.frameRate, &error);
         check("cannot set the frame rate");
     }
@@ -430,6 +473,10 @@ void CameraSource::Open(const CameraSettings& settings) {
             throw CameraError(name, "has no trigger source " + source + " (it offers " + sources() + ")");
         if (settings.trigger == TriggerMode::Software && !available("TriggerSoftware"))
             throw CameraError(name, "has no TriggerSoftware command: it cannot be triggered by software");
+        if (state.fakeInterface)
+            throw CameraError(name, "runs free whatever its trigger is set to (Aravis's in-process fake camera); "
+                                    "the fake GigE Vision camera (arv-fake-gv-camera-0.8 -i 127.0.0.1, device "
+                                    "127.0.0.1) can be triggered");
         arv_camera_set_trigger(camera, source.c_str(), &error);
         check("cannot set its trigger to " + source);
     }
@@ -452,9 +499,13 @@ void CameraSource::Open(const CameraSettings& settings) {
                      nullptr);
     for (int i = 0; i < kStreamBuffers; ++i) arv_stream_push_buffer(state.stream, arv_buffer_new_allocate(payload));
 
-    state.controlLostHandler =
-        g_signal_connect_data(arv_camera_get_device(camera), "control-lost", G_CALLBACK(OnControlLost),
-                              new std::weak_ptr<State>(state_), ForgetState, GConnectFlags(0));
+    auto* relay = new ControlLostRelay;
+    {
+        std::lock_guard lock(relay->mutex);
+        relay->state = state_;
+    }
+    state.controlLostHandler = g_signal_connect_data(arv_camera_get_device(camera), "control-lost",
+                                                     G_CALLBACK(OnControlLost), relay, ForgetRelay, GConnectFlags(0));
 
     state.worker = std::thread([&state] { state.Run(); });
     {

@@ -58,6 +58,15 @@ enum class TriggerMode {
     Hardware,  // a frame for each edge on CameraSettings::line
 };
 
+// A part of the sensor: `width` x `height` pixels from (x, y).
+struct CameraRegion {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const CameraRegion&) const = default;
+};
+
 struct CameraSettings {
     std::string device;  // Aravis's device id or a GigE Vision address; empty: the first camera
     TriggerMode trigger = TriggerMode::FreeRun;
@@ -65,6 +74,7 @@ struct CameraSettings {
     std::optional<double> frameRate;  // frames per second; empty: as the camera is set
     size_t queueDepth = 4;            // decoded pictures waiting for the station, at least 1
     std::string pixelFormat;          // set on the camera, e.g. "BayerRG8"; empty: as it is set
+    std::optional<CameraRegion> region;  // set on the camera; empty: as it is set
     // GigE Vision only: whether Aravis asks the camera to send lost packets again; empty:
     // Aravis's default (it does).
     std::optional<bool> packetResend;
@@ -76,6 +86,7 @@ struct CameraSettings {
 //   rate=F                           frames per second, F > 0
 //   queue=N                          queue depth, N >= 1
 //   format=NAME                      pixel format to set, e.g. Mono8, BayerRG8
+//   region=WxH or WxH+X+Y            part of the sensor, e.g. 640x480+16+8
 //   resend=always | never            GigE Vision packet resend
 // Examples: "Fake_1", "192.168.3.10?trigger=software", "?rate=20&queue=8" (the first camera).
 // Throws Error naming the part it cannot read.
@@ -109,8 +120,8 @@ struct CameraCounts {
 
 class CameraSource final : public PictureSource {
 public:
-    // Opens the camera, applies the settings (pixel format, frame rate, trigger, in that
-    // order) and starts acquisition. Throws CameraError when the camera is not found, its
+    // Opens the camera, applies the settings (pixel format, region, frame rate, trigger, in
+    // that order) and starts acquisition. Throws CameraError when the camera is not found, its
     // pixel format cannot be turned into a 24-bit picture, or a setting is not among the
     // camera's own features (TriggerMode, TriggerSource with the source asked for,
     // TriggerSoftware, AcquisitionFrameRate) or is refused by it.

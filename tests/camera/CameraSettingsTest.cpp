@@ -25,6 +25,9 @@ TEST(CameraSettingsText, EveryKey) {
     EXPECT_EQ(settings.queueDepth, 8u);
     EXPECT_EQ(settings.pixelFormat, "BayerRG8");
     EXPECT_EQ(settings.packetResend, false);
+    EXPECT_FALSE(settings.region);
+    EXPECT_EQ(ParseCameraSettings("c?region=640x480+16+8").region, (CameraRegion{16, 8, 640, 480}));
+    EXPECT_EQ(ParseCameraSettings("c?region=640x480").region, (CameraRegion{0, 0, 640, 480}));
 
     const CameraSettings first = ParseCameraSettings("?trigger=software");
     EXPECT_EQ(first.device, "");
@@ -34,7 +37,8 @@ TEST(CameraSettingsText, EveryKey) {
 
 TEST(CameraSettingsText, ReadsBackWhatItWrites) {
     for (const char* text : {"Fake_1", "Fake_1?trigger=software", "?rate=20&queue=2",
-                             "cam?trigger=Line0&rate=0.1&queue=16&format=Mono8&resend=always"}) {
+                             "cam?trigger=Line0&rate=0.1&queue=16&format=Mono8&region=64x32+8+2&resend=always",
+                             "Fake_1?region=2048x2048"}) {
         const CameraSettings settings = ParseCameraSettings(text);
         EXPECT_EQ(CameraSettingsText(settings), text);
     }
@@ -43,7 +47,9 @@ TEST(CameraSettingsText, ReadsBackWhatItWrites) {
 TEST(CameraSettingsText, RefusesWhatItCannotRead) {
     for (const char* text : {"Fake_1?", "Fake_1?rate", "Fake_1?rate=", "Fake_1?rate=-3", "Fake_1?rate=20fps",
                              "Fake_1?rate=inf", "Fake_1?queue=0", "Fake_1?queue=2.5", "Fake_1?resend=maybe",
-                             "Fake_1?colour=red", "Fake_1?rate=1&rate=2", "Fake_1?rate=1&&queue=2", "Fake_1?=3"}) {
+                             "Fake_1?colour=red", "Fake_1?rate=1&rate=2", "Fake_1?rate=1&&queue=2", "Fake_1?=3",
+                             "Fake_1?region=0x5", "Fake_1?region=5x", "Fake_1?region=4x4+1", "Fake_1?region=4x4+1+-2",
+                             "Fake_1?region=4x4+1+2+"}) {
         try {
             ParseCameraSettings(text);
             ADD_FAILURE() << "read: " << text;

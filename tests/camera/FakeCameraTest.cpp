@@ -105,16 +105,23 @@ TEST(FakeCamera, AStationThatFallsBehindLosesCountedFrames) {
 }
 
 TEST(FakeCamera, AHostThatCannotKeepUpCountsTheFramesItMissed) {
-    // 1000 large colour frames a second: more than the source decodes, so the fake camera
-    // finds no free buffer for many frames. Those never get an id; its stream counts them.
+    // 1000 colour frames of 2048 x 2048 a second: many more than the source decodes, so the
+    // fake camera finds no free buffer for most frames. Those never get an id; its stream
+    // counts them.
     CameraSettings settings = Fake(1000);
     settings.pixelFormat = "BayerRG8";
+    settings.region = CameraRegion{0, 0, 2048, 2048};
     CameraSource source(settings);
+    EXPECT_EQ(source.Width(), 2048);
     const std::vector<Arrival> arrivals = Take(source, 1500ms);
     ExpectCountsAddUp(source, arrivals);
-    EXPECT_GT(arrivals.size(), 10u);
-    EXPECT_GT(source.LostFrames(), 0u);
-    std::printf("1000 frames/s for 1.5 s: received %llu, handed out %zu, lost %llu\n",
+    // (A thread-sanitised build decodes a frame in a large part of a second.)
+    ASSERT_GE(arrivals.size(), 1u);
+    EXPECT_GT(source.LostFrames(), source.ReceivedFrames() / 4);
+    EXPECT_EQ(arrivals[0].picture->Width(), 2048);
+    for (size_t i = 1; i < arrivals.size(); ++i)
+        EXPECT_GE(FramesAfter(FrameId(arrivals[i - 1].source), FrameId(arrivals[i].source)), 1);
+    std::printf("2048 x 2048 at 1000 frames/s for 1.5 s: received %llu, handed out %zu, lost %llu\n",
                 static_cast<unsigned long long>(source.ReceivedFrames()), arrivals.size(),
                 static_cast<unsigned long long>(source.LostFrames()));
 }
@@ -219,15 +226,23 @@ TEST(FakeCamera, RefusesWhatItCannotDo) {
     why = refusal(tooFast);
     EXPECT_TRUE(contains(why, "not 5000")) << why;
 
+    CameraSettings tooLarge = Fake();
+    tooLarge.region = CameraRegion{100, 0, 2000, 64};
+    why = refusal(tooLarge);
+    EXPECT_TRUE(contains(why, "region 2000x64+100+0 does not fit its sensor of 2048x2048")) << why;
+
     CameraSettings noQueue = Fake();
     noQueue.queueDepth = 0;
     EXPECT_TRUE(contains(refusal(noQueue), "at least one picture"));
 
-    // The line it does have is taken.
+    // Its trigger features are there, but this fake camera does not heed them.
     CameraSettings line0 = Fake();
     line0.trigger = TriggerMode::Hardware;
     line0.line = "Line0";
-    EXPECT_EQ(refusal(line0), "(opened)");
+    EXPECT_TRUE(contains(refusal(line0), "runs free whatever its trigger is set to")) << refusal(line0);
+    CameraSettings software = Fake();
+    software.trigger = TriggerMode::Software;
+    EXPECT_TRUE(contains(refusal(software), "runs free whatever its trigger is set to")) << refusal(software);
 }
 
 TEST(FakeCamera, ListedOnTheFakeInterface) {

@@ -148,9 +148,13 @@ TEST(GvCamera, SoftwareTriggerGivesExactlyTheTriggeredFrames) {
         EXPECT_NE(std::string(error.what()).find("is in use"), std::string::npos) << error.what();
     }
     source.reset();
-    // Free running, there is nothing to trigger.
-    std::unique_ptr<CameraSource> freeRun = OpenWhenReady(OnLoopback(20));
-    EXPECT_THROW(freeRun->Trigger(), CameraError);
+    // On a hardware line, no frame comes until the line says so, and software cannot trigger.
+    settings.trigger = TriggerMode::Hardware;
+    settings.line = "Line0";
+    std::unique_ptr<CameraSource> onLine = OpenWhenReady(settings);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(onLine->ReceivedFrames(), 0u);
+    EXPECT_THROW(onLine->Trigger(), CameraError);
 }
 
 TEST(GvCamera, ACameraThatGoesAwayEndsTheSource) {
