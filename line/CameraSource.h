@@ -121,12 +121,16 @@ struct CameraCounts {
 class CameraSource final : public PictureSource {
 public:
     // Opens the camera, applies the settings (pixel format, region, frame rate, trigger, in
-    // that order) and starts acquisition. Throws CameraError when the camera is not found, its
-    // pixel format cannot be turned into a 24-bit picture, or a setting is not among the
-    // camera's own features (TriggerMode, TriggerSource with the source asked for,
-    // TriggerSoftware, AcquisitionFrameRate) or is refused by it.
+    // that order) and starts acquisition. Throws CameraError when the camera is not found or
+    // is controlled by another program, its pixel format cannot be turned into a 24-bit
+    // picture, or a setting is not among the camera's own features (TriggerMode, TriggerSource
+    // with the source asked for, TriggerSoftware, AcquisitionFrameRate) or is refused by it.
+    // A trigger on the Fake interface is refused too: Aravis's in-process fake camera has the
+    // features but runs free whatever they say (the fake GigE Vision camera heeds them).
     explicit CameraSource(const CameraSettings& settings);
-    // Stops acquisition; no thread of this source or of Aravis's for it is left running.
+    // Stops acquisition and closes the camera; no thread of this source or of Aravis's for it
+    // is left running. Waits for Aravis to end its threads: on the Fake interface up to one
+    // frame period, for a GigE Vision camera that is gone some 5 s (its goodbye times out).
     ~CameraSource() override;
     CameraSource(const CameraSource&) = delete;
     CameraSource& operator=(const CameraSource&) = delete;
@@ -137,7 +141,8 @@ public:
     // is gone (Failure()).
     std::optional<Arrival> Next() override;
     // Ends acquisition; Next() returns empty at once in every thread. From any thread (not a
-    // signal handler); calling it again does nothing.
+    // signal handler); calling it again does nothing. The camera stays open, and a GigE Vision
+    // camera under this source's control, until the source is destroyed.
     void Stop() override;
     uint64_t LostFrames() const override;
     uint64_t ReceivedFrames() const override;
