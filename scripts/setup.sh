@@ -30,6 +30,9 @@ packages=(
   python3-skimage                     # public-domain photographs used by the tests
   xvfb xauth                          # a virtual display where there is no desktop
   desktop-file-utils                  # checks the installed menu entry
+  libaravis-dev aravis-tools          # GenICam cameras for line mode; the fake GigE Vision camera
+  libusb-1.0-0-dev zlib1g-dev         # named by aravis-0.8.pc, which pkg-config wants present
+  pkg-config                          # finds Aravis for CMake
 )
 # shellcheck source=scripts/install-missing.sh
 source scripts/install-missing.sh  # from the repository root
