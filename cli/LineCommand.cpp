@@ -15,6 +15,7 @@
 #include "cli/Output.h"
 #include "cli/Session.h"
 #include "cli/StopOnSignals.h"
+#include "camera/CameraSource.h"
 #include "line/FolderSource.h"
 #include "line/InspectionRecord.h"
 #include "line/LineRunner.h"
@@ -118,9 +119,24 @@ private:
     std::string recipe_;
 };
 
+// A folder does not hand out again what the record holds; a camera's frames are new each run
+// (their ids start again).
 std::unique_ptr<PictureSource> OpenSource(const LineOptions& options, const InspectionRecord& record) {
     if (!options.watch.empty()) return std::make_unique<FolderSource>(options.watch, record.RecordedSources());
-    throw UsageError("--camera: this kensa-cli was built without camera support");
+    CameraSettings settings;
+    try {
+        settings = ParseCameraSettings(options.camera);
+    } catch (const Error& e) {
+        throw UsageError(std::string("--camera: ") + e.what());
+    }
+    return std::make_unique<CameraSource>(settings);
+}
+
+// What a camera delivered, said when the line stops: every frame is inspected or counted lost.
+void ReportFrames(const PictureSource& source, const LineOptions& options, uint64_t recorded) {
+    if (options.camera.empty()) return;
+    ReportError("camera " + options.camera + ": " + std::to_string(source.ReceivedFrames()) + " frames received, " +
+                std::to_string(recorded) + " recorded, " + std::to_string(source.LostFrames()) + " lost");
 }
 
 }  // namespace
@@ -160,6 +176,7 @@ int RunLine(const LineOptions& options, std::ostream& out) {
     settings.maxPictures = options.maxPictures;
     LineRunner runner(*source, record, std::move(steps), settings);
     runner.Run();
+    ReportFrames(*source, options, runner.Recorded());
     if (const std::string failure = source->Failure(); !failure.empty()) {
         ReportError(failure);
         return kExitFileError;
