@@ -126,13 +126,9 @@ std::unique_ptr<PictureSource> OpenSource(const LineOptions& options, const Insp
 }  // namespace
 
 int RunLine(const LineOptions& options, std::ostream& out) {
-    RecipeRunOptions recipe;
-    recipe.recipe = options.recipe;
-    recipe.threads = options.threads;
-    Session session(recipe);
-    InspectionRecord record(options.database);
-    // Signals are held off before any thread starts (a camera starts its own), so that each one
-    // reaches the watcher; one that comes before the source is open stops it as soon as it is.
+    // Signals are held off before any thread starts (the search's helpers start with the
+    // recipe's inspector, a camera starts its own), so that each one reaches the watcher; one
+    // that comes before the source is open stops it as soon as it is.
     std::atomic<bool> stopRequested{false};
     std::unique_ptr<PictureSource> source;
     std::mutex sourceMutex;
@@ -141,6 +137,11 @@ int RunLine(const LineOptions& options, std::ostream& out) {
         stopRequested = true;
         if (source) source->Stop();
     });
+    RecipeRunOptions recipe;
+    recipe.recipe = options.recipe;
+    recipe.threads = options.threads;
+    Session session(recipe);
+    InspectionRecord record(options.database);
     {
         std::unique_ptr<PictureSource> opened = OpenSource(options, record);
         std::lock_guard lock(sourceMutex);
