@@ -15,13 +15,13 @@
 #include "app/ErrorMessages.h"
 #include "app/KensaApplication.h"
 #include "app/PictureView.h"
+#include "app/VerdictDisplay.h"
 #include "bitmap/BitmapUtils.h"
 #include <kensa/Errors.h>
 #include "operator/OperatorLogic.h"
 #include "engine/tables/PolarTables.h"
 #include "engine/refinement/PoseRefinement.h"
 #include "operator/PoseText.h"
-#include "platform/BannerFont.h"
 #include "platform/BitmapImage.h"
 #include "platform/QtMessagePump.h"
 
@@ -37,16 +37,11 @@ using kensa::kViewWidth;
 
 const QColor kWhite(255, 255, 255);
 const QColor kYellow(255, 255, 0);
-const QColor kLime(0, 255, 0);
 const QColor kRed(255, 0, 0);
-const QColor kBannerBackground(0, 0, 0);
 
 const QString kBannerWaitingForFrame = QStringLiteral("検査枠設定待");
 const QString kBannerWaitingForInspection = QStringLiteral("検査待");
 const QString kBannerInspecting = QStringLiteral("判定中・・・");
-const QString kBannerOkPrefix = QStringLiteral("OK  ");
-const QString kBannerNg = QStringLiteral("NG");
-const QString kBannerNotJudged = QStringLiteral("判定なし");
 const QString kFileLabelEmpty = QStringLiteral("File : ");
 const QString kFrameLabelEmpty = QStringLiteral("枠位置 : ");
 const QString kSizeMismatch = QStringLiteral("画像のサイズが違います！！");
@@ -62,12 +57,6 @@ const char* const kBelowJudgement = QT_TRANSLATE_NOOP(
 QPolygon Outline(const BoundRect& r) {
     return QPolygon(
         {QPoint(r.X1, r.Y1), QPoint(r.X2, r.Y1), QPoint(r.X2, r.Y2), QPoint(r.X1, r.Y2)});
-}
-
-QPolygon FoundOutline(const kensa::InspectionReport& report) {
-    QPolygon corners;
-    for (const kensa::Point& corner : report.outline) corners << QPoint(corner.X, corner.Y);
-    return corners;
 }
 
 // Widgets carry the object names they have always had; tests and tools find them by these.
@@ -154,13 +143,7 @@ void MainWindow::createWidgets() {
     quitButton = Named(new QPushButton(QStringLiteral("終了"), this), "Button5");
     idleTimer = Named(new QTimer(this), "Timer1");
 
-    bannerLabel->setAlignment(Qt::AlignCenter);
-    bannerLabel->setAutoFillBackground(true);
-    bannerLabel->setFont(kensa::BannerFont());
-    QPalette banner = bannerLabel->palette();
-    banner.setColor(QPalette::Window, kBannerBackground);
-    banner.setColor(QPalette::WindowText, kWhite);
-    bannerLabel->setPalette(banner);
+    MakeBanner(bannerLabel);
 
     registerButton->setEnabled(false);
     inspectButton->setEnabled(false);
@@ -570,15 +553,13 @@ void MainWindow::showInspectionResult(int32_t code, uint32_t t0, uint32_t t1) {
 
 // A pattern found with a 判定値 below 判定基準 is NG; the banner's tooltip says so.
 void MainWindow::showReport(const kensa::InspectionReport& report) {
+    const BannerText banner = VerdictBanner(report);
+    setBanner(banner.text, banner.colour);
     if (report.verdict == kensa::Verdict::Ok) {
-        kensa::DrawClosedOutline(referenceView->picture(), FoundOutline(report), kRed);
-        setBanner(kBannerOkPrefix + QString::fromStdString(report.line), kLime);
+        kensa::DrawClosedOutline(referenceView->picture(), FoundOutline(report), kFoundOutlineColour);
         bannerLabel->setToolTip(RefinedPoseText(*inspector));
-    } else if (report.verdict == kensa::Verdict::Ng) {
-        setBanner(kBannerNg, kRed);
-        if (report.belowJudgement) bannerLabel->setToolTip(tr(kBelowJudgement).arg(report.judgement));
-    } else {
-        setBanner(kBannerNotJudged, kWhite);
+    } else if (report.verdict == kensa::Verdict::Ng && report.belowJudgement) {
+        bannerLabel->setToolTip(tr(kBelowJudgement).arg(report.judgement));
     }
     referenceView->update();
 }
@@ -619,10 +600,7 @@ void MainWindow::closeIfRequested() {
 // ---- Small helpers --------------------------------------------------------------------------
 
 void MainWindow::setBanner(const QString& text, const QColor& colour) {
-    QPalette palette = bannerLabel->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    bannerLabel->setPalette(palette);
-    bannerLabel->setText(text);
+    SetBannerText(bannerLabel, text, colour);
     bannerLabel->setToolTip({});
 }
 
