@@ -5,15 +5,18 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "app/ErrorMessages.h"
 #include "app/KensaApplication.h"
+#include "app/LineMonitor.h"
 #include "app/PictureView.h"
 #include "app/VerdictDisplay.h"
 #include "bitmap/BitmapUtils.h"
@@ -114,7 +117,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setFont(WindowFont());
-    resize(kClientWidth, kClientHeight);
+    createMenuBar();
     createWidgets();
     placeWidgets();
     connectSignals();
@@ -125,22 +128,41 @@ MainWindow::~MainWindow() { releaseAll(); }
 
 // ---- Layout --------------------------------------------------------------------------------
 
+// The widgets keep their places in an area of the window's size below the menu bar.
+void MainWindow::createMenuBar() {
+    menuBar = Named(new QMenuBar(this), "MenuBar");
+    clientArea = Named(new QWidget(this), "ClientArea");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(clientArea);
+    createLineMenu();
+    resize(kClientWidth, kClientHeight + menuBar->sizeHint().height());
+}
+
+void MainWindow::createLineMenu() {
+    QMenu* line = Named(menuBar->addMenu(tr("Line")), "LineMenu");
+    QAction* monitor = line->addAction(tr("Line Monitor…"), this, &MainWindow::onLineMonitorTriggered);
+    monitor->setObjectName(QStringLiteral("LineMonitorAction"));
+}
+
 void MainWindow::createWidgets() {
-    pictureView = Named(new PictureView(this), "Image1");
-    referenceView = Named(new PictureView(this), "Image2");
-    bannerLabel = Named(new QLabel(kBannerWaitingForFrame, this), "Label1");
-    frameLabel = Named(new QLabel(QStringLiteral("検査枠"), this), "Label2");
-    judgementLabel = Named(new QLabel(QStringLiteral("判定基準(1～100)"), this), "Label3");
-    qualityLabel = Named(new QLabel(QStringLiteral("検索品質(1～100)"), this), "Label4");
-    fileLabel = Named(new QLabel(QStringLiteral("File"), this), "Label5");
-    referenceWindowLabel = Named(new QLabel(QStringLiteral("基準枠"), this), "Label6");
-    loadButton = Named(new QPushButton(QStringLiteral("画像読込"), this), "Button1");
-    registerButton = Named(new QPushButton(QStringLiteral("枠位置登録"), this), "Button2");
-    inspectButton = Named(new QPushButton(QStringLiteral("検査"), this), "Button3");
-    resetButton = Named(new QPushButton(QStringLiteral("リセット"), this), "Button4");
-    judgementEdit = Named(new QLineEdit(QStringLiteral("50"), this), "Edit1");
-    qualityEdit = Named(new QLineEdit(QStringLiteral("50"), this), "Edit2");
-    quitButton = Named(new QPushButton(QStringLiteral("終了"), this), "Button5");
+    pictureView = Named(new PictureView(clientArea), "Image1");
+    referenceView = Named(new PictureView(clientArea), "Image2");
+    bannerLabel = Named(new QLabel(kBannerWaitingForFrame, clientArea), "Label1");
+    frameLabel = Named(new QLabel(QStringLiteral("検査枠"), clientArea), "Label2");
+    judgementLabel = Named(new QLabel(QStringLiteral("判定基準(1～100)"), clientArea), "Label3");
+    qualityLabel = Named(new QLabel(QStringLiteral("検索品質(1～100)"), clientArea), "Label4");
+    fileLabel = Named(new QLabel(QStringLiteral("File"), clientArea), "Label5");
+    referenceWindowLabel = Named(new QLabel(QStringLiteral("基準枠"), clientArea), "Label6");
+    loadButton = Named(new QPushButton(QStringLiteral("画像読込"), clientArea), "Button1");
+    registerButton = Named(new QPushButton(QStringLiteral("枠位置登録"), clientArea), "Button2");
+    inspectButton = Named(new QPushButton(QStringLiteral("検査"), clientArea), "Button3");
+    resetButton = Named(new QPushButton(QStringLiteral("リセット"), clientArea), "Button4");
+    judgementEdit = Named(new QLineEdit(QStringLiteral("50"), clientArea), "Edit1");
+    qualityEdit = Named(new QLineEdit(QStringLiteral("50"), clientArea), "Edit2");
+    quitButton = Named(new QPushButton(QStringLiteral("終了"), clientArea), "Button5");
     idleTimer = Named(new QTimer(this), "Timer1");
 
     MakeBanner(bannerLabel);
@@ -249,6 +271,13 @@ void MainWindow::releaseAll() {
 }
 
 void MainWindow::onIdleTimer() {}
+
+void MainWindow::onLineMonitorTriggered() {
+    if (!lineMonitor) lineMonitor = std::make_unique<LineMonitor>();
+    lineMonitor->show();
+    lineMonitor->raise();
+    lineMonitor->activateWindow();
+}
 
 kensa::SlotRecord& MainWindow::workingRecord() { return inspector->WorkingRecord(); }
 

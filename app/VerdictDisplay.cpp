@@ -15,7 +15,7 @@ const QString kBannerNotJudged = QStringLiteral("判定なし");
 BannerText VerdictBanner(const kensa::InspectionReport& report) {
     switch (report.verdict) {
         case kensa::Verdict::Ok:
-            return {kBannerOkPrefix + QString::fromStdString(report.line), kBannerOkColour};
+            return OkBanner(QString::fromStdString(report.line));
         case kensa::Verdict::Ng:
             return NgBanner();
         case kensa::Verdict::NotJudged:
@@ -23,6 +23,8 @@ BannerText VerdictBanner(const kensa::InspectionReport& report) {
     }
     return NotJudgedBanner();
 }
+
+BannerText OkBanner(const QString& line) { return {kBannerOkPrefix + line, kBannerOkColour}; }
 
 BannerText NgBanner() { return {kBannerNg, kBannerNgColour}; }
 

@@ -25,6 +25,8 @@ struct BannerText {
 // The banner after an inspection: "OK  " and the result line, "NG", or "判定なし" when the
 // pattern was not judged.
 BannerText VerdictBanner(const kensa::InspectionReport& report);
+// "OK  " and the result line (empty when the slot shown has none, as a barcode slot).
+BannerText OkBanner(const QString& line);
 // The banner of a part that is NG for another slot than the one whose report it shows.
 BannerText NgBanner();
 BannerText NotJudgedBanner();
