@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "app/ErrorMessages.h"
@@ -326,6 +327,15 @@ void LineMonitor::onRunFinished(std::exception_ptr failure, quint64 lostFrames) 
     } catch (const std::exception& error) {
         KensaApplication::reportError(error);
     }
+}
+
+// First shown in the middle of the screen, as the main window is.
+void LineMonitor::showEvent(QShowEvent* event) {
+    if (!shown) {
+        shown = true;
+        if (QScreen* desktop = screen()) move(desktop->availableGeometry().center() - rect().center());
+    }
+    QWidget::showEvent(event);
 }
 
 void LineMonitor::closeEvent(QCloseEvent* event) {

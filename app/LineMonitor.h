@@ -29,6 +29,7 @@ public:
     bool running() const { return run != nullptr; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     // Closing the monitor stops the run and waits for the pictures in hand.
     void closeEvent(QCloseEvent* event) override;
 
@@ -85,4 +86,5 @@ private:
 
     LineRun* run = nullptr;
     LineTally tally;
+    bool shown = false;
 };

@@ -11,6 +11,7 @@ constexpr int kRightMargin = 10;
 constexpr int kTopMargin = 10;
 constexpr int kBottomMargin = 12;
 constexpr qreal kPointRadius = 2.5;
+constexpr qreal kInset = 6;  // between the frame and the 0 and 100 lines, so that points show whole
 
 const QColor kOkPoint(0, 160, 0);
 const QColor kNgPoint(255, 0, 0);
@@ -45,8 +46,9 @@ void TrendView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF plot = QRectF(rect()).adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin);
-    const auto yOf = [&](double value) { return plot.bottom() - plot.height() * value / kTop; };
-    const auto xOf = [&](int index) { return plot.left() + plot.width() * index / (kCapacity - 1); };
+    const QRectF values = plot.adjusted(kInset, kInset, -kInset, -kInset);
+    const auto yOf = [&](double value) { return values.bottom() - values.height() * value / kTop; };
+    const auto xOf = [&](int index) { return values.left() + values.width() * index / (kCapacity - 1); };
 
     // The scale: lines at 0, 25, 50, 75 and 100, labelled on the left.
     painter.setFont(font());
@@ -65,7 +67,7 @@ void TrendView::paintEvent(QPaintEvent*) {
         const double y = yOf(*threshold_);
         painter.setPen(QPen(kThresholdLine, 1.5, Qt::DashLine));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.drawText(QRectF(plot.left() + 4, y - 16, plot.width() - 8, 15), Qt::AlignLeft | Qt::AlignBottom,
+        painter.drawText(QRectF(plot.left() + 4, y - 16, plot.width() - 8, 15), Qt::AlignRight | Qt::AlignBottom,
                          tr("Judgement threshold %1").arg(*threshold_));
     }
 
