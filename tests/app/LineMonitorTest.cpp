@@ -227,6 +227,31 @@ private slots:
         QCOMPARE(answerer.Messages()[0], QStringLiteral("フォルダー「%1」がありません（フォルダーではありません）。").arg(gone));
     }
 
+    void databaseThatCannotBeOpened() {
+        const QString nowhere = folder + QStringLiteral("/no such folder/line.sqlite");
+        Enter(recipe, folder, nowhere);
+        ModalAnswerer answerer;
+        VerifyNoRunAfterStart(answerer);
+        QVERIFY2(answerer.Messages()[0].startsWith(QStringLiteral("検査記録（データベース）を使えません。\nメッセージ（英語）: ")),
+                 qPrintable(answerer.Messages()[0]));
+    }
+
+    // A folder removed while it is watched ends the run with a message; the monitor can start
+    // again.
+    void folderGoneWhileRunning() {
+        Enter(recipe, folder, database);
+        ModalAnswerer answerer;
+        QTest::mouseClick(Button("startButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(Value("bannerLabel"), QStringLiteral("画像待ち"), kPatienceMs);
+        QVERIFY(QDir(folder).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.Messages().size(), 1, kPatienceMs);
+        QCOMPARE(answerer.Messages()[0],
+                 QStringLiteral("監視していたフォルダー「%1」がなくなりました。ラインを止めました。").arg(folder));
+        QTRY_VERIFY(!monitor->running());
+        QVERIFY(Button("startButton")->isEnabled());
+        QVERIFY(Child<QLineEdit>("folderEdit")->isEnabled());
+    }
+
     void nothingStartsWithoutADatabase() {
         Enter(recipe, folder, QString());
         ModalAnswerer answerer;
