@@ -201,6 +201,8 @@ const char* const kRecipeFileTemplate =
 const char* const kRecipeFileFallback =
     QT_TRANSLATE_NOOP("ErrorMessages",
                       "The recipe file %1 cannot be opened.\nThe reason, in English: %2");
+const char* const kRecordFileTemplate = QT_TRANSLATE_NOOP(
+    "ErrorMessages", "The inspection record's database %1 cannot be used.\nThe reason, in English: %2");
 const char* const kRecordTemplate = QT_TRANSLATE_NOOP(
     "ErrorMessages", "The inspection record (database) cannot be used.\nThe message, in English: %1");
 
@@ -360,7 +362,11 @@ QString ErrorText(const std::exception& error) {
         return RegistrationRefusalText(refusal->problem());
     if (const auto* recipe = dynamic_cast<const kensa::RecipeError*>(&error)) return RecipeErrorText(*recipe);
     const QString message = QString::fromUtf8(error.what());
-    if (dynamic_cast<const kensa::RecordError*>(&error)) return Fill(Translated(kRecordTemplate), {message});
+    if (const auto* record = dynamic_cast<const kensa::RecordError*>(&error)) {
+        if (record->fileName().empty()) return Fill(Translated(kRecordTemplate), {message});
+        return Fill(Translated(kRecordFileTemplate),
+                    {QString::fromStdString(record->fileName()), QString::fromStdString(record->reason())});
+    }
     if (dynamic_cast<const kensa::Error*>(&error)) return EngineErrorText(message);
     return Fill(Translated(kErrorFallback), {message});
 }
@@ -376,7 +382,7 @@ QStringList ErrorMessageSources() {
     for (const Kind& kind : kLineMessages) sources << QString::fromUtf8(kind.source);
     for (const char* word : kWords) sources << QString::fromUtf8(word);
     for (const char* text : {kPictureFileTemplate, kPictureFileFallback, kErrorFallback, kRefusedFrame,
-                             kRecipeFileTemplate, kRecipeFileFallback, kRecordTemplate})
+                             kRecipeFileTemplate, kRecipeFileFallback, kRecordFileTemplate, kRecordTemplate})
         sources << QString::fromUtf8(text);
     for (auto problem : {kensa::RegistrationProblem::NearEdge, kensa::RegistrationProblem::LittleTexture,
                          kensa::RegistrationProblem::Repeats})

@@ -33,9 +33,9 @@ std::unique_ptr<PictureSource> OpenSource(const LineOptions& options, const Insp
 }  // namespace
 
 int RunLine(const LineOptions& options, std::ostream& out) {
-    // Signals are held off before any thread starts (the search's helpers start with the
-    // recipe's inspector, a camera starts its own), so that each one reaches the watcher; one
-    // that comes before the source is open stops it as soon as it is.
+    // Signals are held off before any thread starts (the engine's helpers, a camera's own), so
+    // that each one reaches the watcher; one that comes before the source is open stops it as
+    // soon as it is.
     std::atomic<bool> stopRequested{false};
     std::unique_ptr<PictureSource> source;
     std::mutex sourceMutex;

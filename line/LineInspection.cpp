@@ -4,7 +4,7 @@
 
 #include <kensa/Errors.h>
 
-#include "line/TimeText.h"
+#include "line/RecordTime.h"
 #include "results/JsonLine.h"
 #include "results/ResultFields.h"
 
@@ -93,7 +93,7 @@ InspectedPicture LineInspection::Inspect(PreparedPicture prepared) {
         row.verdict = kRowError;
         row.reason = prepared.error;
     }
-    line.String("source", row.source).String("time", TimeText(row.time));
+    line.String("source", row.source).String("time", RecordTimeText(row.time));
     row.line = line.Text();
     return inspected;
 }

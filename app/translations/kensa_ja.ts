@@ -442,6 +442,12 @@ The message, in English: %1</source>
         <translation>検査記録（データベース）を使えません。
 メッセージ（英語）: %1</translation>
     </message>
+    <message>
+        <source>The inspection record&apos;s database %1 cannot be used.
+The reason, in English: %2</source>
+        <translation>検査記録のデータベース「%1」を使えません。
+理由（英語）: %2</translation>
+    </message>
 </context>
 <context>
     <name>LineMonitor</name>

@@ -201,8 +201,13 @@ private slots:
                    new kensa::RecipeError("/r/part.kensa", "the recipe is not whole JSON (syntax error)"))
             << "レシピファイル「/r/part.kensa」を開けません。\n理由（英語）: the recipe is not whole JSON (syntax error)";
         QTest::newRow("record")
-            << std::shared_ptr<std::exception>(new kensa::RecordError("/r/line.sqlite: disk I/O error"))
-            << "検査記録（データベース）を使えません。\nメッセージ（英語）: /r/line.sqlite: disk I/O error";
+            << std::shared_ptr<std::exception>(
+                   new kensa::RecordError("/r/line.sqlite", "cannot open the record: unable to open database file"))
+            << "検査記録のデータベース「/r/line.sqlite」を使えません。\n理由（英語）: cannot open the record: unable to "
+               "open database file";
+        QTest::newRow("record, no file named")
+            << std::shared_ptr<std::exception>(new kensa::RecordError("the record is locked"))
+            << "検査記録（データベース）を使えません。\nメッセージ（英語）: the record is locked";
         QTest::newRow("watched folder gone")
             << std::shared_ptr<std::exception>(new kensa::Error("the watched folder /in/coming is gone"))
             << "監視していたフォルダー「/in/coming」がなくなりました。ラインを止めました。";

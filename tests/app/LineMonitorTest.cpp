@@ -232,7 +232,7 @@ private slots:
         Enter(recipe, folder, nowhere);
         ModalAnswerer answerer;
         VerifyNoRunAfterStart(answerer);
-        QVERIFY2(answerer.Messages()[0].startsWith(QStringLiteral("検査記録（データベース）を使えません。\nメッセージ（英語）: ")),
+        QVERIFY2(answerer.Messages()[0].startsWith(QStringLiteral("検査記録のデータベース「%1」を使えません。\n理由（英語）: ").arg(nowhere)),
                  qPrintable(answerer.Messages()[0]));
     }
 
