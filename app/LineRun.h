@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <memory>
