@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <kensa/Errors.h>
+#include "line/InspectionRecord.h"
 #include "station/InspectionStation.h"
 
 namespace {
@@ -162,6 +163,14 @@ const Kind kEngineMessages[] = {
     {QT_TRANSLATE_NOOP("ErrorMessages", "inspection: %1")},
 };
 
+// Line mode's messages about the folder it watches.
+const Kind kLineMessages[] = {
+    {QT_TRANSLATE_NOOP("ErrorMessages", "--watch: %1 is not a folder")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "--watch: cannot watch %1: %2")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the watched folder %1 is gone")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "cannot wait for pictures in %1: %2")},
+};
+
 // Words that stand inside messages: what a path is instead of a file, the bitmap's compression
 // methods, density directions and colour masks.
 const char* const kWords[] = {
@@ -187,6 +196,15 @@ const char* const kPictureFileFallback =
                       "The picture file %1 cannot be read.\nThe reason, in English: %2");
 const char* const kErrorFallback =
     QT_TRANSLATE_NOOP("ErrorMessages", "An error occurred.\nThe message, in English: %1");
+const char* const kRecipeFileTemplate =
+    QT_TRANSLATE_NOOP("ErrorMessages", "The recipe file %1 cannot be opened.\n%2");
+const char* const kRecipeFileFallback =
+    QT_TRANSLATE_NOOP("ErrorMessages",
+                      "The recipe file %1 cannot be opened.\nThe reason, in English: %2");
+const char* const kRecordFileTemplate = QT_TRANSLATE_NOOP(
+    "ErrorMessages", "The inspection record's database %1 cannot be used.\nThe reason, in English: %2");
+const char* const kRecordTemplate = QT_TRANSLATE_NOOP(
+    "ErrorMessages", "The inspection record (database) cannot be used.\nThe message, in English: %1");
 
 QString Translated(const char* source) {
     return QCoreApplication::translate(kErrorMessagesContext, source);
@@ -312,9 +330,21 @@ QString PictureErrorText(const kensa::PictureError& error) {
     return Fill(Translated(kPictureFileFallback), {fileName, reason});
 }
 
+// A recipe file's fault is a file reason when it cannot be read at all; what is wrong inside
+// it is told in English.
+QString RecipeErrorText(const kensa::RecipeError& error) {
+    const QString fileName = QString::fromStdString(error.fileName());
+    const QString reason = QString::fromStdString(error.reason());
+    if (const std::optional<QString> known = Translate(reason, Reasons()))
+        return Fill(Translated(kRecipeFileTemplate), {fileName, *known});
+    return Fill(Translated(kRecipeFileFallback), {fileName, reason});
+}
+
 QString EngineErrorText(const QString& message) {
     static const std::vector<CompiledKind> engine = Compile(kEngineMessages);
+    static const std::vector<CompiledKind> line = Compile(kLineMessages);
     if (std::optional<QString> known = Translate(message, engine)) return *known;
+    if (std::optional<QString> known = Translate(message, line)) return *known;
     if (std::optional<QString> known = Translate(message, Reasons())) return *known;
     return Fill(Translated(kErrorFallback), {message});
 }
@@ -330,7 +360,13 @@ QString ErrorText(const std::exception& error) {
         return PictureErrorText(*picture);
     if (const auto* refusal = dynamic_cast<const kensa::RegistrationRefused*>(&error))
         return RegistrationRefusalText(refusal->problem());
+    if (const auto* recipe = dynamic_cast<const kensa::RecipeError*>(&error)) return RecipeErrorText(*recipe);
     const QString message = QString::fromUtf8(error.what());
+    if (const auto* record = dynamic_cast<const kensa::RecordError*>(&error)) {
+        if (record->fileName().empty()) return Fill(Translated(kRecordTemplate), {message});
+        return Fill(Translated(kRecordFileTemplate),
+                    {QString::fromStdString(record->fileName()), QString::fromStdString(record->reason())});
+    }
     if (dynamic_cast<const kensa::Error*>(&error)) return EngineErrorText(message);
     return Fill(Translated(kErrorFallback), {message});
 }
@@ -343,8 +379,10 @@ QStringList ErrorMessageSources() {
     QStringList sources;
     for (const Kind& kind : kReasons) sources << QString::fromUtf8(kind.source);
     for (const Kind& kind : kEngineMessages) sources << QString::fromUtf8(kind.source);
+    for (const Kind& kind : kLineMessages) sources << QString::fromUtf8(kind.source);
     for (const char* word : kWords) sources << QString::fromUtf8(word);
-    for (const char* text : {kPictureFileTemplate, kPictureFileFallback, kErrorFallback, kRefusedFrame})
+    for (const char* text : {kPictureFileTemplate, kPictureFileFallback, kErrorFallback, kRefusedFrame,
+                             kRecipeFileTemplate, kRecipeFileFallback, kRecordFileTemplate, kRecordTemplate})
         sources << QString::fromUtf8(text);
     for (auto problem : {kensa::RegistrationProblem::NearEdge, kensa::RegistrationProblem::LittleTexture,
                          kensa::RegistrationProblem::Repeats})

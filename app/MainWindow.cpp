@@ -5,23 +5,26 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "app/ErrorMessages.h"
 #include "app/KensaApplication.h"
+#include "app/LineMonitor.h"
 #include "app/PictureView.h"
+#include "app/VerdictDisplay.h"
 #include "bitmap/BitmapUtils.h"
 #include <kensa/Errors.h>
 #include "operator/OperatorLogic.h"
 #include "engine/tables/PolarTables.h"
 #include "engine/refinement/PoseRefinement.h"
 #include "operator/PoseText.h"
-#include "platform/BannerFont.h"
 #include "platform/BitmapImage.h"
 #include "platform/QtMessagePump.h"
 
@@ -37,16 +40,11 @@ using kensa::kViewWidth;
 
 const QColor kWhite(255, 255, 255);
 const QColor kYellow(255, 255, 0);
-const QColor kLime(0, 255, 0);
 const QColor kRed(255, 0, 0);
-const QColor kBannerBackground(0, 0, 0);
 
 const QString kBannerWaitingForFrame = QStringLiteral("検査枠設定待");
 const QString kBannerWaitingForInspection = QStringLiteral("検査待");
 const QString kBannerInspecting = QStringLiteral("判定中・・・");
-const QString kBannerOkPrefix = QStringLiteral("OK  ");
-const QString kBannerNg = QStringLiteral("NG");
-const QString kBannerNotJudged = QStringLiteral("判定なし");
 const QString kFileLabelEmpty = QStringLiteral("File : ");
 const QString kFrameLabelEmpty = QStringLiteral("枠位置 : ");
 const QString kSizeMismatch = QStringLiteral("画像のサイズが違います！！");
@@ -62,12 +60,6 @@ const char* const kBelowJudgement = QT_TRANSLATE_NOOP(
 QPolygon Outline(const BoundRect& r) {
     return QPolygon(
         {QPoint(r.X1, r.Y1), QPoint(r.X2, r.Y1), QPoint(r.X2, r.Y2), QPoint(r.X1, r.Y2)});
-}
-
-QPolygon FoundOutline(const kensa::InspectionReport& report) {
-    QPolygon corners;
-    for (const kensa::Point& corner : report.outline) corners << QPoint(corner.X, corner.Y);
-    return corners;
 }
 
 // Widgets carry the object names they have always had; tests and tools find them by these.
@@ -125,7 +117,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setFont(WindowFont());
-    resize(kClientWidth, kClientHeight);
+    createMenuBar();
     createWidgets();
     placeWidgets();
     connectSignals();
@@ -136,31 +128,44 @@ MainWindow::~MainWindow() { releaseAll(); }
 
 // ---- Layout --------------------------------------------------------------------------------
 
+// The widgets keep their places in an area of the window's size below the menu bar.
+void MainWindow::createMenuBar() {
+    menuBar = Named(new QMenuBar(this), "MenuBar");
+    clientArea = Named(new QWidget(this), "ClientArea");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(clientArea);
+    createLineMenu();
+    resize(kClientWidth, kClientHeight + menuBar->sizeHint().height());
+}
+
+void MainWindow::createLineMenu() {
+    QMenu* line = Named(menuBar->addMenu(tr("Line")), "LineMenu");
+    QAction* monitor = line->addAction(tr("Line Monitor…"), this, &MainWindow::onLineMonitorTriggered);
+    monitor->setObjectName(QStringLiteral("LineMonitorAction"));
+}
+
 void MainWindow::createWidgets() {
-    pictureView = Named(new PictureView(this), "Image1");
-    referenceView = Named(new PictureView(this), "Image2");
-    bannerLabel = Named(new QLabel(kBannerWaitingForFrame, this), "Label1");
-    frameLabel = Named(new QLabel(QStringLiteral("検査枠"), this), "Label2");
-    judgementLabel = Named(new QLabel(QStringLiteral("判定基準(1～100)"), this), "Label3");
-    qualityLabel = Named(new QLabel(QStringLiteral("検索品質(1～100)"), this), "Label4");
-    fileLabel = Named(new QLabel(QStringLiteral("File"), this), "Label5");
-    referenceWindowLabel = Named(new QLabel(QStringLiteral("基準枠"), this), "Label6");
-    loadButton = Named(new QPushButton(QStringLiteral("画像読込"), this), "Button1");
-    registerButton = Named(new QPushButton(QStringLiteral("枠位置登録"), this), "Button2");
-    inspectButton = Named(new QPushButton(QStringLiteral("検査"), this), "Button3");
-    resetButton = Named(new QPushButton(QStringLiteral("リセット"), this), "Button4");
-    judgementEdit = Named(new QLineEdit(QStringLiteral("50"), this), "Edit1");
-    qualityEdit = Named(new QLineEdit(QStringLiteral("50"), this), "Edit2");
-    quitButton = Named(new QPushButton(QStringLiteral("終了"), this), "Button5");
+    pictureView = Named(new PictureView(clientArea), "Image1");
+    referenceView = Named(new PictureView(clientArea), "Image2");
+    bannerLabel = Named(new QLabel(kBannerWaitingForFrame, clientArea), "Label1");
+    frameLabel = Named(new QLabel(QStringLiteral("検査枠"), clientArea), "Label2");
+    judgementLabel = Named(new QLabel(QStringLiteral("判定基準(1～100)"), clientArea), "Label3");
+    qualityLabel = Named(new QLabel(QStringLiteral("検索品質(1～100)"), clientArea), "Label4");
+    fileLabel = Named(new QLabel(QStringLiteral("File"), clientArea), "Label5");
+    referenceWindowLabel = Named(new QLabel(QStringLiteral("基準枠"), clientArea), "Label6");
+    loadButton = Named(new QPushButton(QStringLiteral("画像読込"), clientArea), "Button1");
+    registerButton = Named(new QPushButton(QStringLiteral("枠位置登録"), clientArea), "Button2");
+    inspectButton = Named(new QPushButton(QStringLiteral("検査"), clientArea), "Button3");
+    resetButton = Named(new QPushButton(QStringLiteral("リセット"), clientArea), "Button4");
+    judgementEdit = Named(new QLineEdit(QStringLiteral("50"), clientArea), "Edit1");
+    qualityEdit = Named(new QLineEdit(QStringLiteral("50"), clientArea), "Edit2");
+    quitButton = Named(new QPushButton(QStringLiteral("終了"), clientArea), "Button5");
     idleTimer = Named(new QTimer(this), "Timer1");
 
-    bannerLabel->setAlignment(Qt::AlignCenter);
-    bannerLabel->setAutoFillBackground(true);
-    bannerLabel->setFont(kensa::BannerFont());
-    QPalette banner = bannerLabel->palette();
-    banner.setColor(QPalette::Window, kBannerBackground);
-    banner.setColor(QPalette::WindowText, kWhite);
-    bannerLabel->setPalette(banner);
+    MakeBanner(bannerLabel);
 
     registerButton->setEnabled(false);
     inspectButton->setEnabled(false);
@@ -266,6 +271,13 @@ void MainWindow::releaseAll() {
 }
 
 void MainWindow::onIdleTimer() {}
+
+void MainWindow::onLineMonitorTriggered() {
+    if (!lineMonitor) lineMonitor = std::make_unique<LineMonitor>();
+    lineMonitor->show();
+    lineMonitor->raise();
+    lineMonitor->activateWindow();
+}
 
 kensa::SlotRecord& MainWindow::workingRecord() { return inspector->WorkingRecord(); }
 
@@ -570,15 +582,13 @@ void MainWindow::showInspectionResult(int32_t code, uint32_t t0, uint32_t t1) {
 
 // A pattern found with a 判定値 below 判定基準 is NG; the banner's tooltip says so.
 void MainWindow::showReport(const kensa::InspectionReport& report) {
+    const BannerText banner = VerdictBanner(report);
+    setBanner(banner.text, banner.colour);
     if (report.verdict == kensa::Verdict::Ok) {
-        kensa::DrawClosedOutline(referenceView->picture(), FoundOutline(report), kRed);
-        setBanner(kBannerOkPrefix + QString::fromStdString(report.line), kLime);
+        kensa::DrawClosedOutline(referenceView->picture(), FoundOutline(report), kFoundOutlineColour);
         bannerLabel->setToolTip(RefinedPoseText(*inspector));
-    } else if (report.verdict == kensa::Verdict::Ng) {
-        setBanner(kBannerNg, kRed);
-        if (report.belowJudgement) bannerLabel->setToolTip(tr(kBelowJudgement).arg(report.judgement));
-    } else {
-        setBanner(kBannerNotJudged, kWhite);
+    } else if (report.verdict == kensa::Verdict::Ng && report.belowJudgement) {
+        bannerLabel->setToolTip(tr(kBelowJudgement).arg(report.judgement));
     }
     referenceView->update();
 }
@@ -619,10 +629,7 @@ void MainWindow::closeIfRequested() {
 // ---- Small helpers --------------------------------------------------------------------------
 
 void MainWindow::setBanner(const QString& text, const QColor& colour) {
-    QPalette palette = bannerLabel->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    bannerLabel->setPalette(palette);
-    bannerLabel->setText(text);
+    SetBannerText(bannerLabel, text, colour);
     bannerLabel->setToolTip({});
 }
 

@@ -14,9 +14,11 @@
 #include "station/InspectionStation.h"
 #include "platform/QtPictureReader.h"
 
+class LineMonitor;
 class PictureView;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QTimer;
 
@@ -59,6 +61,7 @@ private slots:
     void onReferenceViewMoved(QPoint position);
     void onReferenceViewReleased(QPoint position, Qt::MouseButton button);
     void onIdleTimer();
+    void onLineMonitorTriggered();
 
 private:
     void prepareLookupTables();
@@ -72,6 +75,9 @@ private:
     void showReferenceWindow();
     void setInspectionFrame(kensa::Point release);
 
+    // The menu bar above the window's own area, which keeps its size and places.
+    void createMenuBar();
+    void createLineMenu();
     void createWidgets();
     void placeWidgets();
     void connectSignals();
@@ -97,6 +103,8 @@ private:
 
     // pictureView shows the whole picture with the reference window on it; referenceView the
     // reference window itself, where the inspection frame is drawn.
+    QMenuBar* menuBar = nullptr;
+    QWidget* clientArea = nullptr;
     QTimer* idleTimer = nullptr;
     PictureView* pictureView = nullptr;
     PictureView* referenceView = nullptr;
@@ -116,6 +124,8 @@ private:
     QLabel* referenceWindowLabel = nullptr;
 
     std::unique_ptr<kensa::InspectionStation> inspector;
+    // A window of its own, made when it is first opened; a run it has stops as it is deleted.
+    std::unique_ptr<LineMonitor> lineMonitor;
     std::unique_ptr<kensa::Bitmap24> viewPicture;
     kensa::QtPictureReader pictureReader;
 

@@ -18,106 +18,13 @@
 #include "camera/CameraSource.h"
 #include "line/FolderSource.h"
 #include "line/InspectionRecord.h"
+#include "line/LineInspection.h"
 #include "line/LineRunner.h"
-#include "line/RecordTime.h"
 #include "platform/QtPictureReader.h"
-#include "results/JsonLine.h"
-#include "results/ResultFields.h"
 
 namespace kensa::cli {
 
 namespace {
-
-constexpr const char* kOk = "OK";
-constexpr const char* kNg = "NG";
-constexpr const char* kError = "ERROR";
-
-// Reads each file as inspect --recipe does: with the recipe's picture size required, so that a
-// picture of another size is refused from its header.
-class PictureFiles {
-public:
-    explicit PictureFiles(PictureSize required) : required_(required) {}
-
-    PreparedPicture Prepare(Arrival arrival) {
-        PreparedPicture prepared{std::move(arrival), std::nullopt, {}};
-        if (prepared.arrival.picture || !prepared.arrival.error.empty()) {
-            prepared.picture = std::move(prepared.arrival.picture);
-            prepared.error = prepared.arrival.error;
-            prepared.arrival.picture.reset();
-            return prepared;
-        }
-        try {
-            Bitmap24 picture;
-            reader_.ReadPicture(prepared.arrival.source, picture, required_);
-            prepared.picture = std::move(picture);
-        } catch (const PictureError& e) {
-            prepared.error = e.reason();
-        }
-        return prepared;
-    }
-
-private:
-    QtPictureReader reader_;
-    PictureSize required_;
-};
-
-// The first pattern slot's values, which the record keeps in columns of their own.
-void TakeValues(const std::vector<SlotResult>& results, RecordRow& row) {
-    for (const SlotResult& result : results) {
-        if (result.kind != SlotKind::Pattern) continue;
-        const InspectionReport& report = result.inspection;
-        if (report.verdict == Verdict::Ok || report.belowJudgement) {
-            row.judgement = report.judgement;
-            row.quality = report.quality;
-            row.tiltDeg = report.tiltDeg;
-        }
-        if (report.code >= 0) row.taktS = static_cast<double>(report.takt.count()) / 1e6;
-        return;
-    }
-}
-
-class LineInspection {
-public:
-    LineInspection(Inspector& inspector, std::string recipe) : inspector_(inspector), recipe_(std::move(recipe)) {}
-
-    InspectedPicture Inspect(PreparedPicture prepared) {
-        InspectedPicture inspected;
-        RecordRow& row = inspected.row;
-        row.source = prepared.arrival.source;
-        row.time = prepared.arrival.arrived;
-        row.recipe = recipe_;
-        JsonLine line;
-        line.File(row.source);
-        std::optional<std::vector<SlotResult>> results;
-        if (prepared.error.empty()) {
-            try {
-                inspector_.UsePicture(std::move(*prepared.picture), row.source);
-                results = inspector_.InspectAll();
-            } catch (const PictureError& e) {
-                prepared.error = e.reason();
-            } catch (const Error& e) {
-                prepared.error = e.what();
-            }
-        }
-        if (results) {
-            AddSlotResultFields(line, *results);
-            row.verdict = AllSlotsOk(*results) ? kOk : kNg;
-            TakeValues(*results, row);
-            if (row.verdict == kNg) inspected.ngPicture = inspector_.CurrentPicture();
-        } else {
-            line.String("error", prepared.error);
-            row.verdict = kError;
-            row.reason = prepared.error;
-        }
-        line.String("source", row.source).String("time", RecordTimeText(row.time));
-        row.line = line.Text();
-        return inspected;
-    }
-
-private:
-    Inspector& inspector_;
-    std::string recipe_;
-};
 
 // A folder does not hand out again what the record holds; a camera's frames are new each run
 // (their ids start again).
@@ -164,12 +71,13 @@ int RunLine(const LineOptions& options, std::ostream& out) {
         source = std::move(opened);
         if (stopRequested) source->Stop();
     }
-    PictureFiles files(session.Station().RequiredPictureSize());
+    QtPictureReader reader;
+    LinePictures files(reader, session.Station().RequiredPictureSize());
     LineInspection inspection(session.Station(), options.recipe);
     LineSteps steps;
     steps.prepare = [&](Arrival arrival) { return files.Prepare(std::move(arrival)); };
     steps.inspect = [&](PreparedPicture prepared) { return inspection.Inspect(std::move(prepared)); };
-    steps.publish = [&](const RecordRow& row, int64_t) { WriteLine(out, row.line); };
+    steps.publish = [&](const InspectedPicture& picture, int64_t) { WriteLine(out, picture.row.line); };
     steps.warn = [](const std::string& message) { ReportError(message); };
     LineSettings settings;
     settings.ngFolder = options.saveNg;

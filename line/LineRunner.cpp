@@ -58,7 +58,7 @@ void LineRunner::Run() {
             while (std::optional<InspectedPicture> picture = inspected.Pop()) {
                 const int64_t id = record_.Insert(picture->row);
                 ++recorded_;
-                steps_.publish(picture->row, id);
+                steps_.publish(*picture, id);
                 SaveNgPicture(*picture, id);
             }
         } catch (...) {

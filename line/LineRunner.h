@@ -12,6 +12,7 @@
 #include <string>
 
 #include <kensa/Bitmap24.h>
+#include <kensa/Reports.h>
 
 #include "line/InspectionRecord.h"
 #include "line/PictureSource.h"
@@ -25,11 +26,19 @@ struct PreparedPicture {
     std::string error;
 };
 
-// What an inspection gives: the row to commit (its line as it is to be printed), and the
-// picture to keep when the part is NG.
+// What a live display of the line shows of an inspection besides its row: the first pattern
+// slot's reference window (320 x 240) as the picture held it, and that slot's report.
+struct InspectionView {
+    Bitmap24 referenceWindow;
+    std::optional<InspectionReport> pattern;  // empty when the recipe has no pattern slot
+};
+
+// What an inspection gives: the row to commit (its line as it is to be printed), the picture
+// to keep when the part is NG, and what a display shows of it when one asked for that.
 struct InspectedPicture {
     RecordRow row;
     std::optional<Bitmap24> ngPicture;
+    std::optional<InspectionView> view;
 };
 
 struct LineSteps {
@@ -37,8 +46,8 @@ struct LineSteps {
     std::function<PreparedPicture(Arrival)> prepare;
     // On the thread that calls Run: inspects (or records the error of) one picture.
     std::function<InspectedPicture(PreparedPicture)> inspect;
-    // On the recording thread, once the row `id` is committed: prints its line.
-    std::function<void(const RecordRow& row, int64_t id)> publish;
+    // On the recording thread, once the row `id` is committed: prints its line (or shows it).
+    std::function<void(const InspectedPicture& picture, int64_t id)> publish;
     // On the recording thread: an NG picture that could not be saved (the row notes it too).
     std::function<void(const std::string& message)> warn;
 };

@@ -406,6 +406,227 @@ The message, in English: %1</source>
         <source>the picture data is damaged: %1</source>
         <translation>画像データが壊れています: %1</translation>
     </message>
+    <message>
+        <source>--watch: %1 is not a folder</source>
+        <translation>フォルダー「%1」がありません（フォルダーではありません）。</translation>
+    </message>
+    <message>
+        <source>--watch: cannot watch %1: %2</source>
+        <translation>フォルダー「%1」を監視できません。
+理由（英語）: %2</translation>
+    </message>
+    <message>
+        <source>the watched folder %1 is gone</source>
+        <translation>監視していたフォルダー「%1」がなくなりました。ラインを止めました。</translation>
+    </message>
+    <message>
+        <source>cannot wait for pictures in %1: %2</source>
+        <translation>フォルダー「%1」の画像を待てなくなりました。
+理由（英語）: %2</translation>
+    </message>
+    <message>
+        <source>The recipe file %1 cannot be opened.
+%2</source>
+        <translation>レシピファイル「%1」を開けません。
+%2</translation>
+    </message>
+    <message>
+        <source>The recipe file %1 cannot be opened.
+The reason, in English: %2</source>
+        <translation>レシピファイル「%1」を開けません。
+理由（英語）: %2</translation>
+    </message>
+    <message>
+        <source>The inspection record (database) cannot be used.
+The message, in English: %1</source>
+        <translation>検査記録（データベース）を使えません。
+メッセージ（英語）: %1</translation>
+    </message>
+    <message>
+        <source>The inspection record&apos;s database %1 cannot be used.
+The reason, in English: %2</source>
+        <translation>検査記録のデータベース「%1」を使えません。
+理由（英語）: %2</translation>
+    </message>
+</context>
+<context>
+    <name>LineMonitor</name>
+    <message>
+        <source>Browse…</source>
+        <translation>参照…</translation>
+    </message>
+    <message>
+        <source>Line Monitor</source>
+        <translation>ラインモニタ</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>フォルダー</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>カメラ</translation>
+    </message>
+    <message>
+        <source>optional: NG pictures are kept here</source>
+        <translation>任意: NG の画像をここに保存します</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>This Kensa was built without camera support.</source>
+        <translation>この Kensa はカメラに対応せずにビルドされています。</translation>
+    </message>
+    <message>
+        <source>Not running</source>
+        <translation>停止中</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Recipe:</source>
+        <translation>レシピ:</translation>
+    </message>
+    <message>
+        <source>Source:</source>
+        <translation>画像の入力:</translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>フォルダー:</translation>
+    </message>
+    <message>
+        <source>Database:</source>
+        <translation>データベース:</translation>
+    </message>
+    <message>
+        <source>NG pictures:</source>
+        <translation>NG 画像:</translation>
+    </message>
+    <message>
+        <source>Counts</source>
+        <translation>集計</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>総数</translation>
+    </message>
+    <message>
+        <source>Errors</source>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>Yield</source>
+        <translation>良品率</translation>
+    </message>
+    <message>
+        <source>Lost frames</source>
+        <translation>欠落</translation>
+    </message>
+    <message>
+        <source>Takt, last (s)</source>
+        <translation>タクト 最新(秒)</translation>
+    </message>
+    <message>
+        <source>Takt, median of the last %1 (s)</source>
+        <translation>タクト 直近%1件の中央値(秒)</translation>
+    </message>
+    <message>
+        <source>Judgement values of the last %1 parts</source>
+        <translation>判定値の推移（直近 %1 件）</translation>
+    </message>
+    <message>
+        <source>Folder to watch</source>
+        <translation>監視するフォルダー</translation>
+    </message>
+    <message>
+        <source>Folder for NG pictures</source>
+        <translation>NG 画像の保存先フォルダー</translation>
+    </message>
+    <message>
+        <source>Recipe</source>
+        <translation>レシピ</translation>
+    </message>
+    <message>
+        <source>Kensa recipes (*.kensa);;All files (*)</source>
+        <translation>Kensa レシピ (*.kensa);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>データベース</translation>
+    </message>
+    <message>
+        <source>Databases (*.sqlite *.db);;All files (*)</source>
+        <translation>データベース (*.sqlite *.db);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>Choose the recipe file.</source>
+        <translation>レシピファイルを選んでください。</translation>
+    </message>
+    <message>
+        <source>Choose the folder to watch for pictures.</source>
+        <translation>画像を監視するフォルダーを選んでください。</translation>
+    </message>
+    <message>
+        <source>Choose the database file the results are recorded in.</source>
+        <translation>検査結果を記録するデータベースファイルを選んでください。</translation>
+    </message>
+    <message>
+        <source>The folder for NG pictures %1 does not exist.</source>
+        <translation>NG 画像の保存先フォルダー「%1」がありません。</translation>
+    </message>
+    <message>
+        <source>Starting…</source>
+        <translation>開始中…</translation>
+    </message>
+    <message>
+        <source>Opening the recipe, the database and the source…</source>
+        <translation>レシピ、データベース、画像の入力を開いています…</translation>
+    </message>
+    <message>
+        <source>Stopping: the pictures in hand are finished…</source>
+        <translation>停止中: 処理中の画像を仕上げています…</translation>
+    </message>
+    <message>
+        <source>Waiting for pictures</source>
+        <translation>画像待ち</translation>
+    </message>
+    <message>
+        <source>Running.</source>
+        <translation>実行中</translation>
+    </message>
+    <message>
+        <source>Running: watching %1</source>
+        <translation>実行中: 「%1」を監視しています</translation>
+    </message>
+    <message>
+        <source>%1 was not inspected: %2</source>
+        <translation>%1 は検査できませんでした: %2</translation>
+    </message>
+    <message>
+        <source>Last part: %1 (record %2)</source>
+        <translation>最新: %1（記録番号 %2）</translation>
+    </message>
+    <message>
+        <source>An NG picture could not be saved: %1</source>
+        <translation>NG 画像を保存できませんでした: %1</translation>
+    </message>
+    <message>
+        <source>Stopped.</source>
+        <translation>停止しました。</translation>
+    </message>
+    <message>
+        <source>Stopped by an error.</source>
+        <translation>エラーで停止しました。</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -429,6 +650,14 @@ Registered picture: %4 x %5 pixels</source>
         <source>The pattern was found, but its judgement value %1 is below the judgement threshold.</source>
         <translation>パターンは見つかりましたが、判定値 %1 が判定基準に届きません。</translation>
     </message>
+    <message>
+        <source>Line</source>
+        <translation>ライン</translation>
+    </message>
+    <message>
+        <source>Line Monitor…</source>
+        <translation>ラインモニタ…</translation>
+    </message>
 </context>
 <context>
     <name>PictureDialog</name>
@@ -443,6 +672,13 @@ Registered picture: %4 x %5 pixels</source>
     <message>
         <source>%1 files (*.%2)</source>
         <translation>%1 ファイル (*.%2)</translation>
+    </message>
+</context>
+<context>
+    <name>TrendView</name>
+    <message>
+        <source>Judgement threshold %1</source>
+        <translation>判定基準 %1</translation>
     </message>
 </context>
 </TS>

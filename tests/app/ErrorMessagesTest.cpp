@@ -12,6 +12,7 @@
 
 #include "app/ErrorMessages.h"
 #include <kensa/Errors.h>
+#include "line/InspectionRecord.h"
 #include "station/InspectionStation.h"
 #include "platform/QtPictureReader.h"
 
@@ -191,6 +192,25 @@ private slots:
                    kensa::RegistrationProblem::LittleTexture, "registration refused: too flat"))
             << "この検査枠は登録できません。\n検査枠の中の模様が少なすぎて、同じ場所を見つけ直せません。"
                "模様のはっきりした部分に検査枠を描き直してください。";
+        QTest::newRow("recipe file, known reason")
+            << std::shared_ptr<std::exception>(
+                   new kensa::RecipeError("/r/part.kensa", "the file does not exist"))
+            << "レシピファイル「/r/part.kensa」を開けません。\nファイルが存在しません。";
+        QTest::newRow("recipe file, fault inside")
+            << std::shared_ptr<std::exception>(
+                   new kensa::RecipeError("/r/part.kensa", "the recipe is not whole JSON (syntax error)"))
+            << "レシピファイル「/r/part.kensa」を開けません。\n理由（英語）: the recipe is not whole JSON (syntax error)";
+        QTest::newRow("record")
+            << std::shared_ptr<std::exception>(
+                   new kensa::RecordError("/r/line.sqlite", "cannot open the record: unable to open database file"))
+            << "検査記録のデータベース「/r/line.sqlite」を使えません。\n理由（英語）: cannot open the record: unable to "
+               "open database file";
+        QTest::newRow("record, no file named")
+            << std::shared_ptr<std::exception>(new kensa::RecordError("the record is locked"))
+            << "検査記録（データベース）を使えません。\nメッセージ（英語）: the record is locked";
+        QTest::newRow("watched folder gone")
+            << std::shared_ptr<std::exception>(new kensa::Error("the watched folder /in/coming is gone"))
+            << "監視していたフォルダー「/in/coming」がなくなりました。ラインを止めました。";
         QTest::newRow("any other error")
             << std::shared_ptr<std::exception>(new std::length_error("vector too long"))
             << "エラーが発生しました。\nメッセージ（英語）: vector too long";

@@ -13,6 +13,7 @@ int RunWindowTests(int argc, char** argv);
 int RunErrorHandlingTests(int argc, char** argv);
 int RunDrawingTests(int argc, char** argv);
 int RunErrorMessagesTests(int argc, char** argv);
+int RunLineMonitorTests(int argc, char** argv);
 int RunTranslationTests(int argc, char** argv);
 
 namespace {
@@ -25,6 +26,7 @@ struct TestClass {
 constexpr TestClass kTestClasses[] = {{"DrawingTest", RunDrawingTests},
                                       {"ErrorHandlingTest", RunErrorHandlingTests},
                                       {"ErrorMessagesTest", RunErrorMessagesTests},
+                                      {"LineMonitorTest", RunLineMonitorTests},
                                       {"TranslationTest", RunTranslationTests},
                                       {"WindowTest", RunWindowTests}};
 

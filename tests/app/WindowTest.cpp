@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "TestPictures.h"
 #include "app/CommandLine.h"
 #include "app/PictureView.h"
+#include "app/LineMonitor.h"
 #include "app/MainWindow.h"
 #include "engine/records/EngineState.h"
 
@@ -199,6 +201,8 @@ private:
         return drop.isAccepted();
     }
 
+    QMenuBar* MenuBar() const { return form->findChild<QMenuBar*>(QStringLiteral("MenuBar")); }
+
     void SaveGrab(const QString& name) {
         QVERIFY(form->grab().save(QDir(QStringLiteral(KENSA_APP_TEST_OUTPUT)).filePath(name)));
     }
@@ -289,7 +293,12 @@ private slots:
 
     void startState() {
         QCOMPARE(form->windowTitle(), QStringLiteral("Form1"));
-        QCOMPARE(form->size(), QSize(681, 410));
+        // The window's own area keeps its size and places below the menu bar.
+        QWidget* client = form->findChild<QWidget*>(QStringLiteral("ClientArea"));
+        QVERIFY(client);
+        QCOMPARE(client->size(), QSize(681, 410));
+        QCOMPARE(client->geometry().top(), MenuBar()->geometry().bottom() + 1);
+        QCOMPARE(form->size(), QSize(681, 410 + MenuBar()->height()));
         QCOMPARE(Label("Label1")->geometry(), QRect(8, 25, 656, 51));
         QCOMPARE(View("Image1")->geometry(), QRect(8, 98, 320, 240));
         QCOMPARE(View("Image2")->geometry(), QRect(344, 98, 320, 240));
@@ -356,7 +365,27 @@ private slots:
         SaveGrab(QStringLiteral("window-start.png"));
         const QImage saved(QDir(QStringLiteral(KENSA_APP_TEST_OUTPUT))
                                .filePath(QStringLiteral("window-start.png")));
-        QCOMPARE(saved.size(), QSize(681, 410) * form->devicePixelRatio());
+        QCOMPARE(saved.size(), QSize(681, 410 + MenuBar()->height()) * form->devicePixelRatio());
+    }
+
+    // ライン > ラインモニタ… opens the line monitor, a window of its own, once.
+    void lineMenuOpensTheMonitor() {
+        const QList<QAction*> menus = MenuBar()->actions();
+        QStringList titles;
+        for (const QAction* menu : menus) titles << menu->text();
+        QVERIFY2(titles.contains(QStringLiteral("ライン")), qPrintable(titles.join(QLatin1Char(','))));
+        auto* open = form->findChild<QAction*>(QStringLiteral("LineMonitorAction"));
+        QVERIFY(open);
+        QCOMPARE(open->text(), QStringLiteral("ラインモニタ…"));
+        open->trigger();
+        open->trigger();
+        QList<LineMonitor*> monitors;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* monitor = qobject_cast<LineMonitor*>(window); monitor && monitor->isVisible()) monitors << monitor;
+        QCOMPARE(monitors.size(), 1);
+        QVERIFY(monitors[0]->isWindow());
+        QCOMPARE(monitors[0]->windowTitle(), QStringLiteral("ラインモニタ"));
+        QVERIFY(!monitors[0]->running());
     }
 
     void resetAnyNumberOfTimesLeavesTwoFreshSlots() {
