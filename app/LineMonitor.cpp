@@ -78,6 +78,8 @@ void LineMonitor::createWidgets() {
     folderChoice = Named(new QRadioButton(tr("Folder"), this), "folderChoice");
     cameraChoice = Named(new QRadioButton(tr("Camera"), this), "cameraChoice");
     folderEdit = Named(new QLineEdit(this), "folderEdit");
+    cameraEdit = Named(new QLineEdit(this), "cameraEdit");
+    cameraEdit->setPlaceholderText(tr("e.g. Fake_1, or 192.168.0.10?rate=20&trigger=software"));
     folderButton = BrowseButton("folderButton", this);
     databaseEdit = Named(new QLineEdit(this), "databaseEdit");
     databaseButton = BrowseButton("databaseButton", this);
@@ -133,11 +135,13 @@ void LineMonitor::placeWidgets() {
     grid->addWidget(new QLabel(tr("Folder:"), settings), 2, 0);
     grid->addWidget(folderEdit, 2, 1);
     grid->addWidget(folderButton, 2, 2);
-    grid->addWidget(new QLabel(tr("Database:"), settings), 3, 0);
-    grid->addWidget(databaseEdit, 3, 1);
-    grid->addWidget(databaseButton, 3, 2);
-    grid->addWidget(new QLabel(tr("NG pictures:"), settings), 4, 0);
-    grid->addWidget(ngFolderEdit, 4, 1);
+    grid->addWidget(new QLabel(tr("Camera:"), settings), 3, 0);
+    grid->addWidget(cameraEdit, 3, 1, 1, 2);
+    grid->addWidget(new QLabel(tr("Database:"), settings), 4, 0);
+    grid->addWidget(databaseEdit, 4, 1);
+    grid->addWidget(databaseButton, 4, 2);
+    grid->addWidget(new QLabel(tr("NG pictures:"), settings), 5, 0);
+    grid->addWidget(ngFolderEdit, 5, 1);
     grid->addWidget(ngFolderButton, 4, 2);
 
     auto* buttons = new QVBoxLayout;
@@ -210,6 +214,7 @@ std::optional<LineRunSettings> LineMonitor::enteredSettings() {
     settings.recipe = recipeEdit->text().trimmed();
     settings.source = cameraChoice->isChecked() ? LineRunSettings::Source::Camera : LineRunSettings::Source::Folder;
     settings.folder = folderEdit->text().trimmed();
+    settings.camera = cameraEdit->text().trimmed();
     settings.database = databaseEdit->text().trimmed();
     settings.ngFolder = ngFolderEdit->text().trimmed();
     if (settings.recipe.isEmpty()) {
@@ -356,6 +361,9 @@ void LineMonitor::setRunning(bool running) {
         setting->setEnabled(!running);
 #if KENSA_HAS_CAMERA
     cameraChoice->setEnabled(!running);
+    cameraEdit->setEnabled(!running);
+#else
+    cameraEdit->setEnabled(false);
 #endif
     startButton->setEnabled(!running);
     stopButton->setEnabled(running);

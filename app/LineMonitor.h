@@ -63,6 +63,7 @@ private:
     QRadioButton* folderChoice = nullptr;
     QRadioButton* cameraChoice = nullptr;
     QLineEdit* folderEdit = nullptr;
+    QLineEdit* cameraEdit = nullptr;  // the camera's settings text, e.g. Fake_1?rate=20
     QPushButton* folderButton = nullptr;
     QLineEdit* databaseEdit = nullptr;
     QPushButton* databaseButton = nullptr;

@@ -5,6 +5,9 @@
 #include <kensa/Inspector.h>
 #include <kensa/RecipeFile.h>
 
+#if KENSA_HAS_CAMERA
+#include "camera/CameraSource.h"
+#endif
 #include "line/FolderSource.h"
 #include "line/LineInspection.h"
 #include "platform/QtPictureReader.h"
@@ -38,8 +41,14 @@ void LineRun::wait() {
 }
 
 std::unique_ptr<kensa::PictureSource> LineRun::openSource(const kensa::InspectionRecord& record) const {
-    if (settings_.source == LineRunSettings::Source::Camera)
-        throw kensa::Error("the line monitor cannot run from a camera yet");
+    if (settings_.source == LineRunSettings::Source::Camera) {
+#if KENSA_HAS_CAMERA
+        // A camera's frames are new each run: nothing recorded is left out.
+        return std::make_unique<kensa::CameraSource>(kensa::ParseCameraSettings(settings_.camera.toStdString()));
+#else
+        throw kensa::Error("this Kensa was built without camera support");
+#endif
+    }
     return std::make_unique<kensa::FolderSource>(settings_.folder.toStdString(), record.RecordedSources());
 }
 

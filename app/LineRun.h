@@ -28,6 +28,7 @@ struct LineRunSettings {
     QString recipe;
     Source source = Source::Folder;
     QString folder;    // the folder watched for pictures
+    QString camera;    // the camera's settings text (kensa::ParseCameraSettings); empty: the first camera
     QString database;  // the record
     QString ngFolder;  // NG pictures saved here; empty: not saved
 };

@@ -504,6 +504,14 @@ The reason, in English: %2</source>
         <translation>フォルダー:</translation>
     </message>
     <message>
+        <source>Camera:</source>
+        <translation>カメラ:</translation>
+    </message>
+    <message>
+        <source>e.g. Fake_1, or 192.168.0.10?rate=20&amp;trigger=software</source>
+        <translation>例: Fake_1、192.168.0.10?rate=20&amp;trigger=software</translation>
+    </message>
+    <message>
         <source>Database:</source>
         <translation>データベース:</translation>
     </message>

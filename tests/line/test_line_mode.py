@@ -203,3 +203,48 @@ def test_kill_9_never_loses_a_printed_result(recipe, tmp_path):
         assert line.returncode == 0
     recorded = [source for source, _, _ in rows(database)]
     assert sorted(recorded) == sorted(str(folder / f"part{i:03d}.png") for i in range(total))
+
+
+# ---- Cameras ----------------------------------------------------------------------------------
+# Aravis's fake cameras: the in-process one, and the fake GigE Vision camera on the loopback
+# interface of a network namespace of the test's own, so that nothing leaves this machine.
+FAKE_GV_CAMERA = shutil.which("arv-fake-gv-camera-0.8")
+
+
+def camera_counts(stderr):
+    """received, recorded and lost, as kensa-cli line says them when it stops."""
+    for text in stderr.splitlines():
+        if " frames received, " in text:
+            numbers = [int(word) for word in text.replace(",", " ").split() if word.isdigit()]
+            return tuple(numbers[-3:])
+    raise AssertionError(f"no frame counts in: {stderr}")
+
+
+def run_line_on_camera(recipe, camera, database, seconds, before=""):
+    """kensa-cli line on `camera` for `seconds`, then SIGTERM; in a network namespace with only
+    loopback, where `before` (a shell command) starts what the camera needs."""
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        pytest.skip("a network namespace of its own needs root and unshare")
+    script = (f"ip link set lo up; {before} "
+              f"{CLI} line --recipe {recipe} --camera '{camera}' --db {database} & line=$!; "
+              f"sleep {seconds}; kill -TERM $line; wait $line")
+    return subprocess.run(["unshare", "--net", "bash", "-c", script], capture_output=True, text=True,
+                          timeout=seconds + 60)
+
+
+@pytest.mark.parametrize("camera, before", [
+    ("Fake_1?rate=20&region=400x300", ""),
+    pytest.param("127.0.0.1?rate=20&region=400x300", "{camera} -i 127.0.0.1 & sleep 1;", id="gige"),
+    pytest.param("127.0.0.1?rate=20&region=400x300&resend=never", "{camera} -i 127.0.0.1 -r 1 & sleep 1;",
+                 id="gige-packet-loss"),
+])
+def test_every_camera_frame_is_recorded_or_counted_lost(recipe, tmp_path, camera, before):
+    if before and not FAKE_GV_CAMERA:
+        pytest.skip("arv-fake-gv-camera-0.8 (aravis-tools) is not installed")
+    database = tmp_path / "camera.sqlite"
+    done = run_line_on_camera(recipe, camera, database, 3, before.format(camera=FAKE_GV_CAMERA))
+    assert done.returncode == 0, done.stderr
+    received, recorded, lost = camera_counts(done.stderr)
+    assert recorded == len(rows(str(database))) == len(done.stdout.splitlines())
+    assert received == recorded + lost
+    assert recorded >= 20  # 20 frames/s for some 3 s, less the start
