@@ -16,6 +16,24 @@ namespace {
 
 Rect RectOf(const BoundRect& r) { return {r.X1, r.Y1, r.X2, r.Y2}; }
 
+// The barcode read smooths two pixels beyond its region, which must stay inside the window.
+constexpr int32_t kBarcodeRegionMargin = 2;
+
+std::string CornersText(const Rect& r) {
+    return "(" + std::to_string(r.Left) + ", " + std::to_string(r.Top) + ")-(" + std::to_string(r.Right) + ", " +
+           std::to_string(r.Bottom) + ")";
+}
+
+void RequireBarcodeRegion(const Rect& r) {
+    if (r.Right < r.Left || r.Bottom < r.Top)
+        throw Error("barcode registration: the region " + CornersText(r) + " is empty");
+    const Rect inside{kBarcodeRegionMargin, kBarcodeRegionMargin, kReferenceWindowWidth - 1 - kBarcodeRegionMargin,
+                      kReferenceWindowHeight - 1 - kBarcodeRegionMargin};
+    if (r.Left < inside.Left || r.Top < inside.Top || r.Right > inside.Right || r.Bottom > inside.Bottom)
+        throw Error("barcode registration: the region " + CornersText(r) + " must lie inside " + CornersText(inside) +
+                    " of the 320 x 240 reference window");
+}
+
 }  // namespace
 
 Inspector::Inspector() : station_(std::make_unique<InspectionStation>()) {}
@@ -87,6 +105,7 @@ void Inspector::Register() {
 
 void Inspector::RegisterBarcode(const BarcodeSettings& settings) {
     RequireInspectablePicture("barcode registration");
+    RequireBarcodeRegion(settings.region);
     station_->RegisterBarcode(settings);
 }
 

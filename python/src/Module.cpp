@@ -53,7 +53,13 @@ void RequireInRange(const char* operation, const SettingRange& range, int32_t va
 // expected text with any other could never be confirmed, so kensa-cli refuses it too.
 constexpr std::string_view kCode39Characters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
 
+// The read packs the text it confirms into four raw values: kensa-cli takes as many characters.
+constexpr size_t kLongestExpectedText = 16;
+
 void RequireCode39(const char* operation, const std::string& expected) {
+    if (expected.size() > kLongestExpectedText)
+        throw Error(std::string(operation) + ": the expected text may have at most " +
+                    std::to_string(kLongestExpectedText) + " characters, not " + std::to_string(expected.size()));
     for (const char c : expected)
         if (kCode39Characters.find(c) == std::string_view::npos)
             throw Error(std::string(operation) + ": Code 39 cannot carry the expected text's character " +

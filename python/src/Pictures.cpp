@@ -42,12 +42,20 @@ Bitmap24 CopyStrided(const uint8_t* origin, int width, int height, std::ptrdiff_
     return picture;
 }
 
+// "list", "numpy.uint8": the type's name, with its module unless it is a built-in one.
+std::string TypeName(const py::handle& object) {
+    const py::handle type = py::type::handle_of(object);
+    const auto module = type.attr("__module__").cast<std::string>();
+    const auto name = type.attr("__qualname__").cast<std::string>();
+    return module == "builtins" ? name : module + "." + name;
+}
+
 }  // namespace
 
 Bitmap24 PictureFromArray(const py::handle& object, const std::string& name) {
     if (!py::isinstance<py::array>(object))
         throw py::type_error("the picture must be a NumPy array (uint8, H x W x 3 in BGR order or H x W gray), not " +
-                             py::type::handle_of(object).attr("__name__").cast<std::string>());
+                             TypeName(object));
     const auto array = py::reinterpret_borrow<py::array>(object);
     const py::dtype dtype = array.dtype();
     if (dtype.kind() != 'u' || dtype.itemsize() != 1)
