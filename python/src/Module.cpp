@@ -154,14 +154,14 @@ public:
 
     // The C++ side of the call overhead: what inspect() does beneath Python, timed in C++ alone.
     // Each repetition takes a copy of the picture (as UsePicture takes one by value) and
-    // inspects it; the times are those of UsePicture + Inspect.
-    std::vector<double> NativeInspectSeconds(const py::object& picture, int32_t repetitions, int32_t quality,
-                                             int32_t judgement) {
+    // inspects it; gives the seconds of UsePicture + Inspect and the search's own (the takt).
+    std::vector<std::pair<double, double>> NativeInspectSeconds(const py::object& picture, int32_t repetitions,
+                                                                int32_t quality, int32_t judgement) {
         if (repetitions < 1) throw Error("_native_inspect_seconds(): repetitions must be at least 1");
         RequireStrictness("quality", quality);
         RequireStrictness("judgement", judgement);
         const Bitmap24 bitmap = PictureFromArray(picture, "benchmark");
-        std::vector<double> seconds;
+        std::vector<std::pair<double, double>> seconds;
         py::gil_scoped_release released;
         const std::lock_guard lock(busy_);
         Require(SlotKind::Pattern, "_native_inspect_seconds()", "register()");
@@ -171,8 +171,8 @@ public:
             inspector_.UsePicture(std::move(copy), "benchmark");
             const InspectionReport report = inspector_.Inspect(quality, judgement);
             const auto end = std::chrono::steady_clock::now();
-            seconds.push_back(std::chrono::duration<double>(end - start).count());
-            if (report.code < 0) throw Error("_native_inspect_seconds(): nothing was inspected");
+            seconds.emplace_back(std::chrono::duration<double>(end - start).count(),
+                                 std::chrono::duration<double>(report.takt).count());
         }
         return seconds;
     }
@@ -336,8 +336,8 @@ PYBIND11_MODULE(_kensa, module) {
         [](PyInspector& inspector, const py::object& picture, int32_t repetitions, int32_t quality, int32_t judgement) {
             return inspector.NativeInspectSeconds(picture, repetitions, quality, judgement);
         },
-        "Times UsePicture + Inspect of `picture` in C++ alone, `repetitions` times; a list of seconds.\n"
-        "For bench/python_overhead.py.",
+        "Times UsePicture + Inspect of `picture` in C++ alone, `repetitions` times: a list of\n"
+        "(seconds of the two calls, seconds of the search alone), for bench/python_overhead.py.",
         "inspector"_a, "picture"_a, "repetitions"_a, "quality"_a = kensa::kUsualStrictness,
         "judgement"_a = kensa::kUsualStrictness);
 

@@ -42,6 +42,29 @@ Bitmap24 CopyStrided(const uint8_t* origin, int width, int height, std::ptrdiff_
     return picture;
 }
 
+// The same with the strides known, for the common layouts, which the compiler vectorises:
+// rgb[..., ::-1] of a contiguous RGB array and a contiguous gray one.
+template <std::ptrdiff_t kColumn, std::ptrdiff_t kChannel>
+Bitmap24 CopyKnownStrides(const uint8_t* origin, int width, int height, std::ptrdiff_t row) {
+    Bitmap24 picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = origin + y * row;
+        Rgb* to = picture.ScanLine(y);
+        for (int x = 0; x < width; ++x)
+            to[x] = Rgb{from[x * kColumn], from[x * kColumn + kChannel], from[x * kColumn + 2 * kChannel]};
+    }
+    return picture;
+}
+
+Bitmap24 CopyPixels(const py::array& array, const uint8_t* origin, int width, int height, bool gray) {
+    const std::ptrdiff_t row = array.strides(0);
+    const std::ptrdiff_t column = array.strides(1);
+    const std::ptrdiff_t channel = gray ? 0 : array.strides(2);
+    if (column == kChannels && channel == -1) return CopyKnownStrides<kChannels, -1>(origin, width, height, row);
+    if (column == 1 && channel == 0) return CopyKnownStrides<1, 0>(origin, width, height, row);
+    return CopyStrided(origin, width, height, row, column, channel);
+}
+
 // "list", "numpy.uint8": the type's name, with its module unless it is a built-in one.
 std::string TypeName(const py::handle& object) {
     const py::handle type = py::type::handle_of(object);
@@ -74,7 +97,7 @@ Bitmap24 PictureFromArray(const py::handle& object, const std::string& name) {
     const auto* origin = static_cast<const uint8_t*>(array.data());
     try {
         if (HasBgrRows(array)) return Bitmap24::FromBgr(origin, width, height, array.strides(0));
-        return CopyStrided(origin, width, height, array.strides(0), array.strides(1), gray ? 0 : array.strides(2));
+        return CopyPixels(array, origin, width, height, gray);
     } catch (const PictureError&) {
         throw;
     } catch (const Error& refused) {  // a size the bitmap cannot hold

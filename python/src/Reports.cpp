@@ -78,7 +78,7 @@ void AddReports(py::module_& module) {
                        "what was found. as_dict() gives the fields of kensa-cli's line.")
         .def_property_readonly("name", [](const Report& s) { return TextOf(s.name); }, "The picture's name, as given to inspect().")
         .def_property_readonly("verdict", [](const Report& s) { return VerdictName(s.report.verdict); },
-                               "'OK' or 'NG'.")
+                               "'OK' or 'NG' (the verdict of kensa-cli's line).")
         .def_property_readonly("ok", [](const Report& s) { return s.report.verdict == Verdict::Ok; },
                                "True for an OK verdict.")
         .def_property_readonly("found", [](const Report& s) { return Found(s.report); },
