@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cli/CommandLine.h"
-#include "cli/ExpectedText.h"
+#include "operator/BarcodeRules.h"
 #include "operator/OperatorLogic.h"
 
 namespace kensa::cli {
@@ -16,7 +16,7 @@ namespace {
 using OptionValues = std::map<std::string, std::string>;
 
 // The margin the barcode read keeps from the 320 x 240 window's edges.
-constexpr int32_t kRegionMargin = 2;
+constexpr int32_t kRegionMargin = kBarcodeRegionMargin;
 
 struct IntRange {
     int64_t min;
@@ -24,10 +24,11 @@ struct IntRange {
 };
 constexpr IntRange kWholeRange{std::numeric_limits<int32_t>::min(),
                                std::numeric_limits<int32_t>::max()};
-constexpr IntRange kLinesRange{1, 5};
-constexpr IntRange kGrayRange{0, 2};
-constexpr IntRange kSoftRange{0, 3};
-constexpr IntRange kSeparabilityRange{0, 100};
+constexpr IntRange RangeOf(SettingRange range) { return {range.lowest, range.highest}; }
+constexpr IntRange kLinesRange = RangeOf(kScanLinesRange);
+constexpr IntRange kGrayRange = RangeOf(kGrayConversionRange);
+constexpr IntRange kSoftRange = RangeOf(kSmoothingRange);
+constexpr IntRange kSeparability = RangeOf(kSeparabilityRange);
 constexpr IntRange kThreadsRange{1, 256};
 constexpr IntRange kStrictnessRange{kMinStrictness, kMaxStrictness};
 
@@ -105,17 +106,32 @@ int32_t OptionalInRange(const OptionValues& values, const std::string& name, int
     return it == values.end() ? fallback : ParseInRange(name, it->second, range);
 }
 
-void ReadSession(const OptionValues& values, SessionOptions& options) {
-    options.reference = Required(values, "--reference");
-    if (options.reference.empty()) throw UsageError("--reference: the file name is empty");
+std::string RequiredName(const OptionValues& values, const std::string& name, const char* what) {
+    const std::string& text = Required(values, name);
+    if (text.empty()) throw UsageError(name + ": the " + what + " name is empty");
+    return text;
+}
+
+Point ReadWindow(const OptionValues& values) {
     const auto window = ParseIntegerList("--window", Required(values, "--window"), 2, "X,Y");
-    options.window = {window[0], window[1]};
+    return {window[0], window[1]};
+}
+
+// --threads and --annotate, which every command that checks pictures takes.
+template <typename Options>
+void ReadRunSettings(const OptionValues& values, Options& options) {
     options.threads = OptionalInRange(values, "--threads", options.threads, kThreadsRange);
     if (const auto it = values.find("--annotate"); it != values.end()) {
         if (it->second.empty()) throw UsageError("--annotate: the folder name is empty");
         options.annotate = it->second;
     }
     if (options.pictures.empty()) throw UsageError("no picture to check was given");
+}
+
+void ReadSession(const OptionValues& values, SessionOptions& options) {
+    options.reference = RequiredName(values, "--reference", "file");
+    options.window = ReadWindow(values);
+    ReadRunSettings(values, options);
 }
 
 bool InsideWindow(Point p) { return p.X >= 0 && p.X < kWorkWidth && p.Y >= 0 && p.Y < kWorkHeight; }
@@ -182,14 +198,14 @@ CalibrateOptions ReadCalibrate(const CommandLine& line) {
     return options;
 }
 
-BoundRect ReadRegion(const OptionValues& values) {
-    const auto c = ParseIntegerList("--region", Required(values, "--region"), 4, "X1,Y1,X2,Y2");
+BoundRect ReadRegion(const OptionValues& values, const std::string& option) {
+    const auto c = ParseIntegerList(option, Required(values, option), 4, "X1,Y1,X2,Y2");
     if (c[0] > c[2] || c[1] > c[3])
-        throw UsageError("--region: the region is empty (X1 must not exceed X2, nor Y1 Y2)");
+        throw UsageError(option + ": the region is empty (X1 must not exceed X2, nor Y1 Y2)");
     const int32_t maxX = kWorkWidth - 1 - kRegionMargin;
     const int32_t maxY = kWorkHeight - 1 - kRegionMargin;
     if (c[0] < kRegionMargin || c[1] < kRegionMargin || c[2] > maxX || c[3] > maxY)
-        throw UsageError("--region: the region must lie within (2, 2)-(" + std::to_string(maxX) +
+        throw UsageError(option + ": the region must lie within (2, 2)-(" + std::to_string(maxX) +
                          ", " + std::to_string(maxY) + ") of the 320 x 240 window");
     return BoundRect::FromCorners(c[0], c[1], c[2], c[3]);
 }
@@ -206,19 +222,80 @@ std::string ReadExpectedText(const OptionValues& values) {
     return text;
 }
 
-BarcodeOptions ReadBarcode(const CommandLine& line) {
-    BarcodeOptions options;
-    options.pictures = line.pictures;
-    const OptionValues& values = line.values;
-    ReadSession(values, options);
-    options.region = ReadRegion(values);
+void ReadLabel(const OptionValues& values, const std::string& regionOption, BarcodeOptions& options) {
+    options.region = ReadRegion(values, regionOption);
     options.expect = ReadExpectedText(values);
     options.lines = OptionalInRange(values, "--lines", options.lines, kLinesRange);
     options.gray = OptionalInRange(values, "--gray", options.gray, kGrayRange);
     options.soft = OptionalInRange(values, "--soft", options.soft, kSoftRange);
     options.separability =
-        OptionalInRange(values, "--separability", options.separability, kSeparabilityRange);
+        OptionalInRange(values, "--separability", options.separability, kSeparability);
+}
+
+BarcodeOptions ReadBarcode(const CommandLine& line) {
+    BarcodeOptions options;
+    options.pictures = line.pictures;
+    ReadSession(line.values, options);
+    ReadLabel(line.values, "--region", options);
     return options;
+}
+
+// --recipe takes the place of every registration option.
+RecipeRunOptions ReadRecipeRun(const CommandLine& line, const std::vector<const char*>& registration) {
+    for (const char* option : registration)
+        if (line.values.count(option))
+            throw UsageError(std::string(option) + " cannot be given with --recipe: the recipe holds the registration");
+    RecipeRunOptions options;
+    options.recipe = RequiredName(line.values, "--recipe", "recipe file");
+    options.pictures = line.pictures;
+    ReadRunSettings(line.values, options);
+    return options;
+}
+
+const std::vector<const char*> kInspectRegistration = {"--reference", "--window", "--frame", "--frame-corners",
+                                                       "--quality", "--judgement"};
+const std::vector<const char*> kBarcodeRegistration = {"--reference", "--window", "--region", "--expect",
+                                                       "--lines", "--gray", "--soft", "--separability"};
+const std::vector<const char*> kLabelOptions = {"--expect", "--lines", "--gray", "--soft", "--separability"};
+
+RegisterOptions ReadRegister(const CommandLine& line) {
+    if (!line.pictures.empty())
+        throw UsageError("register takes no pictures to check: '" + line.pictures.front() + "' was given");
+    const OptionValues& values = line.values;
+    RegisterOptions options;
+    options.reference = RequiredName(values, "--reference", "file");
+    options.window = ReadWindow(values);
+    options.output = RequiredName(values, "--output", "recipe file");
+    options.pattern = values.count("--frame") || values.count("--frame-corners");
+    options.barcode = values.count("--barcode-region") > 0;
+    if (!options.pattern && !options.barcode)
+        throw UsageError("--frame (or --frame-corners) or --barcode-region is required: a recipe needs a slot");
+    if (options.pattern) {
+        ReadFrame(values, options.frame);
+        options.frame.quality = OptionalStrictness(values, "--quality");
+        options.frame.judgement = OptionalStrictness(values, "--judgement");
+    } else {
+        for (const char* option : {"--quality", "--judgement"})
+            if (values.count(option)) throw UsageError(std::string(option) + " needs a pattern (--frame or --frame-corners)");
+    }
+    if (options.barcode) {
+        ReadLabel(values, "--barcode-region", options.label);
+    } else {
+        for (const char* option : kLabelOptions)
+            if (values.count(option)) throw UsageError(std::string(option) + " needs --barcode-region");
+    }
+    options.link = line.flags.count("--link") > 0;
+    if (options.link && !(options.pattern && options.barcode))
+        throw UsageError("--link makes the barcode slot follow the pattern: it needs both --frame and --barcode-region");
+    options.force = line.flags.count("--force") > 0;
+    return options;
+}
+
+RecipeShowOptions ReadRecipeShow(const CommandLine& line) {
+    if (line.pictures.size() != 2 || line.pictures[0] != "show")
+        throw UsageError("recipe: expected 'recipe show RECIPE'");
+    if (line.pictures[1].empty()) throw UsageError("recipe show: the recipe file name is empty");
+    return {line.pictures[1]};
 }
 
 }  // namespace
@@ -231,9 +308,13 @@ Command ParseArguments(const std::vector<std::string>& args) {
     const CommandLine line = SplitCommandLine(args);
     if (line.help) return HelpRequest{};
     if (line.version) return VersionRequest{};
-    if (line.command == "inspect") return ReadInspect(line);
+    if (line.command == "inspect")
+        return line.values.count("--recipe") ? Command(ReadRecipeRun(line, kInspectRegistration)) : ReadInspect(line);
+    if (line.command == "barcode")
+        return line.values.count("--recipe") ? Command(ReadRecipeRun(line, kBarcodeRegistration)) : ReadBarcode(line);
     if (line.command == "calibrate") return ReadCalibrate(line);
-    return ReadBarcode(line);
+    if (line.command == "register") return ReadRegister(line);
+    return ReadRecipeShow(line);
 }
 
 }  // namespace kensa::cli

@@ -45,7 +45,6 @@ struct CalibrateOptions : InspectOptions {
     std::vector<std::string> bad;
 };
 
-constexpr int32_t kMaxExpectedLength = 16;  // what the result packs into results[2..5]
 
 struct BarcodeOptions : SessionOptions {
     BoundRect region;  // window coordinates, inside the two-pixel margin
@@ -56,7 +55,35 @@ struct BarcodeOptions : SessionOptions {
     int32_t separability = 0;
 };
 
-using Command = std::variant<HelpRequest, VersionRequest, InspectOptions, BarcodeOptions, CalibrateOptions>;
+// inspect --recipe and barcode --recipe: every slot of a recipe on each picture.
+struct RecipeRunOptions {
+    std::string recipe;
+    std::vector<std::string> pictures;
+    int32_t threads = 0;
+    std::string annotate;
+};
+
+// register: a recipe from the registration options of inspect, with a barcode slot when a
+// region is given (which follows the pattern with --link), or of barcode alone.
+struct RegisterOptions {
+    std::string reference;
+    Point window;
+    bool pattern = false;          // a frame was given
+    InspectOptions frame;          // press, release, limitDrag, quality and judgement
+    bool barcode = false;          // a barcode region was given
+    BarcodeOptions label;          // region, expected text and the read's settings
+    bool link = false;
+    bool force = false;            // an existing recipe file may be replaced
+    std::string output;
+};
+
+// recipe show RECIPE
+struct RecipeShowOptions {
+    std::string recipe;
+};
+
+using Command = std::variant<HelpRequest, VersionRequest, InspectOptions, BarcodeOptions, CalibrateOptions,
+                             RecipeRunOptions, RegisterOptions, RecipeShowOptions>;
 
 // args excludes the program name. Throws UsageError.
 Command ParseArguments(const std::vector<std::string>& args);

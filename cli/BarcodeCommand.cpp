@@ -4,13 +4,35 @@
 #include "cli/AnnotationFolder.h"
 #include "cli/Batch.h"
 #include "cli/Commands.h"
-#include "cli/JsonLine.h"
+#include "results/ResultFields.h"
+#include "results/JsonLine.h"
 #include "cli/ResultAnnotation.h"
 #include "cli/Session.h"
 
 namespace kensa::cli {
 
 namespace {
+
+PictureResult ReadOne(Session& session, const std::string& file, bool annotate) {
+    PictureResult result;
+    JsonLine& line = result.line.File(file);
+    if (const auto error = session.LoadPicture(file)) {
+        result.unread = true;
+        line.String("error", *error);
+        return result;
+    }
+    const BarcodeReport report = session.Station().ReadBarcode();
+    AddBarcodeFields(line, report);
+    const bool confirmed = report.verdict == Verdict::Ok;
+    result.rejected = !confirmed;
+    if (annotate) {
+        const Annotation drawn = BarcodeAnnotation(session.Station().InspectionFrame(), report.text, confirmed);
+        result.annotation = DrawAnnotation(session.Station().ReferenceWindowPicture(), drawn);
+    }
+    return result;
+}
+
+}  // namespace
 
 BarcodeSettings SettingsOf(const BarcodeOptions& options) {
     BarcodeSettings settings;
@@ -23,30 +45,6 @@ BarcodeSettings SettingsOf(const BarcodeOptions& options) {
     settings.separabilityPercent = options.separability;
     return settings;
 }
-
-PictureResult ReadOne(Session& session, const std::string& file, bool annotate) {
-    PictureResult result;
-    JsonLine& line = result.line.File(file);
-    if (const auto error = session.LoadPicture(file)) {
-        result.unread = true;
-        line.String("error", *error);
-        return result;
-    }
-    const BarcodeReport report = session.Station().ReadBarcode();
-    if (report.verdict == Verdict::NotJudged) throw Error("the barcode decoder was not prepared by the registration");
-    const bool confirmed = report.verdict == Verdict::Ok;
-    result.rejected = !confirmed;
-    if (annotate) {
-        const Annotation drawn = BarcodeAnnotation(session.Station().InspectionFrame(), report.text, confirmed);
-        result.annotation = DrawAnnotation(session.Station().ReferenceWindowPicture(), drawn);
-    }
-    line.String("result", confirmed ? "OK" : "NG");
-    line.String("text", report.text).Strings("lines", report.lineTexts);
-    line.Integers("intDt", report.results);
-    return result;
-}
-
-}  // namespace
 
 int RunBarcode(const BarcodeOptions& options, std::ostream& out) {
     const auto annotations = OpenAnnotationFolder(options);

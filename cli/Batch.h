@@ -8,7 +8,7 @@
 
 #include "cli/AnnotationFolder.h"
 #include "cli/Arguments.h"
-#include "cli/JsonLine.h"
+#include "results/JsonLine.h"
 
 namespace kensa::cli {
 

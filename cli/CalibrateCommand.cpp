@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "cli/Commands.h"
-#include "cli/NameText.h"
+#include "results/NameText.h"
 #include "cli/Output.h"
 #include "cli/Session.h"
 #include "operator/Calibration.h"

@@ -19,18 +19,27 @@ struct CommandSyntax {
     const char* name;
     std::vector<const char*> options;     // each takes one value, once
     std::vector<const char*> repeatable;  // each takes one value, as often as given
+    std::vector<const char*> flags;       // each takes no value
 };
 
 const CommandSyntax kCommands[] = {
     {"inspect",
      {"--reference", "--window", "--frame", "--frame-corners", "--quality", "--judgement",
-      "--threads", "--annotate"},
+      "--threads", "--annotate", "--recipe"},
+     {},
      {}},
     {"barcode",
      {"--reference", "--window", "--region", "--expect", "--lines", "--gray", "--soft",
-      "--separability", "--threads", "--annotate"},
+      "--separability", "--threads", "--annotate", "--recipe"},
+     {},
      {}},
-    {"calibrate", {"--reference", "--window", "--frame", "--frame-corners", "--threads"}, {"--bad"}},
+    {"calibrate", {"--reference", "--window", "--frame", "--frame-corners", "--threads"}, {"--bad"}, {}},
+    {"register",
+     {"--reference", "--window", "--frame", "--frame-corners", "--quality", "--judgement",
+      "--barcode-region", "--expect", "--lines", "--gray", "--soft", "--separability", "--output"},
+     {},
+     {"--link", "--force"}},
+    {"recipe", {}, {}, {}},
 };
 
 const CommandSyntax* FindCommand(const std::vector<std::string>& args) {
@@ -145,6 +154,10 @@ public:
             const std::vector<std::string>& given = option->results();
             if (!given.empty()) line.lists[option->get_name()] = given;
         }
+        for (const CLI::Option* flag : command.flags) {
+            if (flag->count() > 1) throw UsageError(flag->get_name() + " is given twice");
+            if (flag->count() == 1) line.flags.insert(flag->get_name());
+        }
         line.pictures = command.pictures;
         line.pictures.insert(line.pictures.end(), picturesAfterOptions.begin(),
                              picturesAfterOptions.end());
@@ -156,6 +169,7 @@ private:
         CLI::App* app = nullptr;
         std::vector<CLI::Option*> options;
         std::vector<CLI::Option*> lists;
+        std::vector<CLI::Option*> flags;
         std::vector<std::string> pictures;
     };
 
@@ -171,6 +185,8 @@ private:
         for (const char* name : syntax.repeatable)
             command.lists.push_back(command.app->add_option(name)->multi_option_policy(
                 CLI::MultiOptionPolicy::TakeAll));
+        for (const char* name : syntax.flags)
+            command.flags.push_back(command.app->add_flag(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
         command.app->add_option("pictures", command.pictures);
     }
 

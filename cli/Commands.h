@@ -15,9 +15,17 @@ int RunBarcode(const BarcodeOptions& options, std::ostream& out);
 // Inspects the good and the bad pictures and prints one JSON object with the settings it
 // recommends (cli/Calibration.h).
 int RunCalibrate(const CalibrateOptions& options, std::ostream& out);
+// register: writes the recipe and prints one line naming it and its slots.
+int RunRegister(const RegisterOptions& options, std::ostream& out);
+// inspect --recipe and barcode --recipe: one line per picture with every slot's result.
+int RunRecipe(const RecipeRunOptions& options, std::ostream& out);
+// recipe show: the recipe's settings as one JSON object.
+int RunRecipeShow(const RecipeShowOptions& options, std::ostream& out);
 
 // Draws the options' frame on the inspector's reference picture and registers its pattern;
 // UsageError when the frame does not fit, RegistrationRefused when the pattern is refused.
 void RegisterPattern(Inspector& inspector, const InspectOptions& options);
+// The barcode options as the library takes them.
+BarcodeSettings SettingsOf(const BarcodeOptions& options);
 
 }  // namespace kensa::cli

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/ExpectedText.h"
+#include "operator/BarcodeRules.h"
 
 namespace kensa::cli {
 
@@ -20,6 +20,15 @@ constexpr std::string_view kUsage =
     "                         --expect TEXT [--lines N] [--gray G] [--soft S]\n"
     "                         [--separability P] [--threads N] [--annotate DIR]\n"
     "                         PICTURE...\n"
+    "       kensa-cli register --reference PICTURE --window X,Y\n"
+    "                         [(--frame PX,PY,RX,RY | --frame-corners X1,Y1,X2,Y2)\n"
+    "                          [--quality N] [--judgement N]]\n"
+    "                         [--barcode-region X1,Y1,X2,Y2 --expect TEXT [--lines N]\n"
+    "                          [--gray G] [--soft S] [--separability P] [--link]]\n"
+    "                         [--force] --output RECIPE\n"
+    "       kensa-cli inspect --recipe RECIPE [--threads N] [--annotate DIR] PICTURE...\n"
+    "       kensa-cli barcode --recipe RECIPE [--threads N] [--annotate DIR] PICTURE...\n"
+    "       kensa-cli recipe show RECIPE\n"
     "       kensa-cli --help | --version\n";
 
 constexpr std::string_view kDetails = R"(
@@ -120,9 +129,38 @@ barcode: reads a Code 39 label at a fixed place and compares it with the expecte
   --separability P     Separability threshold in percent, 0..100, below which the
                        binarisation threshold is halved; default 0.
   Output fields: "file"; "result" ("OK" or "NG"); "text" (the text the scan lines that read
-  something agree on: per position the character most of them hold, the lowest line breaking
-  a tie; a line that read nothing does not vote); "lines" (the text of each scan line);
+  something agree on: per position the character more than half of them hold, "?" where
+  none has such a majority; a line that read nothing does not vote); "lines" (the text of each scan line);
   "intDt" (the engine's 18 raw result values).
+
+register: registers as inspect and barcode do and writes the registration to a recipe file
+  instead of checking pictures: an inspection program that needs no other file (its format:
+  docs/recipe-format.md). --frame or --frame-corners (with --quality and --judgement) gives
+  a pattern slot; --barcode-region with --expect and the options of barcode gives a barcode
+  slot, after the pattern when both are given. Prints one line: "file" (the recipe) and
+  "slots" (how many).
+  --barcode-region X1,Y1,X2,Y2
+                       The label's region, as --region of barcode.
+  --link               The barcode slot follows the pattern: the label is read where the
+                       pattern was found in each picture, moved and turned with it. Needs
+                       both a frame and --barcode-region.
+  --output RECIPE      The recipe file to write. It is written to a temporary file in the
+                       same folder, flushed to the disk and renamed into place, so a crash or
+                       a full disk never leaves half a recipe; an existing file is refused
+                       unless --force is given (a symbolic link is replaced, not followed).
+  --force              Replace an existing RECIPE.
+
+inspect --recipe RECIPE, barcode --recipe RECIPE: check the pictures with the recipe's slots
+  instead of registering from options (the registration options cannot be given with it).
+  A recipe with one slot gives the very line the options it was made from give. A recipe
+  with several gives one line per picture: "file", "result" ("OK" when every slot is OK) and
+  "slots", a list with each slot's result in order: "slot" (1, 2, ...), "kind" ("pattern" or
+  "barcode") and that kind's fields above (a linked barcode slot reads the label where the
+  pattern was found). --annotate takes a recipe with one slot. A recipe that cannot be
+  opened (missing, damaged, of a newer format, settings out of range) is refused naming the
+  file and the fault, with exit status 1.
+
+recipe show RECIPE: prints the recipe's settings as JSON, without the pixels.
 
 A picture that cannot be read, or whose size differs from the reference, gives a line with
 "file" and "error"; the other pictures are still checked. Decimal numbers are written in the
@@ -136,8 +174,9 @@ hex: the bytes 'a', 0xFF, ".bmp" give the value a\xFF.bmp (in the JSON text "a\\
 and "61ff2e626d70". Messages on standard error show control characters and such bytes as
 \xHH, and a backslash as \\.
 
-Exit status: 0 all pictures checked and every one OK; 1 a picture (or the reference) could
-not be read, or an annotated picture could not be written; 2 bad arguments or a refused
+Exit status: 0 all pictures checked and every one OK (register: the recipe written); 1 a
+picture (or the reference, or a recipe) could not be read, or an annotated picture or a recipe
+could not be written; 2 bad arguments or a refused
 registration; 3 all pictures checked, but at least one NG (or a label not confirmed), or
 calibrate recommended nothing; 4 standard output could not be written (a full disk, a closed
 pipe): the run stops at the first line that cannot be written.

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "cli/NameText.h"
+#include "results/NameText.h"
 
 namespace kensa::cli {
 

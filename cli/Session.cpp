@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <kensa/Errors.h>
+#include <kensa/RecipeFile.h>
 #include "platform/QtPictureReader.h"
 
 namespace kensa::cli {
@@ -43,6 +44,12 @@ Session::Session(const SessionOptions& options) {
     inspector_->SetThreadCount(options.threads);
     inspector_->UsePicture(std::move(picture), options.reference);
     inspector_->PlaceReferenceWindow(options.window);
+}
+
+Session::Session(const RecipeRunOptions& options) {
+    inspector_.emplace(OpenRecipe(options.recipe));
+    inspector_->SetPictureReader(std::make_shared<QtPictureReader>());
+    inspector_->SetThreadCount(options.threads);
 }
 
 std::optional<std::string> Session::LoadPicture(const std::string& fileName) {

@@ -17,6 +17,9 @@ public:
     // reference window at the options' window (picture pixels). Throws PictureError when the
     // reference cannot be read and UsageError when the 320 x 240 window would leave it.
     explicit Session(const SessionOptions& options);
+    // Opens the recipe of `options` (RecipeError when it cannot be) and reads pictures as the
+    // other form does.
+    explicit Session(const RecipeRunOptions& options);
     // Reads a further picture. Returns why it cannot be checked, if it cannot.
     std::optional<std::string> LoadPicture(const std::string& fileName);
 

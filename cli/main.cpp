@@ -8,16 +8,15 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/HelpText.h"
-#include "cli/NameText.h"
+#include "results/NameText.h"
 #include "cli/Output.h"
-#include "station/InspectionStation.h"
 #include <kensa/Version.h>
 #include "platform/ToolkitMessages.h"
 
 namespace {
 
 int ReportUsageError(const kensa::cli::UsageError& e) {
-    std::cerr << "kensa-cli: " << kensa::cli::TerminalText(e.what()) << "\n\n"
+    std::cerr << "kensa-cli: " << kensa::TerminalText(e.what()) << "\n\n"
               << kensa::cli::UsageSummary() << "Run 'kensa-cli --help' for details.\n";
     return kensa::cli::kExitUsage;
 }
@@ -30,6 +29,10 @@ int Run(const kensa::cli::Command& command) {
         return RunBarcode(*barcode, std::cout);
     if (const auto* calibrate = std::get_if<CalibrateOptions>(&command))
         return RunCalibrate(*calibrate, std::cout);
+    if (const auto* recipe = std::get_if<RecipeRunOptions>(&command)) return RunRecipe(*recipe, std::cout);
+    if (const auto* registration = std::get_if<RegisterOptions>(&command))
+        return RunRegister(*registration, std::cout);
+    if (const auto* show = std::get_if<RecipeShowOptions>(&command)) return RunRecipeShow(*show, std::cout);
     if (std::holds_alternative<VersionRequest>(command)) {
         WriteLine(std::cout, std::string("kensa-cli ") + kensa::Version());
         return kExitDone;
@@ -59,6 +62,12 @@ int main(int argc, char** argv) {
     } catch (const OutputError& e) {
         ReportError(e.what());
         return kExitOutputError;
+    } catch (const kensa::RecipeError& e) {
+        ReportError(std::string("cannot open the recipe ") + e.what());
+        return kExitFileError;
+    } catch (const kensa::WriteError& e) {
+        ReportError(e.what());
+        return kExitFileError;
     } catch (const kensa::PictureError& e) {
         ReportError(std::string("cannot read the reference picture ") + e.what());
         return kExitFileError;

@@ -1,7 +1,7 @@
 # Installs the library (component "library"): the public headers, included as <kensa/...>, the
 # static libraries, a CMake package and a pkg-config file, so that a program can write
 #   find_package(Kensa REQUIRED)
-#   target_link_libraries(app PRIVATE Kensa::core)
+#   target_link_libraries(app PRIVATE Kensa::core Kensa::pictures Kensa::recipes)
 # or build with `pkg-config --cflags --libs kensa`. Nothing beneath the public interface is
 # installed.
 include(GNUInstallDirs)
@@ -14,7 +14,7 @@ install(FILES ${PROJECT_BINARY_DIR}/generated/kensa/Version.h
 
 # A thread-sanitised build links its own OpenMP runtime and is not meant for installing.
 if(NOT KENSA_SANITIZE STREQUAL "thread")
-  install(TARGETS inspection_core EXPORT KensaTargets
+  install(TARGETS inspection_core kensa_pictures kensa_recipes kensa_files EXPORT KensaTargets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
   set(KENSA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kensa)
   install(EXPORT KensaTargets NAMESPACE Kensa:: DESTINATION ${KENSA_CMAKE_DIR} COMPONENT library)

@@ -80,17 +80,25 @@ int FlushFolder(const std::string& path) {
     return error;
 }
 
+// rename(2) replaces whatever is at `path` (a symbolic link included) without following it;
+// renameat2's RENAME_NOREPLACE refuses to.
+int MoveIntoPlace(const std::string& temporary, const std::string& path, ExistingFile existing) {
+    const int status = existing == ExistingFile::Replace
+                           ? rename(temporary.c_str(), path.c_str())
+                           : renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    return status == 0 ? 0 : errno;
+}
+
 }  // namespace
 
-void WriteFileAtomically(const std::string& path, std::span<const std::byte> bytes) {
+void WriteFileAtomically(const std::string& path, std::span<const std::byte> bytes, ExistingFile existing) {
     std::string temporary;
     const int fd = CreateTemporary(path, temporary);
     int error = WriteAndClose(fd, bytes);
-    // rename(2) replaces whatever is at `path` (a symbolic link included) without following it.
-    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error == 0) error = MoveIntoPlace(temporary, path, existing);
     if (error != 0) {
         unlink(temporary.c_str());
-        throw WriteError(path, Reason(error));
+        throw WriteError(path, error == EEXIST ? "the file exists already" : Reason(error));
     }
     if ((error = FlushFolder(path)) != 0) throw WriteError(path, Reason(error));
 }

@@ -9,18 +9,6 @@
 
 namespace kensa {
 
-// A file that could not be written. what() names the file and the reason.
-class WriteError : public Error {
-public:
-    WriteError(const std::string& fileName, const std::string& reason)
-        : Error("cannot write " + fileName + ": " + reason), fileName_(fileName), reason_(reason) {}
-    const std::string& fileName() const { return fileName_; }
-    const std::string& reason() const { return reason_; }
-
-private:
-    std::string fileName_;
-    std::string reason_;
-};
 
 // Makes `path` hold exactly `bytes`. They go to a new temporary file in the same folder
 // (created exclusively, never through a symbolic link, mode 0644 less the umask), written in
@@ -29,6 +17,11 @@ private:
 // limit, an I/O error...) the temporary file is removed, `path` keeps what it held, and
 // WriteError is thrown. With SIGXFSZ at its default a file-size limit kills the process
 // instead: callers that must survive one ignore that signal.
-void WriteFileAtomically(const std::string& path, std::span<const std::byte> bytes);
+// With ExistingFile::Keep, a file (or anything else) already at `path` is left alone and the
+// write refused with WriteError, decided by the rename itself (no window between a look and the
+// write).
+enum class ExistingFile { Replace, Keep };
+void WriteFileAtomically(const std::string& path, std::span<const std::byte> bytes,
+                         ExistingFile existing = ExistingFile::Replace);
 
 }  // namespace kensa

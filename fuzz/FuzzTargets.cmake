@@ -1,10 +1,12 @@
 # The fuzz targets: for each, its source in fuzz/ and the libraries it links. Built with
 # libFuzzer by fuzz/CMakeLists.txt (-DKENSA_FUZZ=ON) and as corpus replays for ctest by
 # tests/fuzz/CMakeLists.txt (any compiler).
-set(KENSA_FUZZ_TARGETS picture_reader code39 barcode_read engine cli_arguments)
+set(KENSA_FUZZ_TARGETS picture_reader file_picture_reader code39 barcode_read engine cli_arguments)
 
 set(KENSA_FUZZ_picture_reader_SOURCE PictureReaderFuzz.cpp)
 set(KENSA_FUZZ_picture_reader_LIBS kensa_platform Qt6::Gui)
+set(KENSA_FUZZ_file_picture_reader_SOURCE FilePictureReaderFuzz.cpp)
+set(KENSA_FUZZ_file_picture_reader_LIBS kensa_pictures)
 set(KENSA_FUZZ_code39_SOURCE Code39Fuzz.cpp)
 set(KENSA_FUZZ_code39_LIBS inspection_core)
 set(KENSA_FUZZ_barcode_read_SOURCE BarcodeReadFuzz.cpp)

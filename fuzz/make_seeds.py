@@ -16,6 +16,7 @@ from PIL import Image
 
 CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 REGRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "regressions")
+PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "pictures")
 LOWEST = -(2**31)
 
 
@@ -276,8 +277,8 @@ def bmp(width, height, bits, pixels, palette=b"", compression=0, masks=b"", head
     return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + palette + pixels
 
 
-def picture_seeds():
-    t = "picture_reader"
+def bmp_png_jpeg_seeds(t):
+    """Pictures in the formats both picture readers take."""
     for mode, name in (("RGB", "24"), ("P", "8"), ("1", "1"), ("RGBA", "32"), ("L", "gray")):
         save(t, "bmp-" + name + ".bmp", encoded(image(mode), "BMP"))
     palette16 = bytes(c for i in range(16) for c in (i * 16, 255 - i * 16, i * 8, 0))
@@ -297,6 +298,11 @@ def picture_seeds():
     save(t, "png-interlaced.png", encoded(image("RGB", (9, 7)), "PNG", optimize=False))
     save(t, "jpeg-baseline.jpg", encoded(image("RGB", (9, 7)), "JPEG", quality=60))
     save(t, "jpeg-progressive.jpg", encoded(image("L", (9, 7)), "JPEG", progressive=True))
+
+
+def picture_seeds():
+    t = "picture_reader"
+    bmp_png_jpeg_seeds(t)
     save(t, "gif.gif", encoded(image("P"), "GIF"))
     save(t, "ico.ico", encoded(image("RGB", (16, 16)), "ICO", sizes=[(16, 16)]))
     save(t, "ppm.ppm", encoded(image("RGB"), "PPM"))
@@ -308,6 +314,19 @@ def picture_seeds():
     save(t, "xbm.xbm", encoded(image("1", (8, 2)), "XBM"))
     save(t, "xpm.xpm", b'/* XPM */\nstatic char *x[] = {\n"3 2 2 1",\n"a c #FF0000",\n'
                        b'"b c None",\n"aba",\n"bab"};\n')
+
+
+def file_picture_seeds():
+    """The reader without Qt: the same bitmaps, PNG and JPEG files, the test pictures of the kinds
+    it reduces or converts (16-bit, transparency, CMYK, chroma cut at the picture's edge), and a
+    GIF file it refuses."""
+    t = "file_picture_reader"
+    bmp_png_jpeg_seeds(t)
+    for name in ("png-rgba16.png", "png-rgb16-trns.png", "png-gray16-interlaced.png",
+                 "png-palette8-trns.png", "png-gray2.png", "jpeg-cmyk.jpg", "jpeg-odd.jpg"):
+        with open(os.path.join(PICTURES, name), "rb") as f:
+            save(t, name, f.read())
+    save(t, "gif.gif", encoded(image("P"), "GIF"))
 
 
 # ---- Past faults --------------------------------------------------------------------------
@@ -332,4 +351,5 @@ if __name__ == "__main__":
     engine_seeds()
     cli_seeds()
     picture_seeds()
+    file_picture_seeds()
     regressions()

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/records/SlotTable.h"
+#include "operator/BarcodeRules.h"
 #include "operator/OperatorLogic.h"
 #include "station/InspectionStation.h"
 
@@ -15,24 +16,6 @@ static_assert(kReferenceWindowWidth == kWorkWidth && kReferenceWindowHeight == k
 namespace {
 
 Rect RectOf(const BoundRect& r) { return {r.X1, r.Y1, r.X2, r.Y2}; }
-
-// The barcode read smooths two pixels beyond its region, which must stay inside the window.
-constexpr int32_t kBarcodeRegionMargin = 2;
-
-std::string CornersText(const Rect& r) {
-    return "(" + std::to_string(r.Left) + ", " + std::to_string(r.Top) + ")-(" + std::to_string(r.Right) + ", " +
-           std::to_string(r.Bottom) + ")";
-}
-
-void RequireBarcodeRegion(const Rect& r) {
-    if (r.Right < r.Left || r.Bottom < r.Top)
-        throw Error("barcode registration: the region " + CornersText(r) + " is empty");
-    const Rect inside{kBarcodeRegionMargin, kBarcodeRegionMargin, kReferenceWindowWidth - 1 - kBarcodeRegionMargin,
-                      kReferenceWindowHeight - 1 - kBarcodeRegionMargin};
-    if (r.Left < inside.Left || r.Top < inside.Top || r.Right > inside.Right || r.Bottom > inside.Bottom)
-        throw Error("barcode registration: the region " + CornersText(r) + " must lie inside " + CornersText(inside) +
-                    " of the 320 x 240 reference window");
-}
 
 }  // namespace
 
@@ -101,12 +84,25 @@ void Inspector::Register() {
     if (station_->WorkingRecord().searchArea == BoundRect{})
         throw Error("registration: no inspection frame is set (SetInspectionFrame)");
     station_->Register();
+    KeepRegisteredWindow();
 }
 
 void Inspector::RegisterBarcode(const BarcodeSettings& settings) {
     RequireInspectablePicture("barcode registration");
-    RequireBarcodeRegion(settings.region);
+    RequireBarcodeSettings(settings);
     station_->RegisterBarcode(settings);
+    KeepRegisteredWindow();
+}
+
+// What registration read of the picture, for a recipe: the working slot's reference window.
+void Inspector::KeepRegisteredWindow() {
+    const int32_t slot = station_->WorkingSlotIndex();
+    const BoundRect window = station_->SavedReferenceWindow(slot);
+    Bitmap24 pixels(kReferenceWindowWidth, kReferenceWindowHeight);
+    pixels.CopyRect(0, 0, station_->Picture().source, window.X1, window.Y1, kReferenceWindowWidth,
+                    kReferenceWindowHeight);
+    registeredWindows_.resize(static_cast<size_t>(slot));
+    registeredWindows_[static_cast<size_t>(slot) - 1] = std::move(pixels);
 }
 
 bool Inspector::Registered() const { return station_->Registered(); }
@@ -136,9 +132,68 @@ BarcodeReport Inspector::ReadBarcode() {
     return station_->ReadBarcode();
 }
 
+// ---- Several slots ------------------------------------------------------------------------
+
+int32_t Inspector::SlotCount() const { return station_->SlotCount() - 1; }
+
+void Inspector::AddSlot() {
+    if (!station_->Registered())
+        throw Error("AddSlot: slot " + std::to_string(SlotCount()) + " is not registered yet");
+    if (SlotCount() >= kMaxRecipeSlots)
+        throw Error("AddSlot: " + std::to_string(kMaxRecipeSlots) + " slots are the most");
+    station_->AddSlot();
+    strictness_.emplace_back();
+}
+
+void Inspector::FollowSlot(int32_t slot) {
+    if (slot != 0 && (slot < 1 || slot >= SlotCount() ||
+                      station_->Slot(slot).record.slotKind == kBarcodeSlot))
+        throw Error("FollowSlot: slot " + std::to_string(SlotCount()) + " can follow only a pattern slot before it, not " +
+                    std::to_string(slot));
+    station_->LinkWorkingSlot(slot);
+}
+
+void Inspector::SetStrictness(int32_t quality, int32_t judgement) {
+    if (!IsStrictness(quality)) throw Error(StrictnessRangeMessage("the search quality", std::to_string(quality)));
+    if (!IsStrictness(judgement))
+        throw Error(StrictnessRangeMessage("the judgement threshold", std::to_string(judgement)));
+    strictness_.back() = {quality, judgement};
+}
+
+void Inspector::RequireAllRegistered(const char* operation) const {
+    for (int32_t slot = 1; slot <= SlotCount(); ++slot)
+        if (station_->Slot(slot).record.registrationState < kRegistered)
+            throw Error(std::string(operation) + ": slot " + std::to_string(slot) + " is not registered");
+}
+
+std::vector<SlotResult> Inspector::InspectAll() {
+    RequireAllRegistered("inspection");
+    RequireInspectablePicture("inspection");
+    std::vector<SlotResult> results;
+    for (int32_t slot = 1; slot <= SlotCount(); ++slot) {
+        SlotResult result;
+        result.slot = slot;
+        if (station_->Slot(slot).record.slotKind == kBarcodeSlot) {
+            result.kind = SlotKind::Barcode;
+            result.barcode = station_->ReadBarcodeOf(slot);
+        } else {
+            const Strictness& strict = strictness_[static_cast<size_t>(slot) - 1];
+            result.inspection = station_->InspectSlot(slot, strict.quality, strict.judgement);
+            if (result.inspection.verdict == Verdict::Ok) {
+                const RefinedPose pose = station_->RefinePoseOf(slot);
+                if (pose.valid) result.inspection.refined = pose;
+            }
+        }
+        results.push_back(std::move(result));
+    }
+    return results;
+}
+
 void Inspector::Reset() {
     station_->Reset();
     refusal_.clear();
+    strictness_.assign(1, Strictness{});
+    registeredWindows_.clear();
 }
 
 }  // namespace kensa

@@ -5,46 +5,24 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include <kensa/Errors.h>
-#include "platform/BmpCheck.h"
-#include "platform/BmpDecode.h"
-#include "platform/BmpHeader.h"
+#include "pictures/PictureCoverage.h"
+#include "pictures/PictureHeaders.h"
+#include "pictures/PictureLimits.h"
+#include "pictures/PictureRead.h"
 #include "platform/DecoderWarnings.h"
-#include "platform/PictureCoverage.h"
-#include "platform/PictureHeaders.h"
-#include "platform/PictureFile.h"
 #include "platform/StderrCapture.h"
 
 namespace kensa {
 
 namespace {
 
-// The memory one picture may take while it is read: the decoder's picture and its own buffers,
-// the conversion to 32-bit RGB and the 24-bit bitmap. A pixel costs at most 4 bytes in the
-// decoder's picture, 4 in the conversion, 3 in the bitmap and up to 5 in a decoder's buffers (a
-// progressive JPEG keeps every coefficient of the picture), 16 in all: the budget holds a
-// picture of 8192 x 8192 pixels.
-constexpr int64_t kPictureBudgetBytes = int64_t{1} << 30;
-constexpr int64_t kBytesPerPixelRead = 16;
-
-// Qt's allocation limit counts the decoder's 32-bit picture alone.
-constexpr int64_t kDecodedBytesPerPixel = 4;
 constexpr int64_t kBytesPerMegabyte = int64_t{1} << 20;
-
-// Qt reads a bitmap without its file header (a DIB) when the file name ends so.
-constexpr const char* kHeaderlessSuffix = ".dib";
-
-std::string Describe(int64_t width, int64_t height) {
-    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
-}
 
 [[noreturn]] void Fail(const std::string& fileName, const std::string& reason) {
     throw PictureError(fileName, reason);
@@ -77,51 +55,6 @@ std::optional<int64_t> AllocationLimitBytes() {
 uint64_t LargestFileSize() {
     const std::optional<int64_t> limit = AllocationLimitBytes();
     return limit ? static_cast<uint64_t>(*limit) : std::numeric_limits<uint64_t>::max();
-}
-
-// Refuses pictures whose reading would take more than the budget, or whose decoded form would
-// exceed Qt's allocation limit.
-void CheckMemory(const std::string& fileName, DeclaredSize size) {
-    const long double pixels = static_cast<long double>(size.width) * size.height;
-    if (pixels * kBytesPerPixelRead > kPictureBudgetBytes)
-        Fail(fileName, "the picture is " + Describe(size.width, size.height) +
-                           ", more than the memory limit of " +
-                           std::to_string(kPictureBudgetBytes / kBytesPerMegabyte) +
-                           " MB for reading one picture allows (" +
-                           std::to_string(kPictureBudgetBytes / kBytesPerPixelRead) + " pixels)");
-    const std::optional<int64_t> limit = AllocationLimitBytes();
-    if (limit && pixels * kDecodedBytesPerPixel > static_cast<long double>(*limit))
-        Fail(fileName, "the picture is " + Describe(size.width, size.height) +
-                           ", more than the reader's memory limit of " +
-                           std::to_string(*limit / kBytesPerMegabyte) + " MB allows");
-}
-
-PictureSize Clamped(DeclaredSize size) {
-    constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
-    return {static_cast<int32_t>(std::clamp<int64_t>(size.width, 0, kLargest)),
-            static_cast<int32_t>(std::clamp<int64_t>(size.height, 0, kLargest))};
-}
-
-// What a picture's header declares decides, before anything is decoded: a picture of another
-// size than the one required, or too large to read, is refused.
-void CheckDeclaredSize(const std::string& fileName, DeclaredSize size,
-                       std::optional<PictureSize> required) {
-    if (required && (size.width != required->width || size.height != required->height))
-        throw PictureSizeMismatch(fileName, *required, Clamped(size));
-    CheckMemory(fileName, size);
-}
-
-bool IsBmp(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
-}
-
-bool HasHeaderlessSuffix(const std::string& fileName) {
-    const std::string suffix = kHeaderlessSuffix;
-    if (fileName.size() < suffix.size()) return false;
-    const auto sameLetter = [](char lower, char any) {
-        return lower == std::tolower(static_cast<unsigned char>(any));
-    };
-    return std::equal(suffix.begin(), suffix.end(), fileName.end() - suffix.size(), sameLetter);
 }
 
 // Fills `into`, which takes the picture's size, with the picture's rows.
@@ -196,17 +129,17 @@ void CheckCoverage(std::span<const uint8_t> bytes, const QByteArray& format,
 // fails or warns refuses the picture, and so does a GIF or XBM file whose data do not cover the
 // picture: its pixels would be made up.
 void DecodeWithQt(const std::string& fileName, std::span<const uint8_t> bytes,
-                  const QByteArray& format, std::optional<PictureSize> required, Bitmap24& into) {
+                  const SizeRules& rules, Bitmap24& into) {
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<qsizetype>(bytes.size()));
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer);
     DecoderMessages messages(IsPng(bytes));
     try {
         const std::optional<DeclaredSize> size = DeclaredSizeOf(fileName, bytes, reader, messages);
-        if (size) CheckDeclaredSize(fileName, *size, required);
+        if (size) CheckDeclaredSize(fileName, *size, rules);
         if (!reader.canRead()) RefuseDecoded(fileName, messages, ReasonFor(reader.error()));
         CheckCoverage(bytes, reader.format(), size);
     } catch (const PictureDataError& defect) {
@@ -217,56 +150,11 @@ void DecodeWithQt(const std::string& fileName, std::span<const uint8_t> bytes,
         RefuseDecoded(fileName, messages,
                       ReasonFor(reader.error()) + " (" + reader.errorString().toStdString() + ")");
     // A decoder may give another size than the header declared.
-    CheckDeclaredSize(fileName, {image.width(), image.height()}, required);
+    CheckDeclaredSize(fileName, {image.width(), image.height()}, rules);
     // Alpha is dropped, not blended: a bitmap's colours stand as they are stored.
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull()) Fail(fileName, "the picture could not be converted to 24 bits per pixel");
     PackRows(rgb, into);
-}
-
-// Qt's bitmap decoder fills in what a damaged file lacks (missing rows, stray run-length codes,
-// colours past the palette) without a word, so the file is checked in full first: the headers,
-// then the size they declare, then the pixel data.
-void ReadBmp(const std::string& fileName, std::span<const uint8_t> file,
-             std::optional<PictureSize> required, Bitmap24& into) {
-    BmpHeader header;
-    try {
-        header = CheckBmpHeaders(file);
-        CheckDeclaredSize(fileName, {header.width, header.height}, required);
-        CheckBmpData(header, file);
-    } catch (const BmpFormatError& defect) {
-        Fail(fileName, defect.what());
-    }
-    if (DecodesBmpItself(header))
-        DecodeBmp(header, file, into);
-    else
-        DecodeWithQt(fileName, file, "bmp", required, into);
-}
-
-// Refusals of a headerless bitmap say that byte counts include the header it was given.
-void ReadHeaderlessBmp(const std::string& fileName, std::span<const uint8_t> headerless,
-                       std::optional<PictureSize> required, Bitmap24& into) {
-    const std::vector<uint8_t> file = WithBmpFileHeader(headerless);
-    try {
-        ReadBmp(fileName, file, required, into);
-    } catch (const PictureSizeMismatch&) {
-        throw;
-    } catch (const PictureError& e) {
-        Fail(fileName, "the file is a bitmap without its " + std::to_string(kBmpFileHeaderBytes) +
-                           "-byte file header; counted with that header, " + e.reason());
-    }
-}
-
-void ReadFile(const std::string& fileName, FileBytes& file, std::optional<PictureSize> required,
-              Bitmap24& into) {
-    ReadPictureFile(fileName, LargestFileSize(), file);
-    const std::span<const uint8_t> bytes = file.Bytes();
-    if (IsBmp(bytes))
-        ReadBmp(fileName, bytes, required, into);
-    else if (HasHeaderlessSuffix(fileName))
-        ReadHeaderlessBmp(fileName, bytes, required, into);
-    else
-        DecodeWithQt(fileName, bytes, QByteArray(), required, into);
 }
 
 }  // namespace
@@ -275,16 +163,14 @@ void QtPictureReader::ReadPicture(const std::string& fileName, Bitmap24& into) {
     ReadPicture(fileName, into, std::nullopt);
 }
 
-// A picture too large for a bitmap (Error) is a picture that cannot be read.
+// Bitmaps are read by the shared bitmap code; Qt's own allocation limit bounds every picture.
 void QtPictureReader::ReadPicture(const std::string& fileName, Bitmap24& into,
                                   std::optional<PictureSize> required) {
-    try {
-        ReadFile(fileName, file_, required, into);
-    } catch (const PictureError&) {
-        throw;
-    } catch (const Error& e) {
-        Fail(fileName, e.what());
-    }
+    const ReadRules rules{LargestFileSize(), {required, AllocationLimitBytes()}};
+    ReadPictureWith(fileName, rules, file_, into,
+                    [&](std::span<const uint8_t> bytes, Bitmap24& picture) {
+                        DecodeWithQt(fileName, bytes, rules.size, picture);
+                    });
 }
 
 }  // namespace kensa

@@ -1,12 +1,12 @@
 #pragma once
 // The toolkit side of picture input: reads a picture file into a Bitmap24. Bitmap files are
-// checked in full; run-length and 24-bit ones are decoded here, every other picture by Qt's
-// image reader from the file's bytes in memory.
+// checked in full and decoded by the project's own bitmap code (pictures/), every other picture
+// by Qt's image reader from the file's bytes in memory.
 #include <optional>
 #include <string>
 
-#include "engine/InspectionEngine.h"
-#include "platform/PictureFile.h"
+#include <kensa/PictureReader.h>
+#include "pictures/PictureFile.h"
 
 namespace kensa {
 
@@ -16,8 +16,8 @@ public:
     // pixel. A file name ending in ".dib" holds a bitmap without its file header. Throws
     // PictureError naming the file and the reason; `into` is unchanged then. The size the
     // file's header declares is checked before the picture is decoded: a picture that would take
-    // more than 1 GB to read (more than 8192 x 8192 pixels) is refused, and so, with
-    // PictureSizeMismatch, is one whose size is not `required`.
+    // more than 1 GB to read (more than 8192 x 8192 pixels) or more than Qt's allocation limit
+    // is refused, and so, with PictureSizeMismatch, is one whose size is not `required`.
     void ReadPicture(const std::string& fileName, Bitmap24& into) override;
     void ReadPicture(const std::string& fileName, Bitmap24& into,
                      std::optional<PictureSize> required) override;

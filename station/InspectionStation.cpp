@@ -168,6 +168,13 @@ const SlotRecord& InspectionStation::WorkingRecord() const { return engine_->Slo
 const InspectionSlot& InspectionStation::WorkingSlot() const { return *engine_->Slots().Working(); }
 bool InspectionStation::Registered() const { return WorkingRecord().registrationState >= kRegistered; }
 
+bool InspectionStation::AnyRegistered() const {
+    const SlotTable& slots = engine_->Slots();
+    for (int32_t i = 1; i < slots.count && i < kMaxSlots; ++i)
+        if (slots.entries[i] && slots.entries[i]->record.registrationState >= kRegistered) return true;
+    return false;
+}
+
 // A later picture of another size is refused from its header, before it costs anything to
 // decode; the source picture keeps its size and is blanked.
 PictureLoad InspectionStation::LoadPicture(const std::string& fileName) {
@@ -193,8 +200,8 @@ PictureLoad InspectionStation::UsePicture(Bitmap24 picture, const std::string& n
 // size of the first.
 PictureLoad InspectionStation::Place() {
     PictureState& picture = engine_->Picture();
-    if (WorkingRecord().registrationState == kNotRegistered) {
-        const bool reset = PlaceFirstPicture(*engine_, [this] { engine_->ResetSlots(); });
+    if (!AnyRegistered()) {
+        const bool reset = PlaceFirstPicture(*engine_, [this] { ResetSlots(); });
         return reset ? PictureLoad::FirstAfterReset : PictureLoad::First;
     }
     if (picture.source.Width() == picture.sourceWidth && picture.source.Height() == picture.sourceHeight)
@@ -236,18 +243,21 @@ bool InspectionStation::SetInspectionFrame(Point press, Point release, FrameCorn
 }
 
 PictureSize InspectionStation::RequiredPictureSize() const {
-    if (WorkingRecord().registrationState == kNotRegistered) return {};
+    if (!AnyRegistered()) return {};
     return {engine_->Picture().sourceWidth, engine_->Picture().sourceHeight};
 }
 
-void InspectionStation::Register() {
+void InspectionStation::Register() { RegisterWorking(true); }
+void InspectionStation::RegisterProven() { RegisterWorking(false); }
+
+void InspectionStation::RegisterWorking(bool prove) {
     if (currentFile_.empty()) throw Error("registration: no picture is loaded");
     InspectionSlot& slot = *engine_->Slots().Working();
     const InspectionSlot before = slot;
     const std::string fileBefore = engine_->Picture().registrationFile;
     try {
         RegisterWorkingSlot(*engine_, currentFile_);
-        if (slot.record.slotKind != kBarcodeSlot) ProveRegistration();
+        if (prove && slot.record.slotKind != kBarcodeSlot) ProveRegistration();
     } catch (...) {
         // Nothing was registered: the slot keeps its settings for another try.
         slot = before;
@@ -271,7 +281,7 @@ void InspectionStation::ProveRegistration() {
         // The proof leaves nothing behind, however it ends: the search state is cleared and the
         // record is as registration left it (the caller restores the rest on a throw).
         ClearedAfterwards cleared(*engine_);
-        report = RunInspection(kDefaultStrictness, kDefaultStrictness);
+        report = RunInspection(WorkingSlotIndex(), kDefaultStrictness, kDefaultStrictness);
         elsewhere = BestCorrelationElsewhere(*engine_, registered, centre, TmpHalf[registered.sizeClass]);
     }
     slot.record = registered;
@@ -307,12 +317,16 @@ void InspectionStation::RegisterBarcode(const BarcodeSettings& settings) {
 }
 
 InspectionReport InspectionStation::Inspect(int32_t quality, int32_t judgement) {
+    return InspectSlot(WorkingSlotIndex(), quality, judgement);
+}
+
+InspectionReport InspectionStation::InspectSlot(int32_t slot, int32_t quality, int32_t judgement) {
     if (!IsStrictness(quality)) throw Error(StrictnessRangeMessage("the search quality", std::to_string(quality)));
     if (!IsStrictness(judgement))
         throw Error(StrictnessRangeMessage("the judgement threshold", std::to_string(judgement)));
-    if (!Registered()) return {};
+    if (SlotInUse(slot, "inspection").record.registrationState < kRegistered) return {};
     ClearedAfterwards cleared(*engine_);
-    return RunInspection(quality, judgement);
+    return RunInspection(slot, quality, judgement);
 }
 
 InspectionReport InspectionStation::Inspect(const std::string& qualityText, const std::string& judgementText) {
@@ -323,13 +337,13 @@ InspectionReport InspectionStation::Inspect(const std::string& qualityText, cons
     return Inspect(*quality, *judgement);
 }
 
-// One search of the working slot; the caller clears the inspection state after it.
-InspectionReport InspectionStation::RunInspection(int32_t quality, int32_t judgement) {
-    SlotRecord& record = WorkingRecord();
+// One search of `slot`; the caller clears the inspection state after it.
+InspectionReport InspectionStation::RunInspection(int32_t slot, int32_t quality, int32_t judgement) {
+    SlotRecord& record = engine_->Slots().entries[slot]->record;
     SetThresholds(record, quality);
     const SteadyClock::time_point start = SteadyClock::now();
     const uint32_t clockBefore = MillisecondClock();
-    const int32_t code = engine_->Inspect(WorkingSlotIndex());
+    const int32_t code = engine_->Inspect(slot);
     const uint32_t clockAfter = MillisecondClock();
     const SteadyClock::time_point end = SteadyClock::now();
     InspectionReport report = MakeInspectionReport(record, code, clockBefore, clockAfter);
@@ -343,14 +357,20 @@ InspectionReport InspectionStation::RunInspection(int32_t quality, int32_t judge
     return report;
 }
 
-RefinedPose InspectionStation::RefineLastPose() const {
-    return RefinePose(engine_->Rasters().gray, WorkingSlot(), WorkingRecord().referenceWindow);
+RefinedPose InspectionStation::RefineLastPose() const { return RefinePoseOf(WorkingSlotIndex()); }
+
+RefinedPose InspectionStation::RefinePoseOf(int32_t slot) const {
+    const InspectionSlot& inspected = Slot(slot);
+    return RefinePose(engine_->Rasters().gray, inspected, inspected.record.referenceWindow);
 }
 
-BarcodeReport InspectionStation::ReadBarcode() {
+BarcodeReport InspectionStation::ReadBarcode() { return ReadBarcodeOf(WorkingSlotIndex()); }
+
+BarcodeReport InspectionStation::ReadBarcodeOf(int32_t slot) {
+    SlotInUse(slot, "barcode read");
     BarcodeReport report;
-    report.code = engine_->ReadBarcode(WorkingSlotIndex());
-    report.results = WorkingRecord().results;
+    report.code = engine_->ReadBarcode(slot);
+    report.results = engine_->Slots().entries[slot]->record.results;
     if (report.code == kNothingRead) return report;
     report.verdict = report.code == kConfirmed ? Verdict::Ok : Verdict::Ng;
     const Code39Reader& decoder = *engine_->Decoder();
@@ -360,8 +380,57 @@ BarcodeReport InspectionStation::ReadBarcode() {
     return report;
 }
 
-void InspectionStation::Reset() {
+InspectionSlot& InspectionStation::SlotInUse(int32_t slot, const char* operation) {
+    InspectionSlot* found = slot >= 1 ? engine_->Slots().InUse(slot) : nullptr;
+    if (!found)
+        throw Error(std::string(operation) + ": there is no slot " + std::to_string(slot) + " (slots 1 to " +
+                    std::to_string(SlotCount() - 1) + " are in use)");
+    return *found;
+}
+
+const InspectionSlot& InspectionStation::Slot(int32_t slot) const {
+    return const_cast<InspectionStation*>(this)->SlotInUse(slot, "slot");
+}
+
+BoundRect InspectionStation::SavedReferenceWindow(int32_t slot) const {
+    Slot(slot);
+    return engine_->Slots().savedReferenceWindows[slot];
+}
+
+int32_t InspectionStation::AddSlot() {
+    SlotTable& slots = engine_->Slots();
+    if (slots.count >= kMaxSlots)
+        throw Error("no room for another slot: " + std::to_string(kMaxSlots) + " slots are the most");
+    const BoundRect window = WorkingRecord().referenceWindow;
+    const int32_t added = slots.count;
+    auto slot = std::make_unique<InspectionSlot>();
+    slot->record.number = added;
+    slot->record.referenceWindow = window;
+    slots.entries[added] = std::move(slot);
+    slots.savedReferenceWindows[added] = BoundRect{};
+    ++slots.count;
+    return added;
+}
+
+void InspectionStation::LinkWorkingSlot(int32_t linked) {
+    if (linked != 0 && (linked < 1 || linked >= WorkingSlotIndex()))
+        throw Error("slot " + std::to_string(WorkingSlotIndex()) + " can follow only a slot before it, not slot " +
+                    std::to_string(linked));
+    WorkingRecord().linkedSlot = linked;
+}
+
+void InspectionStation::ResetSlots() {
+    SlotTable& slots = engine_->Slots();
+    for (int32_t i = kSlotsInUse; i < slots.count && i < kMaxSlots; ++i) {
+        slots.entries[i].reset();
+        slots.savedReferenceWindows[i] = BoundRect{};
+    }
+    slots.count = kSlotsInUse;
     engine_->ResetSlots();
+}
+
+void InspectionStation::Reset() {
+    ResetSlots();
     engine_->Picture().source.Fill(kBlack);
     engine_->Picture().work.Fill(kWhite);
     currentFile_.clear();

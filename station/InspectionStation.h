@@ -90,6 +90,9 @@ public:
     // changing nothing, for an empty expected text.
     void RegisterBarcode(const BarcodeSettings& settings);
     bool Registered() const;
+    // Whether any slot after the overview slot is registered: then every picture must have the
+    // registration picture's size.
+    bool AnyRegistered() const;
 
     // ---- Inspection --------------------------------------------------------------------------
     // Searches the registered pattern in the current picture. `quality` is the search quality
@@ -104,10 +107,32 @@ public:
     RefinedPose RefineLastPose() const;
     BarcodeReport ReadBarcode();
 
-    // Fresh slots, blank pictures, nothing loaded.
+    // ---- Several slots ------------------------------------------------------------------------
+    // Slot 0 is the overview slot; the window and a one-slot inspection use slot 1. A recipe
+    // may add further slots, each registered in turn as the working slot (the last one).
+    int32_t SlotCount() const { return engine_->Slots().count; }
+    // Adds a slot after the working one and makes it the working slot, with the same reference
+    // window and nothing registered. Throws Error when the table is full (kMaxSlots).
+    int32_t AddSlot();
+    // Makes the working slot follow slot `linked` (its number, 1..SlotCount()-2, a slot before
+    // it): its window is placed where that slot's pattern was last found. 0 unlinks it.
+    // Throws Error for any other slot.
+    void LinkWorkingSlot(int32_t linked);
+    // As Register, without the proof: for a pattern proven when it was first registered, whose
+    // picture and frame come back unchanged (a recipe opened again).
+    void RegisterProven();
+    // Inspect and ReadBarcode for slot `slot` (1..SlotCount()-1) rather than the working slot.
+    InspectionReport InspectSlot(int32_t slot, int32_t quality, int32_t judgement);
+    BarcodeReport ReadBarcodeOf(int32_t slot);
+    RefinedPose RefinePoseOf(int32_t slot) const;
+    const InspectionSlot& Slot(int32_t slot) const;
+    BoundRect SavedReferenceWindow(int32_t slot) const;
+
+    // Fresh slots (two again), blank pictures, nothing loaded.
     void Reset();
-    // Only the slots; the pictures stay (a first picture whose window does not fit the view).
-    void ResetSlots() { engine_->ResetSlots(); }
+    // Only the slots (two again); the pictures stay (a first picture whose window does not fit
+    // the view).
+    void ResetSlots();
 
     // ---- Beneath ---------------------------------------------------------------------------
     SlotRecord& WorkingRecord();
@@ -123,7 +148,9 @@ private:
     class KeptPictures;
     PictureLoad Place();
     PictureLoad RefuseSize(PictureSize refused);
-    InspectionReport RunInspection(int32_t quality, int32_t judgement);
+    InspectionReport RunInspection(int32_t slot, int32_t quality, int32_t judgement);
+    InspectionSlot& SlotInUse(int32_t slot, const char* operation);
+    void RegisterWorking(bool prove);
     // Inspects the registration picture with the pattern just registered; throws
     // RegistrationRefused unless it is found where it was drawn.
     void ProveRegistration();

@@ -51,6 +51,32 @@ private:
     PictureSize declared_;
 };
 
+// A file that could not be written (a recipe, an annotated picture). what() names the file and the reason.
+class WriteError : public Error {
+public:
+    WriteError(const std::string& fileName, const std::string& reason)
+        : Error("cannot write " + fileName + ": " + reason), fileName_(fileName), reason_(reason) {}
+    const std::string& fileName() const { return fileName_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string fileName_;
+    std::string reason_;
+};
+
+// A recipe file that could not be opened. what() names the file and what is wrong in it.
+class RecipeError : public Error {
+public:
+    RecipeError(const std::string& fileName, const std::string& reason)
+        : Error(fileName + ": " + reason), fileName_(fileName), reason_(reason) {}
+    const std::string& fileName() const { return fileName_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string fileName_;
+    std::string reason_;
+};
+
 // Why a registration was refused: the registered pattern, searched for in its own picture,
 // was not found where it was drawn.
 enum class RegistrationProblem {

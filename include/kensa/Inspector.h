@@ -23,11 +23,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <kensa/Bitmap24.h>
 #include <kensa/Errors.h>
 #include <kensa/Geometry.h>
 #include <kensa/PictureReader.h>
+#include <kensa/Recipe.h>
 #include <kensa/Reports.h>
 
 namespace kensa {
@@ -112,15 +114,51 @@ public:
     // before a barcode registration and when the last picture was refused.
     BarcodeReport ReadBarcode();
 
+    // ---- Several slots: find the part, then read its label where it is ---------------------
+    // Slots are numbered from 1 in the order they are inspected. Register and RegisterBarcode
+    // register the working slot, at first slot 1; AddSlot adds the next one (up to
+    // kMaxRecipeSlots), with the working slot's reference window, and makes it the working
+    // slot. Throws Error while the working slot is not registered or when there is no room.
+    void AddSlot();
+    int32_t SlotCount() const;
+    // Makes the working slot follow where pattern slot `slot` (one before it) last found its
+    // pattern: its reference window and region move and turn with the part. 0: it stays where
+    // it is registered. Throws Error for any other slot.
+    void FollowSlot(int32_t slot);
+    // The strictness InspectAll and a recipe use for the working slot (50 and 50 unless set).
+    // Throws Error for a value outside kLowestStrictness..kHighestStrictness.
+    void SetStrictness(int32_t quality, int32_t judgement);
+    // Inspects the current picture with every slot in order, each with its own strictness.
+    // Throws Error as Inspect and ReadBarcode do.
+    std::vector<SlotResult> InspectAll();
+
+    // ---- Recipes (<kensa/Recipe.h>; files: <kensa/RecipeFile.h>) -----------------------------
+    // The inspection program: every slot's settings and the part of the registration picture
+    // that registration reads. Throws Error until every slot is registered.
+    Recipe ToRecipe() const;
+    // An inspector set up by `recipe`, ready to inspect: the same results as the inspector the
+    // recipe came from, number for number. Throws Error naming what in the recipe is wrong
+    // (a size, a frame outside the window, a size class, a link, a value out of range).
+    static Inspector FromRecipe(const Recipe& recipe);
+
     // Fresh slots, no picture.
     void Reset();
 
 private:
+    struct Strictness {
+        int32_t quality = kUsualStrictness;
+        int32_t judgement = kUsualStrictness;
+    };
     void RequireInspectablePicture(const char* operation) const;
+    void RequireAllRegistered(const char* operation) const;
+    void KeepRegisteredWindow();
+    void SetUpSlot(const RecipeSlot& slot, Bitmap24& picture, bool first);
 
     std::unique_ptr<InspectionStation> station_;
     std::shared_ptr<PictureReader> reader_;
     std::string refusal_;  // why the last picture offered was refused; empty once one is taken
+    std::vector<Strictness> strictness_{1};  // per slot, from slot 1
+    std::vector<Bitmap24> registeredWindows_;  // per registered slot, its window's pixels
 };
 
 }  // namespace kensa

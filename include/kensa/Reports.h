@@ -89,6 +89,8 @@ struct BarcodeSettings {
     int32_t separabilityPercent = 0;
 };
 
+enum class SlotKind { Pattern, Barcode };
+
 struct BarcodeReport {
     Verdict verdict = Verdict::NotJudged;  // Ok: the expected text was read; NotJudged: nothing read
     int32_t code = 0;             // the engine's own result: 0 nothing read, 1 confirmed, 2 not
@@ -97,6 +99,18 @@ struct BarcodeReport {
     std::string text;
     std::vector<std::string> lineTexts;  // the text of each scan line
     ResultValues results{};
+};
+
+// One slot's result in an inspection of every slot: `inspection` for a pattern slot,
+// `barcode` for a barcode slot.
+struct SlotResult {
+    int32_t slot = 0;             // 1..
+    SlotKind kind = SlotKind::Pattern;
+    InspectionReport inspection;
+    BarcodeReport barcode;
+    bool ok() const {
+        return kind == SlotKind::Pattern ? inspection.verdict == Verdict::Ok : barcode.verdict == Verdict::Ok;
+    }
 };
 
 }  // namespace kensa

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,43 +29,9 @@ namespace kensa::python {
 
 namespace {
 
-// Ranges that the library leaves to its callers; kensa-cli's options allow the same.
+// kensa-cli's range of --threads; the library takes any count, which could ask the system for
+// more threads than it has.
 constexpr int32_t kMostThreads = 256;
-struct SettingRange {
-    const char* name;
-    int32_t lowest;
-    int32_t highest;
-};
-constexpr SettingRange kLines{"lines", 1, 5};
-constexpr SettingRange kGray{"gray", 0, 2};
-constexpr SettingRange kSoft{"soft", 0, 3};
-constexpr SettingRange kSeparability{"separability", 0, 100};
-
-void RequireInRange(const char* operation, const SettingRange& range, int32_t value) {
-    if (value < range.lowest || value > range.highest)
-        throw Error(std::string(operation) + ": " + range.name + " must be a whole number from " +
-                    std::to_string(range.lowest) + " to " + std::to_string(range.highest) + ", not " +
-                    std::to_string(value));
-}
-
-// The characters a Code 39 label can carry (the decoder's table, barcode/Code39Tables.h); an
-// expected text with any other could never be confirmed, so kensa-cli refuses it too.
-constexpr std::string_view kCode39Characters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
-
-// The read packs the text it confirms into four raw values: kensa-cli takes as many characters.
-constexpr size_t kLongestExpectedText = 16;
-
-void RequireCode39(const char* operation, const std::string& expected) {
-    if (expected.size() > kLongestExpectedText)
-        throw Error(std::string(operation) + ": the expected text may have at most " +
-                    std::to_string(kLongestExpectedText) + " characters, not " + std::to_string(expected.size()));
-    for (const char c : expected)
-        if (kCode39Characters.find(c) == std::string_view::npos)
-            throw Error(std::string(operation) + ": Code 39 cannot carry the expected text's character " +
-                        (static_cast<unsigned char>(c) < 0x80 ? "'" + std::string(1, c) + "'"
-                                                              : std::string("beyond ASCII")) +
-                        "; its characters are 0-9, A-Z, '-', '.', space, '$', '/', '+', '%' and '*'");
-}
 
 void RequireStrictness(const char* what, int32_t value) {
     if (value < kLowestStrictness || value > kHighestStrictness)
@@ -108,12 +73,6 @@ public:
 
     void RegisterBarcode(const py::object& picture, Pair window, Quad region, const std::string& expected,
                          int32_t lines, int32_t gray, int32_t soft, int32_t separability, const std::string& name) {
-        constexpr const char* kOperation = "register_barcode()";
-        RequireInRange(kOperation, kLines, lines);
-        RequireInRange(kOperation, kGray, gray);
-        RequireInRange(kOperation, kSoft, soft);
-        RequireInRange(kOperation, kSeparability, separability);
-        RequireCode39(kOperation, expected);
         BarcodeSettings settings;
         settings.region = Rect{region[0], region[1], region[2], region[3]};
         settings.expected = expected;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/BmpCheck.h"
+#include "pictures/BmpCheck.h"
 
 namespace kensa {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "TestFiles.h"
 #include <kensa/Errors.h>
-#include "platform/BmpCheck.h"
-#include "platform/BmpDecode.h"
+#include "pictures/BmpCheck.h"
+#include "pictures/BmpDecode.h"
 #include "platform/QtPictureReader.h"
 #include "platform/ToolkitMessages.h"
 

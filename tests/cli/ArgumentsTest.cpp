@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "cli/Arguments.h"
+#include "operator/BarcodeRules.h"
 
 namespace kensa::test {
 namespace {
@@ -49,8 +50,8 @@ TEST(Arguments, ValuesMayLookLikeOptionsWhenTheyAreNoLongOptions) {
 
 TEST(Arguments, ExpectedTextMayUseEveryCode39Character) {
     const std::string all = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
-    for (size_t start = 0; start < all.size(); start += cli::kMaxExpectedLength) {
-        const std::string part = all.substr(start, cli::kMaxExpectedLength);
+    for (size_t start = 0; start < all.size(); start += kMaxExpectedLength) {
+        const std::string part = all.substr(start, kMaxExpectedLength);
         EXPECT_EQ(Parsed<BarcodeOptions>(With(kBarcode, {"--expect", part, "p"})).expect, part);
     }
 }

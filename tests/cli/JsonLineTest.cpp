@@ -3,13 +3,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "cli/JsonLine.h"
-#include "cli/NameText.h"
+#include "results/JsonLine.h"
+#include "results/NameText.h"
 
 namespace kensa::test {
 namespace {
 
-using cli::JsonLine;
+using kensa::JsonLine;
 
 std::string StringLine(const std::string& value) { return JsonLine().String("s", value).Text(); }
 
@@ -100,7 +100,7 @@ TEST(NameText, ControlCharactersAndStrayBytesNeverReachTheTerminal) {
         {"a\x1b[31mb", "a\\x1B[31mb"}, {"a\nb\t", "a\\x0Ab\\x09"}, {"\x7f", "\\x7F"},
         {"\xc2\x9b" "2J", "\\xC2\\x9B2J"},  // the C1 control sequence introducer
         {"\xff", "\\xFF"},              {"a\\b", "a\\\\b"},       {"検査 é", "検査 é"}};
-    for (const auto& [text, shown] : cases) EXPECT_EQ(cli::TerminalText(text), shown) << shown;
+    for (const auto& [text, shown] : cases) EXPECT_EQ(TerminalText(text), shown) << shown;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cli/SecondsText.h"
+#include "results/SecondsText.h"
 
 namespace kensa::cli {
 namespace {

@@ -1,0 +1,225 @@
+// The recipe file's JSON: written with its keys in a fixed order, read strictly. Every key is
+// known, every value has its type and range; anything else is refused with where it is.
+#include <kensa/RecipeFile.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <span>
+
+#include "recipes/Base64.h"
+#include "recipes/WindowPng.h"
+
+namespace kensa {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kVersionKey = "kensa_recipe";
+constexpr const char* kPatternKind = "pattern";
+constexpr const char* kBarcodeKind = "barcode";
+// Far beyond any picture a reader takes, and small enough that sizes never overflow.
+constexpr int64_t kLargestPictureSide = 1 << 16;
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+Json PointJson(Point p) { return Json::array({p.X, p.Y}); }
+Json RectJson(const Rect& r) { return Json::array({r.Left, r.Top, r.Right, r.Bottom}); }
+
+Json SlotSettingsJson(const RecipeSlot& slot) {
+    Json json;
+    json["kind"] = slot.kind == SlotKind::Pattern ? kPatternKind : kBarcodeKind;
+    json["reference_window"] = PointJson(slot.referenceWindow);
+    if (slot.kind == SlotKind::Pattern) {
+        json["frame"] = RectJson(slot.frame);
+        json["size_class"] = slot.sizeClass;
+        json["quality"] = slot.quality;
+        json["judgement"] = slot.judgement;
+    } else {
+        json["region"] = RectJson(slot.frame);
+        json["expected"] = slot.barcode.expected;
+        json["scan_lines"] = slot.barcode.scanLines;
+        json["gray"] = slot.barcode.grayConversion;
+        json["smoothing"] = slot.barcode.smoothing;
+        json["separability"] = slot.barcode.separabilityPercent;
+    }
+    json["follows"] = slot.follows;
+    return json;
+}
+
+Json RecipeJson(const Recipe& recipe, bool withPixels) {
+    Json json;
+    json[kVersionKey] = kRecipeFormatVersion;
+    json["picture"] = {{"width", recipe.pictureSize.width}, {"height", recipe.pictureSize.height}};
+    Json slots = Json::array();
+    for (const RecipeSlot& slot : recipe.slotList) {
+        Json entry = SlotSettingsJson(slot);
+        if (withPixels) entry["window_png"] = EncodeBase64(EncodeRgbPng(slot.windowPixels));
+        slots.push_back(std::move(entry));
+    }
+    json["slots"] = std::move(slots);
+    return json;
+}
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+// The fields of one JSON object, each taken once with its type and range; Finish refuses the
+// keys nobody took.
+class Fields {
+public:
+    Fields(const Json& object, std::string where) : object_(object), where_(std::move(where)) {
+        if (!object_.is_object()) Fail("is not a JSON object");
+    }
+
+    const Json& Take(const std::string& key) {
+        const auto found = object_.find(key);
+        if (found == object_.end()) Fail("has no \"" + key + "\"");
+        taken_.insert(key);
+        return *found;
+    }
+
+    int32_t Integer(const std::string& key, int64_t lowest, int64_t highest) {
+        const Json& value = Take(key);
+        if (!value.is_number_integer()) FailAt(key, "is not a whole number");
+        const int64_t number = value.is_number_unsigned() && value.get<uint64_t>() > uint64_t{INT64_MAX}
+                                   ? std::numeric_limits<int64_t>::max()
+                                   : value.get<int64_t>();
+        if (number < lowest || number > highest)
+            FailAt(key, std::to_string(number) + " is outside " + std::to_string(lowest) + ".." + std::to_string(highest));
+        return static_cast<int32_t>(number);
+    }
+
+    std::string Text(const std::string& key) {
+        const Json& value = Take(key);
+        if (!value.is_string()) FailAt(key, "is not a text");
+        return value.get<std::string>();
+    }
+
+    std::vector<int32_t> Integers(const std::string& key, size_t count, int64_t lowest, int64_t highest) {
+        const Json& value = Take(key);
+        if (!value.is_array() || value.size() != count)
+            FailAt(key, "is not a list of " + std::to_string(count) + " whole numbers");
+        std::vector<int32_t> numbers;
+        for (const Json& item : value) {
+            if (!item.is_number_integer()) FailAt(key, "is not a list of " + std::to_string(count) + " whole numbers");
+            const int64_t number = item.is_number_unsigned() && item.get<uint64_t>() > uint64_t{INT64_MAX}
+                                       ? std::numeric_limits<int64_t>::max()
+                                       : item.get<int64_t>();
+            if (number < lowest || number > highest)
+                FailAt(key, std::to_string(number) + " is outside " + std::to_string(lowest) + ".." +
+                                std::to_string(highest));
+            numbers.push_back(static_cast<int32_t>(number));
+        }
+        return numbers;
+    }
+
+    void Finish() const {
+        for (const auto& [key, value] : object_.items())
+            if (!taken_.count(key)) Fail("has \"" + key + "\", which a recipe does not hold");
+    }
+
+    [[noreturn]] void Fail(const std::string& what) const { throw Error(where_ + " " + what); }
+    [[noreturn]] void FailAt(const std::string& key, const std::string& what) const {
+        throw Error(where_ + ": \"" + key + "\" " + what);
+    }
+
+private:
+    const Json& object_;
+    std::string where_;
+    std::set<std::string> taken_;
+};
+
+constexpr int64_t kAnyCoordinate = std::numeric_limits<int32_t>::max();
+
+Rect RectFrom(const std::vector<int32_t>& c) { return {c[0], c[1], c[2], c[3]}; }
+
+Bitmap24 WindowPixelsFrom(Fields& fields, const std::string& where) {
+    const std::optional<std::vector<uint8_t>> png = DecodeBase64(fields.Text("window_png"));
+    if (!png) throw Error(where + ": \"window_png\" is not base64");
+    try {
+        return DecodeRgbPng(*png, kReferenceWindowWidth, kReferenceWindowHeight);
+    } catch (const Error& e) {
+        throw Error(where + ": \"window_png\": " + e.what());
+    }
+}
+
+RecipeSlot SlotFrom(const Json& json, size_t index, int64_t slotCount) {
+    const std::string where = "slot " + std::to_string(index + 1);
+    Fields fields(json, where);
+    RecipeSlot slot;
+    const std::string kind = fields.Text("kind");
+    if (kind != kPatternKind && kind != kBarcodeKind)
+        fields.FailAt("kind", "is \"" + kind + "\", not \"pattern\" or \"barcode\"");
+    slot.kind = kind == kPatternKind ? SlotKind::Pattern : SlotKind::Barcode;
+    const std::vector<int32_t> window = fields.Integers("reference_window", 2, 0, kLargestPictureSide);
+    slot.referenceWindow = {window[0], window[1]};
+    if (slot.kind == SlotKind::Pattern) {
+        slot.frame = RectFrom(fields.Integers("frame", 4, -kAnyCoordinate, kAnyCoordinate));
+        slot.sizeClass = fields.Integer("size_class", 1, 4);
+        slot.quality = fields.Integer("quality", kLowestStrictness, kHighestStrictness);
+        slot.judgement = fields.Integer("judgement", kLowestStrictness, kHighestStrictness);
+    } else {
+        slot.frame = RectFrom(fields.Integers("region", 4, -kAnyCoordinate, kAnyCoordinate));
+        slot.barcode.region = slot.frame;
+        slot.barcode.expected = fields.Text("expected");
+        slot.barcode.scanLines = fields.Integer("scan_lines", INT32_MIN, INT32_MAX);
+        slot.barcode.grayConversion = fields.Integer("gray", INT32_MIN, INT32_MAX);
+        slot.barcode.smoothing = fields.Integer("smoothing", INT32_MIN, INT32_MAX);
+        slot.barcode.separabilityPercent = fields.Integer("separability", INT32_MIN, INT32_MAX);
+    }
+    slot.follows = fields.Integer("follows", 0, slotCount);
+    slot.windowPixels = WindowPixelsFrom(fields, where);
+    fields.Finish();
+    return slot;
+}
+
+Recipe RecipeFrom(const Json& json) {
+    if (!json.is_object() || !json.contains(kVersionKey))
+        throw Error("this is not a Kensa recipe (it has no \"kensa_recipe\" format version)");
+    Fields fields(json, "the recipe");
+    const Json& version = fields.Take(kVersionKey);
+    if (!version.is_number_integer() || version.get<int64_t>() < 1)
+        throw Error("the format version \"kensa_recipe\" is not a whole number from 1");
+    if (version.get<int64_t>() > kRecipeFormatVersion)
+        throw Error("the recipe is of format version " + version.dump() + ", newer than this Kensa reads (" +
+                    std::to_string(kRecipeFormatVersion) + ")");
+    Recipe recipe;
+    Fields picture(fields.Take("picture"), "the recipe's \"picture\"");
+    recipe.pictureSize.width = picture.Integer("width", kReferenceWindowWidth, kLargestPictureSide);
+    recipe.pictureSize.height = picture.Integer("height", kReferenceWindowHeight, kLargestPictureSide);
+    picture.Finish();
+    const Json& slots = fields.Take("slots");
+    if (!slots.is_array() || slots.empty() || slots.size() > static_cast<size_t>(kMaxRecipeSlots))
+        throw Error("the recipe's \"slots\" is not a list of 1 to " + std::to_string(kMaxRecipeSlots) + " slots");
+    for (size_t i = 0; i < slots.size(); ++i)
+        recipe.slotList.push_back(SlotFrom(slots[i], i, static_cast<int64_t>(slots.size())));
+    fields.Finish();
+    return recipe;
+}
+
+}  // namespace
+
+std::string RecipeText(const Recipe& recipe) { return RecipeJson(recipe, true).dump(2) + "\n"; }
+
+std::string RecipeSettingsText(const Recipe& recipe) { return RecipeJson(recipe, false).dump(2); }
+
+Recipe ParseRecipe(std::string_view text, const std::string& name) {
+    Json json;
+    try {
+        json = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        throw RecipeError(name, std::string("the recipe is not whole JSON (") + e.what() + ")");
+    }
+    try {
+        return RecipeFrom(json);
+    } catch (const RecipeError&) {
+        throw;
+    } catch (const Error& e) {
+        throw RecipeError(name, e.what());
+    }
+}
+
+}  // namespace kensa

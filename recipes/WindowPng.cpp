@@ -1,0 +1,69 @@
+#include "recipes/WindowPng.h"
+
+#include <png.h>
+
+#include <cstring>
+
+#include <kensa/Errors.h>
+
+namespace kensa {
+
+namespace {
+
+// The simplified API's image, released however the work ends.
+class PngImage {
+public:
+    PngImage() {
+        std::memset(&image_, 0, sizeof image_);
+        image_.version = PNG_IMAGE_VERSION;
+    }
+    ~PngImage() { png_image_free(&image_); }
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
+    png_image& operator*() { return image_; }
+    png_image* operator->() { return &image_; }
+    std::string Message() const { return image_.message; }
+
+private:
+    png_image image_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> EncodeRgbPng(const Bitmap24& picture) {
+    // The bitmap's rows are padded to four bytes; libpng takes them packed.
+    const size_t rowBytes = static_cast<size_t>(picture.Width()) * 3;
+    std::vector<uint8_t> packed(rowBytes * static_cast<size_t>(picture.Height()));
+    for (int y = 0; y < picture.Height(); ++y)
+        std::memcpy(packed.data() + rowBytes * static_cast<size_t>(y), picture.ScanLine(y), rowBytes);
+    PngImage image;
+    image->width = static_cast<png_uint_32>(picture.Width());
+    image->height = static_cast<png_uint_32>(picture.Height());
+    image->format = PNG_FORMAT_BGR;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(*image, size, 0, packed.data(), 0, nullptr))
+        throw Error("the picture cannot be encoded as PNG: " + image.Message());
+    std::vector<uint8_t> png(size);
+    if (!png_image_write_to_memory(&*image, png.data(), &size, 0, packed.data(), 0, nullptr))
+        throw Error("the picture cannot be encoded as PNG: " + image.Message());
+    png.resize(size);
+    return png;
+}
+
+Bitmap24 DecodeRgbPng(std::span<const uint8_t> png, int width, int height) {
+    PngImage image;
+    if (!png_image_begin_read_from_memory(&*image, png.data(), png.size()))
+        throw Error("the PNG cannot be read: " + image.Message());
+    if (image->format != PNG_FORMAT_RGB)
+        throw Error("the PNG is not of 8-bit RGB pixels without alpha");
+    if (image->width != static_cast<png_uint_32>(width) || image->height != static_cast<png_uint_32>(height))
+        throw Error("the PNG is " + std::to_string(image->width) + " x " + std::to_string(image->height) +
+                    " pixels, not " + std::to_string(width) + " x " + std::to_string(height));
+    image->format = PNG_FORMAT_BGR;
+    std::vector<uint8_t> packed(PNG_IMAGE_SIZE(*image));
+    if (!png_image_finish_read(&*image, nullptr, packed.data(), 0, nullptr))
+        throw Error("the PNG is damaged: " + image.Message());
+    return Bitmap24::FromBgr(packed.data(), width, height, static_cast<std::ptrdiff_t>(width) * 3);
+}
+
+}  // namespace kensa
