@@ -43,9 +43,6 @@ __all__ = [
     "__version__",
 ]
 
-for _class in (BarcodeReport, InspectionReport, Inspector):
-    _class.__module__ = __name__
-
 # Decimals of kensa-cli's refined pose: thousandths of a pixel and of a degree; the correlation
 # to 1 / 100000.
 _POSE_DECIMALS = 3

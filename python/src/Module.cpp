@@ -246,14 +246,16 @@ constexpr const char* kRegisterBarcodeDoc =
     "it had.";
 
 constexpr const char* kInspectDoc =
-    "Searches the registered pattern in `picture` (None: the picture taken last again). OK when it\n"
-    "is found with a judgement (判定値) reaching both quality (検索品質) and judgement (判定基準),\n"
-    "whole numbers 1..100. PictureSizeMismatch for a picture whose size is not the registration\n"
-    "picture's: it is not judged, and until a picture of the right size is given inspect() raises\n"
-    "Error. Error before a registration and for values out of range; nothing is taken then.";
+    "Searches the registered pattern in `picture` (None: the picture taken last again, under its\n"
+    "own name). OK when it is found with a judgement (判定値) reaching both quality (検索品質) and\n"
+    "judgement (判定基準), whole numbers 1..100. PictureSizeMismatch for a picture whose size is not\n"
+    "the registration picture's: it is not judged, and until a picture of the right size is given\n"
+    "inspect() raises Error. Error before a registration and for values out of range; nothing is\n"
+    "taken then.";
 
 constexpr const char* kReadBarcodeDoc =
-    "Reads the registered barcode region of `picture` (None: the picture taken last again).\n"
+    "Reads the registered barcode region of `picture` (None: the picture taken last again, under\n"
+    "its own name).\n"
     "Raises as inspect() does.";
 
 }  // namespace
@@ -264,6 +266,9 @@ PYBIND11_MODULE(_kensa, module) {
     using namespace kensa::python;
     using namespace pybind11::literals;
     module.doc() = "Kensa's inspector (the package kensa re-exports everything here).";
+    // The classes are the package's: named kensa.Inspector, also in the signatures below.
+    const py::object ownName = module.attr("__name__");
+    module.attr("__name__") = "kensa";
     AddErrors(module);
     AddReports(module);
 
@@ -300,6 +305,7 @@ PYBIND11_MODULE(_kensa, module) {
         "inspector"_a, "picture"_a, "repetitions"_a, "quality"_a = kensa::kUsualStrictness,
         "judgement"_a = kensa::kUsualStrictness);
 
+    module.attr("__name__") = ownName;
     module.attr("__version__") = kensa::Version();
     module.attr("REFERENCE_WINDOW_SIZE") = py::make_tuple(kensa::kReferenceWindowWidth, kensa::kReferenceWindowHeight);
 }

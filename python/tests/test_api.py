@@ -209,6 +209,9 @@ def test_names_are_text_of_any_kind():
     assert raised.value.name == "部品.png" and str(raised.value).startswith("部品.png: the picture is 400 x 10")
 
 
-def test_the_signatures_name_their_arguments():
-    assert "picture" in kensa.Inspector.inspect.__doc__ and "quality: int = 50" in kensa.Inspector.inspect.__doc__
-    assert introspect.isclass(kensa.Inspector)
+def test_the_classes_are_the_packages_and_the_signatures_say_so():
+    for cls in (kensa.Inspector, kensa.InspectionReport, kensa.BarcodeReport):
+        assert introspect.isclass(cls) and cls.__module__ == "kensa" and cls.__name__ in kensa.__all__
+    signature = kensa.Inspector.inspect.__doc__.splitlines()[0]
+    assert signature == ("inspect(self: kensa.Inspector, picture: object = None, *, quality: int = 50, "
+                         "judgement: int = 50, name: str = 'part') -> kensa.InspectionReport")
