@@ -291,6 +291,46 @@ RegisterOptions ReadRegister(const CommandLine& line) {
     return options;
 }
 
+void RefusePictures(const CommandLine& line) {
+    if (!line.pictures.empty())
+        throw UsageError(line.command + " takes no pictures: '" + line.pictures.front() + "' was given");
+}
+
+constexpr IntRange kPictureCountRange{1, std::numeric_limits<int32_t>::max()};
+
+LineOptions ReadLine(const CommandLine& line) {
+    RefusePictures(line);
+    const OptionValues& values = line.values;
+    LineOptions options;
+    options.recipe = RequiredName(values, "--recipe", "recipe file");
+    const bool watch = values.count("--watch") > 0;
+    const bool camera = values.count("--camera") > 0;
+    if (watch == camera) throw UsageError("line takes its pictures from --watch FOLDER or --camera ID: give one");
+    if (watch) options.watch = RequiredName(values, "--watch", "folder");
+    if (camera) options.camera = RequiredName(values, "--camera", "camera");
+    options.database = RequiredName(values, "--db", "database file");
+    if (const auto it = values.find("--save-ng"); it != values.end()) {
+        if (it->second.empty()) throw UsageError("--save-ng: the folder name is empty");
+        options.saveNg = it->second;
+    }
+    options.maxPictures = static_cast<uint64_t>(OptionalInRange(values, "--max-pictures", 0, kPictureCountRange));
+    options.threads = OptionalInRange(values, "--threads", options.threads, kThreadsRange);
+    return options;
+}
+
+ExportOptions ReadExport(const CommandLine& line) {
+    RefusePictures(line);
+    ExportOptions options;
+    options.database = RequiredName(line.values, "--db", "database file");
+    if (const auto it = line.values.find("--since"); it != line.values.end()) options.since = it->second;
+    return options;
+}
+
+StatsOptions ReadStats(const CommandLine& line) {
+    RefusePictures(line);
+    return {RequiredName(line.values, "--db", "database file")};
+}
+
 RecipeShowOptions ReadRecipeShow(const CommandLine& line) {
     if (line.pictures.size() != 2 || line.pictures[0] != "show")
         throw UsageError("recipe: expected 'recipe show RECIPE'");
@@ -314,6 +354,9 @@ Command ParseArguments(const std::vector<std::string>& args) {
         return line.values.count("--recipe") ? Command(ReadRecipeRun(line, kBarcodeRegistration)) : ReadBarcode(line);
     if (line.command == "calibrate") return ReadCalibrate(line);
     if (line.command == "register") return ReadRegister(line);
+    if (line.command == "line") return ReadLine(line);
+    if (line.command == "export") return ReadExport(line);
+    if (line.command == "stats") return ReadStats(line);
     return ReadRecipeShow(line);
 }
 

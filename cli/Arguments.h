@@ -82,8 +82,29 @@ struct RecipeShowOptions {
     std::string recipe;
 };
 
+// line: every picture a folder or a camera delivers, until stopped, each recorded.
+struct LineOptions {
+    std::string recipe;
+    std::string watch;       // a folder to watch; or
+    std::string camera;      // a camera (its settings text)
+    std::string database;
+    std::string saveNg;      // folder for the pictures of NG parts; empty: none
+    uint64_t maxPictures = 0;  // 0: until stopped
+    int32_t threads = 0;
+};
+
+// export and stats: the record of a line.
+struct ExportOptions {
+    std::string database;
+    std::string since;       // empty: every row
+};
+struct StatsOptions {
+    std::string database;
+};
+
 using Command = std::variant<HelpRequest, VersionRequest, InspectOptions, BarcodeOptions, CalibrateOptions,
-                             RecipeRunOptions, RegisterOptions, RecipeShowOptions>;
+                             RecipeRunOptions, RegisterOptions, RecipeShowOptions, LineOptions, ExportOptions,
+                             StatsOptions>;
 
 // args excludes the program name. Throws UsageError.
 Command ParseArguments(const std::vector<std::string>& args);

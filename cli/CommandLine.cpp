@@ -40,6 +40,9 @@ const CommandSyntax kCommands[] = {
      {},
      {"--link", "--force"}},
     {"recipe", {}, {}, {}},
+    {"line", {"--recipe", "--watch", "--camera", "--db", "--save-ng", "--max-pictures", "--threads"}, {}, {}},
+    {"export", {"--db", "--since"}, {}, {}},
+    {"stats", {"--db"}, {}, {}},
 };
 
 const CommandSyntax* FindCommand(const std::vector<std::string>& args) {

@@ -19,6 +19,11 @@ int RunCalibrate(const CalibrateOptions& options, std::ostream& out);
 int RunRegister(const RegisterOptions& options, std::ostream& out);
 // inspect --recipe and barcode --recipe: one line per picture with every slot's result.
 int RunRecipe(const RecipeRunOptions& options, std::ostream& out);
+// line: until stopped (SIGINT, SIGTERM) or --max-pictures, one recorded line per picture.
+int RunLine(const LineOptions& options, std::ostream& out);
+// export: the record as CSV; stats: its counts, yield and takt as one JSON object.
+int RunExport(const ExportOptions& options, std::ostream& out);
+int RunStats(const StatsOptions& options, std::ostream& out);
 // recipe show: the recipe's settings as one JSON object.
 int RunRecipeShow(const RecipeShowOptions& options, std::ostream& out);
 

@@ -28,31 +28,6 @@ SessionOptions RegistrationSession(const RegisterOptions& options) {
     return session;
 }
 
-// A recipe with one slot gives the line the option form gives; with several, the verdict of
-// them all and each slot's fields in order.
-void AddSlotResults(JsonLine& line, const std::vector<SlotResult>& results) {
-    if (results.size() == 1) {
-        const SlotResult& only = results.front();
-        if (only.kind == SlotKind::Pattern)
-            AddInspectionFields(line, only.inspection);
-        else
-            AddBarcodeFields(line, only.barcode);
-        return;
-    }
-    const bool allOk = std::all_of(results.begin(), results.end(), [](const SlotResult& r) { return r.ok(); });
-    line.String("result", allOk ? "OK" : "NG");
-    std::vector<JsonLine> slotLines;
-    for (const SlotResult& result : results) {
-        JsonLine& slot = slotLines.emplace_back();
-        slot.Integer("slot", result.slot).String("kind", result.kind == SlotKind::Pattern ? "pattern" : "barcode");
-        if (result.kind == SlotKind::Pattern)
-            AddInspectionFields(slot, result.inspection);
-        else
-            AddBarcodeFields(slot, result.barcode);
-    }
-    line.Objects("slots", slotLines);
-}
-
 Annotation SlotAnnotation(const Inspector& inspector, const SlotResult& result) {
     if (result.kind == SlotKind::Pattern) return InspectionAnnotation(result.inspection);
     return BarcodeAnnotation(inspector.InspectionFrame(), result.barcode.text, result.barcode.verdict == Verdict::Ok);
@@ -67,8 +42,8 @@ PictureResult InspectWithRecipe(Session& session, const std::string& file, bool 
         return result;
     }
     const std::vector<SlotResult> results = session.Station().InspectAll();
-    AddSlotResults(line, results);
-    result.rejected = !std::all_of(results.begin(), results.end(), [](const SlotResult& r) { return r.ok(); });
+    AddSlotResultFields(line, results);
+    result.rejected = !AllSlotsOk(results);
     if (annotate)
         result.annotation =
             DrawAnnotation(session.Station().ReferenceWindowPicture(), SlotAnnotation(session.Station(), results.front()));

@@ -33,6 +33,9 @@ int Run(const kensa::cli::Command& command) {
     if (const auto* registration = std::get_if<RegisterOptions>(&command))
         return RunRegister(*registration, std::cout);
     if (const auto* show = std::get_if<RecipeShowOptions>(&command)) return RunRecipeShow(*show, std::cout);
+    if (const auto* line = std::get_if<LineOptions>(&command)) return RunLine(*line, std::cout);
+    if (const auto* exported = std::get_if<ExportOptions>(&command)) return RunExport(*exported, std::cout);
+    if (const auto* stats = std::get_if<StatsOptions>(&command)) return RunStats(*stats, std::cout);
     if (std::holds_alternative<VersionRequest>(command)) {
         WriteLine(std::cout, std::string("kensa-cli ") + kensa::Version());
         return kExitDone;

@@ -322,10 +322,10 @@ def file_picture_seeds():
     GIF file it refuses."""
     t = "file_picture_reader"
     bmp_png_jpeg_seeds(t)
-    for name in ("png-rgba16.png", "png-rgb16-trns.png", "png-gray16-interlaced.png",
+    for name in ("png-rgba16.png", "qt-undefined/png-rgb16-trns.png", "png-gray16-interlaced.png",
                  "png-palette8-trns.png", "png-gray2.png", "jpeg-cmyk.jpg", "jpeg-odd.jpg"):
         with open(os.path.join(PICTURES, name), "rb") as f:
-            save(t, name, f.read())
+            save(t, os.path.basename(name), f.read())
     save(t, "gif.gif", encoded(image("P"), "GIF"))
 
 

@@ -20,7 +20,7 @@ constexpr int kCmykChannels = 4;
 constexpr unsigned kFullChannel = 255;
 
 // A progressive file may hold any number of scans, each of which costs a pass over the whole
-// picture; real ones have about ten. libjpeg-turbo's own tools stop at the same count.
+// picture; real ones have about ten, and this leaves room for any encoder's scan script.
 constexpr int kMostScans = 500;
 
 // The error manager of one read: libjpeg's fields first, then where to jump back to and the
@@ -92,21 +92,26 @@ jpeg_source_mgr SourceOf(std::span<const uint8_t> file) {
     return source;
 }
 
-// The decompressor of one read, reading from the file's bytes, destroyed with it.
+// The decompressor of one read, reading from the file's bytes, destroyed with it (destroying
+// one that was never made does nothing).
 class JpegRead {
 public:
-    explicit JpegRead(std::span<const uint8_t> file) {
+    explicit JpegRead(std::span<const uint8_t> file) : source_(SourceOf(file)) {
         info_.err = jpeg_std_error(&errors_.manager);
         errors_.manager.error_exit = KeepMessageAndLeave;
         errors_.manager.emit_message = RefuseWarnings;
         errors_.manager.output_message = PrintNothing;
         progress_.progress_monitor = LimitScans;
-        jpeg_create_decompress(&info_);
-        info_.progress = &progress_;
-        source_ = SourceOf(file);
-        info_.src = &source_;
     }
     ~JpegRead() { jpeg_destroy_decompress(&info_); }
+
+    // Making the decompressor clears it but for its error manager: the source and the progress
+    // monitor are set after.
+    void Make() {
+        jpeg_create_decompress(&info_);
+        info_.src = &source_;
+        info_.progress = &progress_;
+    }
     JpegRead(const JpegRead&) = delete;
     JpegRead& operator=(const JpegRead&) = delete;
 
@@ -125,7 +130,7 @@ public:
 
 private:
     JpegErrors errors_;
-    jpeg_source_mgr source_{};
+    jpeg_source_mgr source_;
     jpeg_progress_mgr progress_{};
     jpeg_decompress_struct info_{};
 };
@@ -133,6 +138,7 @@ private:
 // The header, and the output Qt's reader asks for: blue, green, red rows (CMYK as it is).
 bool ReadHeader(JpegRead& read) {
     if (setjmp(read.Leave())) return false;
+    read.Make();
     j_decompress_ptr info = read.Info();
     jpeg_read_header(info, TRUE);
     info->out_color_space = read.IsCmyk() ? JCS_CMYK : JCS_EXT_BGR;

@@ -17,6 +17,9 @@ namespace {
 
 constexpr size_t kMessageBytes = 256;
 constexpr png_size_t kBytesPerPixel = 3;
+// To png_set_keep_unknown_chunks: the rule holds for every chunk but IHDR, PLTE, tRNS, IDAT and
+// IEND, known to libpng or not.
+constexpr int kEveryAncillaryChunk = -1;
 
 // What libpng reads from and the error it gave. libpng jumps out of its calls on an error, so
 // everything here is plain data, and every function that holds the jump point holds nothing that
@@ -89,6 +92,9 @@ void AskForBgr(png_structp png, png_infop info) {
 
 bool ReadHeader(const PngRead& read) {
     if (setjmp(png_jmpbuf(read.Png()))) return false;
+    // Text, colour profiles and the other ancillary chunks change no pixel here: they are
+    // skipped unread (a compressed text chunk would be inflated for nothing). tRNS is kept.
+    png_set_keep_unknown_chunks(read.Png(), PNG_HANDLE_CHUNK_NEVER, nullptr, kEveryAncillaryChunk);
     png_read_info(read.Png(), read.Info());
     AskForBgr(read.Png(), read.Info());
     png_read_update_info(read.Png(), read.Info());

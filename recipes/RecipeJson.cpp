@@ -8,9 +8,11 @@
 #include <limits>
 #include <set>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "recipes/Base64.h"
-#include "recipes/WindowPng.h"
+#include "pictures/PngMemory.h"
 
 namespace kensa {
 
@@ -88,7 +90,7 @@ public:
                                    ? std::numeric_limits<int64_t>::max()
                                    : value.get<int64_t>();
         if (number < lowest || number > highest)
-            FailAt(key, std::to_string(number) + " is outside " + std::to_string(lowest) + ".." + std::to_string(highest));
+            FailAt(key, value.dump() + " is outside " + std::to_string(lowest) + ".." + std::to_string(highest));
         return static_cast<int32_t>(number);
     }
 
@@ -109,7 +111,7 @@ public:
                                        ? std::numeric_limits<int64_t>::max()
                                        : item.get<int64_t>();
             if (number < lowest || number > highest)
-                FailAt(key, std::to_string(number) + " is outside " + std::to_string(lowest) + ".." +
+                FailAt(key, item.dump() + " is outside " + std::to_string(lowest) + ".." +
                                 std::to_string(highest));
             numbers.push_back(static_cast<int32_t>(number));
         }
@@ -207,9 +209,19 @@ std::string RecipeText(const Recipe& recipe) { return RecipeJson(recipe, true).d
 std::string RecipeSettingsText(const Recipe& recipe) { return RecipeJson(recipe, false).dump(2); }
 
 Recipe ParseRecipe(std::string_view text, const std::string& name) {
+    // A key given twice would leave one of its values unread (the parser keeps the last), so
+    // an edit that looks refused could be taken: each object's keys are kept while it is read.
+    std::vector<std::set<std::string>> keys;
+    const auto once = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) keys.emplace_back();
+        if (event == Json::parse_event_t::object_end) keys.pop_back();
+        if (event == Json::parse_event_t::key && !keys.back().insert(parsed.get<std::string>()).second)
+            throw RecipeError(name, "the key \"" + parsed.get<std::string>() + "\" is given twice in one object");
+        return true;
+    };
     Json json;
     try {
-        json = Json::parse(text.begin(), text.end());
+        json = Json::parse(text.begin(), text.end(), once);
     } catch (const Json::parse_error& e) {
         throw RecipeError(name, std::string("the recipe is not whole JSON (") + e.what() + ")");
     }

@@ -1,5 +1,6 @@
 #include "results/ResultFields.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -57,6 +58,32 @@ void AddBarcodeFields(JsonLine& line, const BarcodeReport& report) {
     line.String("result", report.verdict == Verdict::Ok ? "OK" : "NG");
     line.String("text", report.text).Strings("lines", report.lineTexts);
     line.Integers("intDt", report.results);
+}
+
+bool AllSlotsOk(const std::vector<SlotResult>& results) {
+    return std::all_of(results.begin(), results.end(), [](const SlotResult& r) { return r.ok(); });
+}
+
+void AddSlotResultFields(JsonLine& line, const std::vector<SlotResult>& results) {
+    if (results.size() == 1) {
+        const SlotResult& only = results.front();
+        if (only.kind == SlotKind::Pattern)
+            AddInspectionFields(line, only.inspection);
+        else
+            AddBarcodeFields(line, only.barcode);
+        return;
+    }
+    line.String("result", AllSlotsOk(results) ? "OK" : "NG");
+    std::vector<JsonLine> slotLines;
+    for (const SlotResult& result : results) {
+        JsonLine& slot = slotLines.emplace_back();
+        slot.Integer("slot", result.slot).String("kind", result.kind == SlotKind::Pattern ? "pattern" : "barcode");
+        if (result.kind == SlotKind::Pattern)
+            AddInspectionFields(slot, result.inspection);
+        else
+            AddBarcodeFields(slot, result.barcode);
+    }
+    line.Objects("slots", slotLines);
 }
 
 }  // namespace kensa

@@ -20,6 +20,7 @@ packages=(
   qt6-translations-l10n               # Qt's own Japanese texts (dialog buttons and labels)
   libgtest-dev libbenchmark-dev       # GoogleTest, Google Benchmark
   libcli11-dev nlohmann-json3-dev     # kensa-cli's command line and JSON lines
+  libpng-dev libjpeg62-turbo-dev      # PNG and JPEG files read without Qt (kensa_pictures)
   libomp-14-dev                       # LLVM's OpenMP runtime, for the thread-sanitised build
   fonts-ipafont-gothic                # Japanese gothic font for the window's texts
   python3-skimage                     # public-domain photographs used by the tests

@@ -15,7 +15,8 @@ namespace kensa {
 // Reads a BMP (any kind; a file named .dib holds one without its file header), PNG or JPEG file
 // into a 24-bit bitmap. `fileName` is UTF-8 and must name a regular file. Palettes and gray
 // levels become RGB, 16-bit channels are rounded to 8 bits and alpha is dropped, not blended:
-// every pixel keeps the colour it was stored with.
+// every pixel keeps the colour it was stored with. Rows are taken as stored: a JPEG's EXIF
+// orientation is not applied.
 //
 // Throws PictureError (what() is "FILE: REASON") for anything that cannot be read: a path that
 // does not exist, cannot be opened or is not a regular file; an empty file; a file in any other
@@ -23,9 +24,10 @@ namespace kensa {
 // that would take more than 1 GiB to read (more than 8192 x 8192 pixels). When `required` is
 // given, a picture of another size is refused with PictureSizeMismatch (a PictureError) from its
 // header, before it is decoded, or else from the decoded picture.
-Bitmap24 ReadPicture(const std::string& fileName, std::optional<PictureSize> required = std::nullopt);
+Bitmap24 ReadPicture(const std::string& fileName,
+                     std::optional<PictureSize> required = std::nullopt);
 
-class FileBytes;
+class FileBytes;  // the reader's memory for a file's bytes
 
 // The same as a PictureReader, for an inspector's pictures named by file. A reader keeps the
 // memory of the last file for the next one; one reader serves one thread at a time.

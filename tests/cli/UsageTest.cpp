@@ -139,5 +139,63 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{With(kInspect, {"--frame", "1,1,5,5", "--annotate", "", "p.bmp"}),
                      "--annotate: the folder name is empty"}));
 
+
+// register, --recipe and recipe show.
+const std::vector<std::string> kRegister{"register", "--reference", "r.bmp", "--window", "0,0"};
+const std::vector<std::string> kFrame{"--frame", "1,1,5,5"};
+const std::vector<std::string> kLabel{"--barcode-region", "20,40,200,60", "--expect", "AB"};
+const std::vector<std::string> kOutput{"--output", "r.kensa"};
+const std::string kNeedsBoth =
+    "--link makes the barcode slot follow the pattern: it needs both --frame and --barcode-region";
+const std::string kShowForm = "recipe: expected 'recipe show RECIPE'";
+
+INSTANTIATE_TEST_SUITE_P(
+    RecipeCases, RefusedArguments,
+    ::testing::Values(
+        BadArguments{{"inspect", "--recipe", "r.kensa", "--frame", "1,1,5,5", "p.bmp"},
+                     "--frame cannot be given with --recipe: the recipe holds the registration"},
+        BadArguments{{"inspect", "--recipe", "r.kensa", "--reference", "r.bmp", "p.bmp"},
+                     "--reference cannot be given with --recipe"},
+        BadArguments{{"inspect", "--recipe", "r.kensa", "--judgement", "60", "p.bmp"},
+                     "--judgement cannot be given with --recipe"},
+        BadArguments{{"barcode", "--recipe", "r.kensa", "--region", "20,40,200,60", "p.bmp"},
+                     "--region cannot be given with --recipe"},
+        BadArguments{{"barcode", "--recipe", "r.kensa", "--lines", "2", "p.bmp"}, "--lines cannot be given with --recipe"},
+        BadArguments{{"inspect", "--recipe", "r.kensa"}, "no picture to check was given"},
+        BadArguments{{"inspect", "--recipe=", "p.bmp"}, "--recipe: the recipe file name is empty"},
+        BadArguments{{"barcode", "--recipe", "r.kensa", "--threads", "0", "p.bmp"}, "--threads: 0 is outside 1..256"},
+        BadArguments{{"calibrate", "--recipe", "r.kensa", "g.bmp"}, "unknown option '--recipe'"},
+        BadArguments{{"inspect", "--recipe", "r.kensa", "--link", "p.bmp"}, "unknown option '--link'"},
+        BadArguments{With(kRegister, With(kFrame, With(kOutput, {"--link"}))), kNeedsBoth},
+        BadArguments{With(kRegister, With(kLabel, With(kOutput, {"--link"}))), kNeedsBoth},
+        BadArguments{With(kRegister, With(kFrame, With(kOutput, {"p.bmp"}))),
+                     "register takes no pictures to check: 'p.bmp' was given"},
+        BadArguments{With(kRegister, kFrame), "--output is required"},
+        BadArguments{With(kRegister, With(kFrame, {"--output="})), "--output: the recipe file name is empty"},
+        BadArguments{With(kRegister, kOutput),
+                     "--frame (or --frame-corners) or --barcode-region is required: a recipe needs a slot"},
+        BadArguments{{"register", "--window", "0,0", "--frame", "1,1,5,5", "--output", "r.kensa"},
+                     "--reference is required"},
+        BadArguments{With(kRegister, With(kLabel, With(kOutput, {"--quality", "60"}))),
+                     "--quality needs a pattern (--frame or --frame-corners)"},
+        BadArguments{With(kRegister, With(kFrame, With(kOutput, {"--lines", "2"}))), "--lines needs --barcode-region"},
+        BadArguments{With(kRegister, With(kFrame, With(kOutput, {"--expect", "AB"}))), "--expect needs --barcode-region"},
+        BadArguments{With(kRegister, With(kOutput, {"--barcode-region", "20,40,200,60"})), "--expect is required"},
+        BadArguments{With(kRegister, With(kOutput, {"--barcode-region", "1,40,200,60", "--expect", "AB"})),
+                     "--barcode-region: the region must lie within (2, 2)-(317, 237)"},
+        BadArguments{With(kRegister, With(kFrame, With(kOutput, {"--frame-corners", "1,1,5,5"}))),
+                     "--frame and --frame-corners cannot both be given"},
+        BadArguments{With(kRegister, With(kOutput, {"--region", "20,40,200,60", "--expect", "AB"})),
+                     "unknown option '--region'"},
+        BadArguments{With(kRegister, With(kFrame, With(kOutput, {"--annotate", "drawings"}))),
+                     "unknown option '--annotate'"},
+        BadArguments{{"recipe", "r.kensa"}, kShowForm},
+        BadArguments{{"recipe", "show"}, kShowForm},
+        BadArguments{{"recipe", "show", "a.kensa", "b.kensa"}, kShowForm},
+        BadArguments{{"recipe", "list", "a.kensa"}, kShowForm},
+        BadArguments{{"recipe"}, kShowForm},
+        BadArguments{{"recipe", "show", ""}, "recipe show: the recipe file name is empty"},
+        BadArguments{{"recipe", "show", "r.kensa", "--force"}, "unknown option '--force'"}));
+
 }  // namespace
 }  // namespace kensa::test

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SamePicture{"png-graya8.png", "png-gray8.png"},
                     SamePicture{"png-graya16.png", "png-gray16.png"},
                     SamePicture{"png-rgb8-trns.png", "png-rgb8.png"},
-                    SamePicture{"png-rgb16-trns.png", "png-rgb16.png"},
+                    SamePicture{"qt-undefined/png-rgb16-trns.png", "png-rgb16.png"},
                     SamePicture{"png-gray8-trns.png", "png-gray8.png"},
                     SamePicture{"png-palette8-trns.png", "png-palette8.png"},
                     SamePicture{"png-rgb8-interlaced.png", "png-rgb8.png"},
@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SamePicture{"png-rgb8-gamma.png", "png-rgb8.png"}),
     [](const testing::TestParamInfo<SamePicture>& info) {
         std::string name = info.param.file;
-        name = name.substr(4, name.find('.') - 4);
+        name = name.substr(name.find("png-") + 4);
+        name = name.substr(0, name.find('.'));
         for (char& c : name)
             if (c == '-') c = '_';
         return name;

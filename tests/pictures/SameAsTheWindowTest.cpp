@@ -30,11 +30,9 @@ std::vector<std::string> FilesOf(const std::vector<std::filesystem::path>& folde
 }
 
 // Files whose pixels Qt's PNG decoder does not keep; the reader without Qt keeps them (see
-// PngKindsTest).
-const std::set<std::string> kQtPngLosses = {
-    "png-gray8-trns.png",  // the level the tRNS chunk names turns black
-    "png-rgb16-trns.png",  // 16-bit RGB with a tRNS chunk: Qt mixes up the channels
-};
+// PngKindsTest). The gray level a tRNS chunk names turns black. (The other kind, 16-bit RGB with
+// a tRNS chunk, is kept apart in qt-undefined/: Qt gives it pixels the file does not hold.)
+const std::set<std::string> kQtPngLosses = {"png-gray8-trns.png"};
 
 void ExpectTheSameAsTheWindow(const std::vector<std::string>& files, size_t atLeast) {
     ASSERT_GE(files.size(), atLeast);

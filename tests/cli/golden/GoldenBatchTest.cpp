@@ -2,80 +2,16 @@
 // the golden lines recorded from the engine before a change, apart from the measured takt time.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "CliRunner.h"
+#include "GoldenRuns.h"
 #include "ScratchFolder.h"
 
 namespace kensa::test {
 namespace {
-
-const std::filesystem::path kBatch = std::filesystem::path(KENSA_TEST_DATA) / "batch";
-
-struct BatchRun {
-    std::string name;
-    std::vector<std::string> args;
-};
-
-void PrintTo(const BatchRun& run, std::ostream* out) { *out << run.name; }
-
-// runs.txt: "NAME ARG..." per line; blank lines and lines starting with '#' are skipped.
-std::vector<BatchRun> ReadRuns() {
-    std::ifstream in(kBatch / "runs.txt");
-    std::vector<BatchRun> runs;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        BatchRun run;
-        if (!(words >> run.name) || run.name.front() == '#') continue;
-        for (std::string arg; words >> arg;) run.args.push_back(arg);
-        runs.push_back(std::move(run));
-    }
-    return runs;
-}
-
-std::string ReadGolden(const std::string& name) {
-    std::ifstream in(kBatch / "golden" / (name + ".jsonl"), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The takt time is measured, so its value (a number; null stays) is the one thing not compared.
-std::string MaskTakt(const std::string& text) {
-    static const std::regex kTakt(R"("takt_s": -?[0-9][0-9.eE+-]*)");
-    return std::regex_replace(text, kTakt, R"("takt_s": T)");
-}
-
-// The refined pose that OK lines end with came after the golden lines were recorded; every
-// field before it must be as recorded.
-std::string DropRefinedPose(const std::string& text) {
-    static const std::regex kRefined(R"(, "centre_refined": \[[^\]]*\], "tilt_refined_deg": )"
-                                     R"([^,]*, "correlation_refined": [^}]*\})");
-    return std::regex_replace(text, kRefined, "}");
-}
-
-bool HasErrorLine(const std::string& text) { return text.find("\"error\": ") != std::string::npos; }
-bool HasRejection(const std::string& text) {
-    return text.find("\"result\": \"NG\"") != std::string::npos || text.find("\"result\": \"none\"") != std::string::npos;
-}
-// 1 for a picture that could not be read, else 3 for an NG, else 0.
-int ExpectedExitCode(const std::string& golden) {
-    if (HasErrorLine(golden)) return 1;
-    return HasRejection(golden) ? 3 : 0;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Every run with the engine's default thread count (0: no --threads) and with 1, 2 and 4.
 constexpr int kDefaultThreads = 0;

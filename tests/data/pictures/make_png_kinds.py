@@ -12,7 +12,10 @@ png-<kind>.png: the cut as
                                     own, alpha runs across the picture from 0 to full
   gray1, gray2, gray4, gray8, gray16, graya8, graya16
   palette1, palette2, palette4, palette8   palettes of 2, 4, 16 and 216 colours
-  palette8-trns, rgb8-trns, gray8-trns, rgb16-trns   with a tRNS chunk
+  palette8-trns, rgb8-trns, gray8-trns   with a tRNS chunk
+  qt-undefined/rgb16-trns           16-bit RGB with a tRNS chunk, apart: Qt's PNG decoder gives
+                                    it pixels that are not in the file (memory it never wrote),
+                                    and the bitmap tests read every file here with Qt's reader
   rgb8-interlaced, gray16-interlaced, palette4-interlaced   Adam7
   rgb8-gamma                        with gAMA and cHRM chunks
 ramp-gray16.png, ramp-rgb16.png, ramp-rgba16.png: 256 x 256, sample k of every channel takes
@@ -29,6 +32,7 @@ import make_batch  # noqa: E402
 
 SKIMAGE = sys.argv[1] if len(sys.argv) > 1 else make_batch.SKIMAGE
 CUT, SIZE = (180, 60), (48, 32)
+QT_UNDEFINED = "qt-undefined"
 
 COLOUR_TYPES = {"gray": 0, "rgb": 2, "palette": 3, "graya": 4, "rgba": 6}
 CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
@@ -76,6 +80,7 @@ def write(name, width, height, kind, depth, pixels, interlaced=False, extra=()):
     header = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 1 if interlaced else 0)
     chunks = [chunk(b"IHDR", header)] + [chunk(k, b) for k, b in extra]
     chunks.append(chunk(b"IDAT", image_data(width, height, CHANNELS[colour], depth, pixels, interlaced)))
+    os.makedirs(os.path.dirname(os.path.join(HERE, name)), exist_ok=True)
     with open(os.path.join(HERE, name), "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + b"".join(chunks) + chunk(b"IEND", b""))
     print(name)
@@ -113,7 +118,8 @@ def photo_kinds(rgb):
     palette_kinds(rgb, gray)
     write("png-rgb8-trns.png", w, h, "rgb", 8, rgb, extra=[(b"tRNS", struct.pack(">HHH", *rgb[0][0]))])
     write("png-gray8-trns.png", w, h, "gray", 8, gray, extra=[(b"tRNS", struct.pack(">H", gray[0][0][0]))])
-    write("png-rgb16-trns.png", w, h, "rgb", 16, rgb16, extra=[(b"tRNS", struct.pack(">HHH", *rgb16[0][0]))])
+    write(os.path.join(QT_UNDEFINED, "png-rgb16-trns.png"), w, h, "rgb", 16, rgb16,
+          extra=[(b"tRNS", struct.pack(">HHH", *rgb16[0][0]))])
     write("png-rgb8-interlaced.png", w, h, "rgb", 8, rgb, interlaced=True)
     write("png-gray16-interlaced.png", w, h, "gray", 16, gray16, interlaced=True)
     gamma = struct.pack(">I", 100000)  # a gamma of 1.0, far from what a screen takes

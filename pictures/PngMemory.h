@@ -1,6 +1,6 @@
 #pragma once
 // A picture as an 8-bit RGB PNG in memory, and back: lossless, as a recipe keeps its reference
-// windows.
+// windows and line mode the pictures of NG parts.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -1,4 +1,4 @@
-#include "recipes/WindowPng.h"
+#include "pictures/PngMemory.h"
 
 #include <png.h>
 

@@ -1,0 +1,105 @@
+#include "line/LineRunner.h"
+
+#include <filesystem>
+#include <span>
+#include <thread>
+
+#include "files/AtomicFile.h"
+#include "line/BoundedQueue.h"
+#include "pictures/PngMemory.h"
+
+namespace kensa {
+
+namespace {
+
+std::string NgPictureName(int64_t id, const std::string& source) {
+    const std::filesystem::path path(source);
+    std::string stem = path.stem().string();
+    if (stem.empty()) stem = "picture";
+    // A camera's frame name holds blanks; a file name keeps them off.
+    for (char& c : stem)
+        if (c == ' ' || c == '/') c = '_';
+    return std::to_string(id) + "-" + stem + ".png";
+}
+
+}  // namespace
+
+LineRunner::LineRunner(PictureSource& source, InspectionRecord& record, LineSteps steps, LineSettings settings)
+    : source_(source), record_(record), steps_(std::move(steps)), settings_(std::move(settings)) {}
+
+void LineRunner::Fail(std::exception_ptr failure) {
+    {
+        std::lock_guard lock(failureMutex_);
+        if (!failure_) failure_ = failure;
+    }
+    source_.Stop();
+}
+
+void LineRunner::Run() {
+    BoundedQueue<PreparedPicture> prepared(settings_.queueDepth);
+    BoundedQueue<InspectedPicture> inspected(settings_.queueDepth);
+
+    std::thread reading([&] {
+        try {
+            uint64_t taken = 0;
+            while (settings_.maxPictures == 0 || taken < settings_.maxPictures) {
+                std::optional<Arrival> arrival = source_.Next();
+                if (!arrival) break;
+                ++taken;
+                if (!prepared.Push(steps_.prepare(std::move(*arrival)))) break;
+            }
+        } catch (...) {
+            Fail(std::current_exception());
+        }
+        prepared.Close();
+    });
+    std::thread recording([&] {
+        try {
+            while (std::optional<InspectedPicture> picture = inspected.Pop()) {
+                const int64_t id = record_.Insert(picture->row);
+                ++recorded_;
+                steps_.publish(picture->row, id);
+                SaveNgPicture(*picture, id);
+            }
+        } catch (...) {
+            Fail(std::current_exception());
+            // Nothing more can be recorded: the stages before stop taking pictures.
+            inspected.Close();
+            prepared.Close();
+        }
+    });
+
+    try {
+        while (std::optional<PreparedPicture> picture = prepared.Pop())
+            if (!inspected.Push(steps_.inspect(std::move(*picture)))) break;
+    } catch (...) {
+        Fail(std::current_exception());
+        prepared.Close();
+    }
+    inspected.Close();
+    reading.join();
+    recording.join();
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+// An NG picture that cannot be saved (a full disk) is noted in its row and reported; the line
+// goes on.
+void LineRunner::SaveNgPicture(const InspectedPicture& picture, int64_t id) {
+    if (settings_.ngFolder.empty() || !picture.ngPicture) return;
+    const std::string path = (std::filesystem::path(settings_.ngFolder) / NgPictureName(id, picture.row.source)).string();
+    try {
+        const std::vector<uint8_t> png = EncodeRgbPng(*picture.ngPicture);
+        WriteFileAtomically(path, std::as_bytes(std::span(png)));
+        record_.NoteNgPicture(id, path, {});
+    } catch (const WriteError& e) {
+        record_.NoteNgPicture(id, {}, e.reason());
+        if (steps_.warn) steps_.warn(e.what());
+    } catch (const RecordError&) {
+        throw;
+    } catch (const Error& e) {
+        record_.NoteNgPicture(id, {}, e.what());
+        if (steps_.warn) steps_.warn(e.what());
+    }
+}
+
+}  // namespace kensa
