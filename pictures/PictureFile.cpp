@@ -1,5 +1,7 @@
 #include "pictures/PictureFile.h"
 
+#include <string_view>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,12 +63,12 @@ void CheckRegular(const std::string& fileName, const struct stat& status) {
         Fail(fileName, "it is " + WhatItIs(status.st_mode) + ", not a regular file");
 }
 
-void CheckSize(const std::string& fileName, const struct stat& status, uint64_t largestSize) {
+void CheckSize(const std::string& fileName, const struct stat& status, uint64_t largestSize, std::string_view kind) {
     const auto size = static_cast<uint64_t>(status.st_size);
     if (size == 0) Fail(fileName, "the file is empty (0 bytes)");
     if (size > largestSize)
         Fail(fileName, "the file has " + std::to_string(size) + " bytes, more than the limit of " +
-                           std::to_string(largestSize) + " bytes for a picture file");
+                           std::to_string(largestSize) + " bytes for " + std::string(kind));
 }
 
 // Closes the descriptor when it goes.
@@ -113,7 +115,7 @@ void FileBytes::Resize(size_t size) {
     size_ = size;
 }
 
-void ReadPictureFile(const std::string& fileName, uint64_t largestSize, FileBytes& into) {
+void ReadPictureFile(const std::string& fileName, uint64_t largestSize, FileBytes& into, std::string_view kind) {
     struct stat status {};
     if (::stat(fileName.c_str(), &status) != 0) Fail(fileName, WhyUnreachable(fileName, errno));
     CheckRegular(fileName, status);
@@ -122,7 +124,7 @@ void ReadPictureFile(const std::string& fileName, uint64_t largestSize, FileByte
     if (::fstat(file.Descriptor(), &status) != 0)
         Fail(fileName, "the file cannot be examined: " + SystemMessage(errno));
     CheckRegular(fileName, status);
-    CheckSize(fileName, status, largestSize);
+    CheckSize(fileName, status, largestSize, kind);
     into.Resize(static_cast<size_t>(status.st_size));
     ReadAll(fileName, file.Descriptor(), into);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kensa {
 
@@ -32,6 +33,8 @@ private:
 // reason: it does not exist, is a loop of symbolic links, cannot be reached or read (permission
 // denied), is not a regular file, is empty, has more than `largestSize` bytes, or fails while it
 // is read.
-void ReadPictureFile(const std::string& fileName, uint64_t largestSize, FileBytes& into);
+// `kind` names what the file is to be in that refusal ("a picture file", "a recipe").
+void ReadPictureFile(const std::string& fileName, uint64_t largestSize, FileBytes& into,
+                     std::string_view kind = "a picture file");
 
 }  // namespace kensa

@@ -29,7 +29,7 @@ void SaveRecipe(const Inspector& inspector, const std::string& path, ExistingRec
 Recipe ReadRecipe(const std::string& path) {
     FileBytes file;
     try {
-        ReadPictureFile(path, kLargestRecipeBytes, file);
+        ReadPictureFile(path, kLargestRecipeBytes, file, "a recipe");
     } catch (const PictureError& e) {
         throw RecipeError(path, e.reason());
     }
