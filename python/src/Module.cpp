@@ -7,10 +7,10 @@
 // side by side.
 #include <array>
 #include <chrono>
-#include <type_traits>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
