@@ -15,10 +15,11 @@
 #include "cli/Output.h"
 #include "cli/Session.h"
 #include "cli/StopOnSignals.h"
+#include "camera/CameraSource.h"
 #include "line/FolderSource.h"
 #include "line/InspectionRecord.h"
 #include "line/LineRunner.h"
-#include "line/TimeText.h"
+#include "line/RecordTime.h"
 #include "platform/QtPictureReader.h"
 #include "results/JsonLine.h"
 #include "results/ResultFields.h"
@@ -108,7 +109,7 @@ public:
             row.verdict = kError;
             row.reason = prepared.error;
         }
-        line.String("source", row.source).String("time", TimeText(row.time));
+        line.String("source", row.source).String("time", RecordTimeText(row.time));
         row.line = line.Text();
         return inspected;
     }
@@ -118,21 +119,32 @@ private:
     std::string recipe_;
 };
 
+// A folder does not hand out again what the record holds; a camera's frames are new each run
+// (their ids start again).
 std::unique_ptr<PictureSource> OpenSource(const LineOptions& options, const InspectionRecord& record) {
     if (!options.watch.empty()) return std::make_unique<FolderSource>(options.watch, record.RecordedSources());
-    throw UsageError("--camera: this kensa-cli was built without camera support");
+    CameraSettings settings;
+    try {
+        settings = ParseCameraSettings(options.camera);
+    } catch (const Error& e) {
+        throw UsageError(std::string("--camera: ") + e.what());
+    }
+    return std::make_unique<CameraSource>(settings);
+}
+
+// What a camera delivered, said when the line stops: every frame is inspected or counted lost.
+void ReportFrames(const PictureSource& source, const LineOptions& options, uint64_t recorded) {
+    if (options.camera.empty()) return;
+    ReportError("camera " + options.camera + ": " + std::to_string(source.ReceivedFrames()) + " frames received, " +
+                std::to_string(recorded) + " recorded, " + std::to_string(source.LostFrames()) + " lost");
 }
 
 }  // namespace
 
 int RunLine(const LineOptions& options, std::ostream& out) {
-    RecipeRunOptions recipe;
-    recipe.recipe = options.recipe;
-    recipe.threads = options.threads;
-    Session session(recipe);
-    InspectionRecord record(options.database);
-    // Signals are held off before any thread starts (a camera starts its own), so that each one
-    // reaches the watcher; one that comes before the source is open stops it as soon as it is.
+    // Signals are held off before any thread starts (the engine's helpers, a camera's own), so
+    // that each one reaches the watcher; one that comes before the source is open stops it as
+    // soon as it is.
     std::atomic<bool> stopRequested{false};
     std::unique_ptr<PictureSource> source;
     std::mutex sourceMutex;
@@ -141,6 +153,11 @@ int RunLine(const LineOptions& options, std::ostream& out) {
         stopRequested = true;
         if (source) source->Stop();
     });
+    RecipeRunOptions recipe;
+    recipe.recipe = options.recipe;
+    recipe.threads = options.threads;
+    Session session(recipe);
+    InspectionRecord record(options.database);
     {
         std::unique_ptr<PictureSource> opened = OpenSource(options, record);
         std::lock_guard lock(sourceMutex);
@@ -159,6 +176,7 @@ int RunLine(const LineOptions& options, std::ostream& out) {
     settings.maxPictures = options.maxPictures;
     LineRunner runner(*source, record, std::move(steps), settings);
     runner.Run();
+    ReportFrames(*source, options, runner.Recorded());
     if (const std::string failure = source->Failure(); !failure.empty()) {
         ReportError(failure);
         return kExitFileError;

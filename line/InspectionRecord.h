@@ -11,6 +11,8 @@
 
 #include <kensa/Errors.h>
 
+#include "files/AtomicFile.h"
+
 namespace kensa {
 
 // A database that cannot be opened, read or written: what() names the file and SQLite's
@@ -18,6 +20,15 @@ namespace kensa {
 class RecordError : public Error {
 public:
     using Error::Error;
+    // what() is "FILE: REASON".
+    RecordError(const std::string& fileName, const std::string& reason)
+        : Error(fileName + ": " + reason), fileName_(fileName), reason_(reason) {}
+    const std::string& fileName() const { return fileName_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string fileName_;
+    std::string reason_;
 };
 
 // The schema version this Kensa writes (PRAGMA user_version); an older one is migrated when
@@ -38,6 +49,10 @@ struct RecordRow {
     std::string line;      // the JSON line exactly as printed
 };
 
+// One object may be used from several threads (an NG picture noted from the thread that saved
+// it while the line inserts the next row): its calls take turns. Each commit is flushed to the
+// disk (synchronous=FULL) before the call returns, so a row that Insert returned survives the
+// process being killed and a power loss.
 class InspectionRecord {
 public:
     // Opens (or creates) the database `path`, in write-ahead logging mode, and brings its
@@ -53,6 +68,8 @@ public:
     void NoteNgPicture(int64_t id, const std::string& path, const std::string& error);
     // Every source that has a row: what a restarted line does not inspect again.
     std::unordered_set<std::string> RecordedSources() const;
+    // The file it was opened with.
+    const std::string& Path() const;
 
 private:
     class Database;
@@ -62,9 +79,24 @@ private:
 // kensa-cli export: the rows (every column but the line) as CSV, RFC 4180, with a header;
 // only rows from `since` on (an ISO 8601 time, e.g. 2026-12-17T08:00:00Z) when given.
 // Throws RecordError, and Error for a time it cannot read.
+// The time is read by SinceTimeText (line/RecordTime.h): YYYY-MM-DD or
+// YYYY-MM-DDTHH:MM:SS[.fraction][Z], always UTC. Fields with a comma, a double quote or a
+// line break are quoted; lines end in CR LF; NULL is an empty field. The database is opened
+// read-only, and the rows are one snapshot even while a line is adding rows.
 void ExportRecord(const std::string& path, const std::optional<std::string>& since, std::ostream& out);
+// The same export written to the file `csvPath` whole, through WriteFileAtomically (with
+// ExistingFile::Keep an existing file is left alone and WriteError thrown).
+void ExportRecordFile(const std::string& path, const std::optional<std::string>& since, const std::string& csvPath,
+                      ExistingFile existing = ExistingFile::Replace);
 // kensa-cli stats: counts (total, OK, NG, ERROR), the yield (OK / (OK + NG)) and the takt's
 // percentiles (p50, p90, p99, max) as one JSON object.
+//   {"total":N,"ok":N,"ng":N,"error":N,"yield":Y,
+//    "takt_s":{"p50":S,"p90":S,"p99":S,"max":S},"first_time":T,"last_time":T}
+// "yield" is null when there is no OK or NG row; each takt figure is a nearest-rank percentile
+// over the rows that have a takt, null when none has; the times are the earliest and latest
+// row's (null for no row).
 std::string RecordStats(const std::string& path);
+// The same over the rows from `since` on (read as ExportRecord reads it).
+std::string RecordStats(const std::string& path, const std::optional<std::string>& since);
 
 }  // namespace kensa

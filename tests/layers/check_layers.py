@@ -26,6 +26,7 @@ LAYERS = [
     "recipes",
     "results",
     "line",
+    "camera",
     "platform",
     "cli",
     "app",
