@@ -28,6 +28,8 @@ packages=(
   libomp-14-dev                       # LLVM's OpenMP runtime, for the thread-sanitised build
   fonts-ipafont-gothic                # Japanese gothic font for the window's texts
   python3-skimage                     # public-domain photographs used by the tests
+  pybind11-dev python3-dev            # the Python module kensa, for Debian's /usr/bin/python3
+  python3-numpy python3-pytest        # its pictures (NumPy arrays) and its tests
   xvfb xauth                          # a virtual display where there is no desktop
   desktop-file-utils                  # checks the installed menu entry
   libaravis-dev aravis-tools          # GenICam cameras for line mode; the fake GigE Vision camera

@@ -148,13 +148,17 @@ void HelperTeam::WaitForSeatedHelpers() {
     callerAsleep_.store(false);
 }
 
-// Whether a loop newer than `seen` was published (false: the team is stopping).
+// Whether a loop newer than `seen` was published (false: the team is stopping). A helper may
+// read the generation for `seen` only after the team began to stop (it woke for the last loop
+// late, after the caller had left it), so stopping ends the wait as well as a new generation.
 bool HelperTeam::WaitForLoop(uint32_t seen) {
-    const auto published = [&] { return generation_.load(std::memory_order_acquire) != seen; };
+    const auto published = [&] {
+        return generation_.load(std::memory_order_acquire) != seen || stopping_.load();
+    };
     if (!SpinUntil(published)) {
         std::unique_lock lock(mutex_);
         sleepers_.fetch_add(1);
-        helperWake_.wait(lock, [&] { return generation_.load() != seen; });
+        helperWake_.wait(lock, published);
         sleepers_.fetch_sub(1);
     }
     return !stopping_.load();
