@@ -225,17 +225,18 @@ def run_line_on_camera(recipe, camera, database, seconds, before=""):
     loopback, where `before` (a shell command) starts what the camera needs."""
     if os.geteuid() != 0 or not shutil.which("unshare"):
         pytest.skip("a network namespace of its own needs root and unshare")
-    script = (f"ip link set lo up; {before} "
+    script = (f"ip link set lo up; cam=; {before} "
               f"{CLI} line --recipe {recipe} --camera '{camera}' --db {database} & line=$!; "
-              f"sleep {seconds}; kill -TERM $line; wait $line")
+              f"sleep {seconds}; kill -TERM $line; wait $line; status=$?; "
+              f"[ -n \"$cam\" ] && kill $cam; wait; exit $status")
     return subprocess.run(["unshare", "--net", "bash", "-c", script], capture_output=True, text=True,
                           timeout=seconds + 60)
 
 
 @pytest.mark.parametrize("camera, before", [
     ("Fake_1?rate=20&region=400x300", ""),
-    pytest.param("127.0.0.1?rate=20&region=400x300", "{camera} -i 127.0.0.1 & sleep 1;", id="gige"),
-    pytest.param("127.0.0.1?rate=20&region=400x300&resend=never", "{camera} -i 127.0.0.1 -r 1 & sleep 1;",
+    pytest.param("127.0.0.1?rate=20&region=400x300", "{camera} -i 127.0.0.1 & cam=$!; sleep 1;", id="gige"),
+    pytest.param("127.0.0.1?rate=20&region=400x300&resend=never", "{camera} -i 127.0.0.1 -r 1 & cam=$!; sleep 1;",
                  id="gige-packet-loss"),
 ])
 def test_every_camera_frame_is_recorded_or_counted_lost(recipe, tmp_path, camera, before):
