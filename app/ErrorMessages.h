@@ -22,6 +22,10 @@ QString RegistrationRefusalText(kensa::RegistrationProblem problem);
 // an empty string when the reason is of no known kind.
 QString PictureReasonText(const QString& reason);
 
+// The reason of a recipe file's refusal (RecipeError::reason()) that is a recipe's own, in the
+// operator's language; an empty string when it is of no known kind.
+QString RecipeReasonText(const QString& reason);
+
 // The English source texts of every known kind of message and of their translated words, as
 // the translation system looks them up.
 QStringList ErrorMessageSources();

@@ -1,26 +1,32 @@
 #pragma once
 // The main window: load a picture, place the reference window, draw the inspection frame,
-// register it and inspect further pictures.
+// register it and inspect further pictures; save what is registered as a recipe and open one
+// again (the ファイル menu).
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QStringList>
-#include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <kensa/Bitmap24.h>
+#include <kensa/Recipe.h>
 #include "app/PictureDialog.h"
+#include "app/RecipeDialog.h"
 #include "station/InspectionStation.h"
 #include "platform/QtPictureReader.h"
 
 class PictureView;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
 
-class MainWindow : public QWidget {
+// The controls sit on the central widget at the places they have always had; the menu bar is
+// above it, outside that client area.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -40,6 +46,10 @@ public:
     // inspection runs.
     void openPictures(const QStringList& fileNames);
 
+    // Opens the recipe file as if chosen in the recipe dialog: the window then shows its
+    // registration, ready to inspect. When it cannot be opened the window stays as it was.
+    void openRecipe(const QString& fileName);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -52,6 +62,8 @@ private slots:
     void onInspectClicked();
     void onResetClicked();
     void onQuitClicked();
+    void onOpenRecipeTriggered();
+    void onSaveRecipeTriggered();
     void onPictureViewPressed(QPoint position, Qt::MouseButton button);
     void onPictureViewMoved(QPoint position);
     void onPictureViewReleased(QPoint position, Qt::MouseButton button);
@@ -74,6 +86,8 @@ private:
 
     void createWidgets();
     void placeWidgets();
+    void createActions();
+    void createMenus();
     void connectSignals();
 
     kensa::SlotRecord& workingRecord();
@@ -83,6 +97,10 @@ private:
     // A picture of another size than the registered one was blanked: nothing to inspect.
     void refusePictureSize(const QString& fileName);
     void showFileName(const QString& fileName);
+    // Whether the window can take a recipe of these slots; else says why.
+    bool acceptsRecipe(const QString& fileName, const kensa::Recipe& recipe);
+    void showOpenedRecipe(const QString& fileName, const kensa::RecipeSlot& slot);
+    void saveRecipe(const QString& fileName, int32_t quality, int32_t judgement);
     bool acceptsPictures() const;
     void makeViewPicture();
     void drawInspectionFrame();
@@ -97,6 +115,7 @@ private:
 
     // pictureView shows the whole picture with the reference window on it; referenceView the
     // reference window itself, where the inspection frame is drawn.
+    QWidget* clientArea = nullptr;
     QTimer* idleTimer = nullptr;
     PictureView* pictureView = nullptr;
     PictureView* referenceView = nullptr;
@@ -114,6 +133,11 @@ private:
     QLabel* fileLabel = nullptr;
     QPushButton* quitButton = nullptr;
     QLabel* referenceWindowLabel = nullptr;
+
+    QAction* openRecipeAction = nullptr;
+    QAction* saveRecipeAction = nullptr;
+    QAction* quitAction = nullptr;
+    RecipeDialog recipeDialog{this};
 
     std::unique_ptr<kensa::InspectionStation> inspector;
     std::unique_ptr<kensa::Bitmap24> viewPicture;
