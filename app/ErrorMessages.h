@@ -1,9 +1,9 @@
 #pragma once
-// The operator's text for an error. The engine and the picture reader raise errors with English
-// messages; the known kinds are shown in the operator's language through the translation
-// system, with the file name and every detail of the message (numbers, the system's and the
-// decoder's own words) kept. A message of no known kind is shown as it is, inside a sentence
-// in the operator's language.
+// The operator's text for an error. The engine, the picture reader and the recipe files raise
+// errors with English messages; the known kinds are shown in the operator's language through
+// the translation system, with the file name and every detail of the message (numbers, the
+// system's and the decoder's own words) kept. A message of no known kind is shown as it is,
+// inside a sentence in the operator's language.
 #include <QString>
 #include <QStringList>
 #include <exception>

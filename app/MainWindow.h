@@ -113,10 +113,11 @@ private:
     void closeIfRequested();
     void releaseAll();
 
-    // pictureView shows the whole picture with the reference window on it; referenceView the
-    // reference window itself, where the inspection frame is drawn.
+    // The central widget, every control's parent.
     QWidget* clientArea = nullptr;
     QTimer* idleTimer = nullptr;
+    // pictureView shows the whole picture with the reference window on it; referenceView the
+    // reference window itself, where the inspection frame is drawn.
     PictureView* pictureView = nullptr;
     PictureView* referenceView = nullptr;
     QPushButton* loadButton = nullptr;
