@@ -18,9 +18,11 @@ enum class Detail {
     Kept,    // as it is: a number, a name, the system's or the decoder's own words
     Reason,  // a reason of its own, translated in turn
     Word,    // one of kWords, translated; any other word is kept
+    Part,    // a part of a recipe file (kRecipeParts), translated
+    RecipeReason,  // a reason a recipe is refused for, translated in turn
 };
 
-constexpr size_t kMostDetails = 4;
+constexpr size_t kMostDetails = 5;
 
 // One kind of message: its English text with %1, %2, ... in order where its details stand.
 struct Kind {
@@ -156,6 +158,63 @@ const Kind kReasons[] = {
     {QT_TRANSLATE_NOOP("ErrorMessages", "%1 (%2)"), {Detail::Reason}},
 };
 
+// Why a recipe file was refused: its JSON, the fields of each part, a window's PNG, and what
+// setting a station up by it found wrong. A file that cannot be read at all is refused for one
+// of kReasons.
+const Kind kRecipeReasons[] = {
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the recipe is not whole JSON (%1)")},
+    {QT_TRANSLATE_NOOP("ErrorMessages",
+                       "this is not a Kensa recipe (it has no \"kensa_recipe\" format version)")},
+    {QT_TRANSLATE_NOOP("ErrorMessages",
+                       "the format version \"kensa_recipe\" is not a whole number from 1")},
+    {QT_TRANSLATE_NOOP("ErrorMessages",
+                       "the recipe is of format version %1, newer than this Kensa reads (%2)")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "%1 is not a JSON object"), {Detail::Part}},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "%1 has no \"%2\""), {Detail::Part}},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "%1 has \"%2\", which a recipe does not hold"), {Detail::Part}},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "%1: \"%2\" is not a whole number"), {Detail::Part}},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "%1: \"%2\" %3 is outside %4..%5"), {Detail::Part}},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "%1: \"%2\" is not a text"), {Detail::Part}},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "%1: \"%2\" is not a list of %3 whole numbers"), {Detail::Part}},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "%1: \"kind\" is \"%2\", not \"pattern\" or \"barcode\""),
+     {Detail::Part}},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "%1: \"window_png\" is not base64"), {Detail::Part}},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "%1: \"window_png\": %2"), {Detail::Part, Detail::RecipeReason}},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the PNG cannot be read: %1")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the PNG is not of 8-bit RGB pixels without alpha")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the PNG is %1 x %2 pixels, not %3 x %4")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the PNG is damaged: %1")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the recipe's \"slots\" is not a list of 1 to %1 slots")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the picture size %1 x %2 cannot hold the 320 x 240 reference window")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the recipe has no slots")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the recipe has %1 slots; %2 are the most")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the search quality must be a whole number from %1 to %2, not %3")},
+    {QT_TRANSLATE_NOOP("ErrorMessages",
+                       "the judgement threshold must be a whole number from %1 to %2, not %3")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the 320 x 240 reference window at (%1, %2) leaves the %3 x %4 picture")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the reference window's pixels are %1 x %2, not 320 x 240")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "it follows slot %1, which is not a slot before it")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "it follows slot %1, which is not a pattern slot")},
+    {QT_TRANSLATE_NOOP("ErrorMessages",
+                       "the inspection frame %1 is not a frame of the 320 x 240 reference window as "
+                       "registration squares it up")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the size class is %1, but the frame %2 has size class %3")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "slot %1: %2"), {Detail::Kept, Detail::RecipeReason}},
+};
+
+// The parts of a recipe file that its reasons name.
+const Kind kRecipeParts[] = {
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the recipe")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the recipe's \"picture\"")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "slot %1")},
+};
+
+// Why a file could not be written; any other reason is the system's own words.
+const Kind kWriteReasons[] = {
+    {QT_TRANSLATE_NOOP("ErrorMessages", "the file exists already")},
+    {QT_TRANSLATE_NOOP("ErrorMessages", "no free temporary name in its folder")},
+};
+
 // The engine's own messages that an operator can meet.
 const Kind kEngineMessages[] = {
     {QT_TRANSLATE_NOOP("ErrorMessages", "the picture has no pixels")},
@@ -205,6 +264,9 @@ const char* const kRecordFileTemplate = QT_TRANSLATE_NOOP(
     "ErrorMessages", "The inspection record's database %1 cannot be used.\nThe reason, in English: %2");
 const char* const kRecordTemplate = QT_TRANSLATE_NOOP(
     "ErrorMessages", "The inspection record (database) cannot be used.\nThe message, in English: %1");
+const char* const kWriteTemplate = QT_TRANSLATE_NOOP("ErrorMessages", "The file %1 cannot be saved.\n%2");
+const char* const kWriteFallback =
+    QT_TRANSLATE_NOOP("ErrorMessages", "The file %1 cannot be saved.\nThe reason, in English: %2");
 
 QString Translated(const char* source) {
     return QCoreApplication::translate(kErrorMessagesContext, source);
@@ -292,12 +354,31 @@ const std::vector<CompiledKind>& Reasons() {
     return compiled;
 }
 
+const std::vector<CompiledKind>& RecipeReasons() {
+    static const std::vector<CompiledKind> compiled = Compile(kRecipeReasons);
+    return compiled;
+}
+
+const std::vector<CompiledKind>& RecipeParts() {
+    static const std::vector<CompiledKind> compiled = Compile(kRecipeParts);
+    return compiled;
+}
+
+const std::vector<CompiledKind>& WriteReasons() {
+    static const std::vector<CompiledKind> compiled = Compile(kWriteReasons);
+    return compiled;
+}
+
 std::optional<QString> DetailText(const QString& detail, Detail how) {
     switch (how) {
         case Detail::Reason:
             return Translate(detail, Reasons());
         case Detail::Word:
             return WordText(detail);
+        case Detail::Part:
+            return Translate(detail, RecipeParts());
+        case Detail::RecipeReason:
+            return Translate(detail, RecipeReasons());
         case Detail::Kept:
             break;
     }
@@ -330,14 +411,22 @@ QString PictureErrorText(const kensa::PictureError& error) {
     return Fill(Translated(kPictureFileFallback), {fileName, reason});
 }
 
-// A recipe file's fault is a file reason when it cannot be read at all; what is wrong inside
-// it is told in English.
+// A recipe's own reasons first, then those of a file that cannot be read.
 QString RecipeErrorText(const kensa::RecipeError& error) {
     const QString fileName = QString::fromStdString(error.fileName());
     const QString reason = QString::fromStdString(error.reason());
-    if (const std::optional<QString> known = Translate(reason, Reasons()))
-        return Fill(Translated(kRecipeFileTemplate), {fileName, *known});
+    std::optional<QString> known = Translate(reason, RecipeReasons());
+    if (!known) known = Translate(reason, Reasons());
+    if (known) return Fill(Translated(kRecipeFileTemplate), {fileName, *known});
     return Fill(Translated(kRecipeFileFallback), {fileName, reason});
+}
+
+QString WriteErrorText(const kensa::WriteError& error) {
+    const QString fileName = QString::fromStdString(error.fileName());
+    const QString reason = QString::fromStdString(error.reason());
+    if (const std::optional<QString> known = Translate(reason, WriteReasons()))
+        return Fill(Translated(kWriteTemplate), {fileName, *known});
+    return Fill(Translated(kWriteFallback), {fileName, reason});
 }
 
 QString EngineErrorText(const QString& message) {
@@ -361,6 +450,7 @@ QString ErrorText(const std::exception& error) {
     if (const auto* refusal = dynamic_cast<const kensa::RegistrationRefused*>(&error))
         return RegistrationRefusalText(refusal->problem());
     if (const auto* recipe = dynamic_cast<const kensa::RecipeError*>(&error)) return RecipeErrorText(*recipe);
+    if (const auto* write = dynamic_cast<const kensa::WriteError*>(&error)) return WriteErrorText(*write);
     const QString message = QString::fromUtf8(error.what());
     if (const auto* record = dynamic_cast<const kensa::RecordError*>(&error)) {
         if (record->fileName().empty()) return Fill(Translated(kRecordTemplate), {message});
@@ -375,14 +465,22 @@ QString PictureReasonText(const QString& reason) {
     return Translate(reason, Reasons()).value_or(QString());
 }
 
+QString RecipeReasonText(const QString& reason) {
+    return Translate(reason, RecipeReasons()).value_or(QString());
+}
+
 QStringList ErrorMessageSources() {
     QStringList sources;
     for (const Kind& kind : kReasons) sources << QString::fromUtf8(kind.source);
     for (const Kind& kind : kEngineMessages) sources << QString::fromUtf8(kind.source);
     for (const Kind& kind : kLineMessages) sources << QString::fromUtf8(kind.source);
+    for (const Kind& kind : kRecipeReasons) sources << QString::fromUtf8(kind.source);
+    for (const Kind& kind : kRecipeParts) sources << QString::fromUtf8(kind.source);
+    for (const Kind& kind : kWriteReasons) sources << QString::fromUtf8(kind.source);
     for (const char* word : kWords) sources << QString::fromUtf8(word);
     for (const char* text : {kPictureFileTemplate, kPictureFileFallback, kErrorFallback, kRefusedFrame,
-                             kRecipeFileTemplate, kRecipeFileFallback, kRecordFileTemplate, kRecordTemplate})
+                             kRecipeFileTemplate, kRecipeFileFallback, kRecordFileTemplate, kRecordTemplate,
+                             kWriteTemplate, kWriteFallback})
         sources << QString::fromUtf8(text);
     for (auto problem : {kensa::RegistrationProblem::NearEdge, kensa::RegistrationProblem::LittleTexture,
                          kensa::RegistrationProblem::Repeats})

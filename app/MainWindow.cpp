@@ -1,10 +1,12 @@
 #include "app/MainWindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -21,12 +23,14 @@
 #include "app/VerdictDisplay.h"
 #include "bitmap/BitmapUtils.h"
 #include <kensa/Errors.h>
+#include <kensa/RecipeFile.h>
 #include "operator/OperatorLogic.h"
 #include "engine/tables/PolarTables.h"
 #include "engine/refinement/PoseRefinement.h"
 #include "operator/PoseText.h"
 #include "platform/BitmapImage.h"
 #include "platform/QtMessagePump.h"
+#include "station/StationRecipe.h"
 
 using kensa::BoundRect;
 
@@ -56,6 +60,16 @@ const char* const kQualityRange =
     QT_TRANSLATE_NOOP("MainWindow", "Enter a whole number from %1 to %2 for the search quality.");
 const char* const kBelowJudgement = QT_TRANSLATE_NOOP(
     "MainWindow", "The pattern was found, but its judgement value %1 is below the judgement threshold.");
+const char* const kNothingToSave = QT_TRANSLATE_NOOP(
+    "MainWindow", "Nothing is registered yet. Register an inspection frame before saving a recipe.");
+const char* const kRecipeOfSeveralSlots = QT_TRANSLATE_NOOP(
+    "MainWindow",
+    "The recipe file %1 cannot be opened in this window.\nThe window inspects with one pattern, "
+    "and this recipe has %2 slots; kensa-cli inspects with it.");
+const char* const kRecipeOfABarcode = QT_TRANSLATE_NOOP(
+    "MainWindow",
+    "The recipe file %1 cannot be opened in this window.\nIts slot reads a barcode, which the "
+    "window does not; kensa-cli inspects with it.");
 
 QPolygon Outline(const BoundRect& r) {
     return QPolygon(
@@ -111,58 +125,61 @@ QString RefinedPoseText(const kensa::InspectionStation& inspector) {
                                DecimalQText(pose.correlation, kCorrelationDecimals));
 }
 
+// The station the recipe in `path` sets up; what is wrong in the recipe is named as
+// kensa::OpenRecipe names it.
+std::unique_ptr<kensa::InspectionStation> OpenedStation(const std::string& path, const kensa::Recipe& recipe) {
+    try {
+        return kensa::StationFromRecipe(recipe);
+    } catch (const kensa::Error& error) {
+        throw kensa::RecipeError(path, error.what());
+    }
+}
+
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setFont(WindowFont());
-    createMenuBar();
+    clientArea = Named(new QWidget(this), "ClientArea");
+    setCentralWidget(clientArea);
     createWidgets();
     placeWidgets();
+    createActions();
+    createMenus();
     connectSignals();
     prepareLookupTables();
+    // The client area keeps its size; the menu bar comes on top of it.
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 }
 
 MainWindow::~MainWindow() { releaseAll(); }
 
 // ---- Layout --------------------------------------------------------------------------------
 
-// The widgets keep their places in an area of the window's size below the menu bar.
-void MainWindow::createMenuBar() {
-    menuBar = Named(new QMenuBar(this), "MenuBar");
-    clientArea = Named(new QWidget(this), "ClientArea");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(clientArea);
-    createLineMenu();
-    resize(kClientWidth, kClientHeight + menuBar->sizeHint().height());
-}
-
 void MainWindow::createLineMenu() {
-    QMenu* line = Named(menuBar->addMenu(tr("Line")), "LineMenu");
+    QMenu* line = Named(menuBar()->addMenu(tr("Line")), "LineMenu");
     QAction* monitor = line->addAction(tr("Line Monitor…"), this, &MainWindow::onLineMonitorTriggered);
     monitor->setObjectName(QStringLiteral("LineMonitorAction"));
 }
 
 void MainWindow::createWidgets() {
-    pictureView = Named(new PictureView(clientArea), "Image1");
-    referenceView = Named(new PictureView(clientArea), "Image2");
-    bannerLabel = Named(new QLabel(kBannerWaitingForFrame, clientArea), "Label1");
-    frameLabel = Named(new QLabel(QStringLiteral("検査枠"), clientArea), "Label2");
-    judgementLabel = Named(new QLabel(QStringLiteral("判定基準(1～100)"), clientArea), "Label3");
-    qualityLabel = Named(new QLabel(QStringLiteral("検索品質(1～100)"), clientArea), "Label4");
-    fileLabel = Named(new QLabel(QStringLiteral("File"), clientArea), "Label5");
-    referenceWindowLabel = Named(new QLabel(QStringLiteral("基準枠"), clientArea), "Label6");
-    loadButton = Named(new QPushButton(QStringLiteral("画像読込"), clientArea), "Button1");
-    registerButton = Named(new QPushButton(QStringLiteral("枠位置登録"), clientArea), "Button2");
-    inspectButton = Named(new QPushButton(QStringLiteral("検査"), clientArea), "Button3");
-    resetButton = Named(new QPushButton(QStringLiteral("リセット"), clientArea), "Button4");
-    judgementEdit = Named(new QLineEdit(QStringLiteral("50"), clientArea), "Edit1");
-    qualityEdit = Named(new QLineEdit(QStringLiteral("50"), clientArea), "Edit2");
-    quitButton = Named(new QPushButton(QStringLiteral("終了"), clientArea), "Button5");
+    QWidget* client = clientArea;
+    pictureView = Named(new PictureView(client), "Image1");
+    referenceView = Named(new PictureView(client), "Image2");
+    bannerLabel = Named(new QLabel(kBannerWaitingForFrame, client), "Label1");
+    frameLabel = Named(new QLabel(QStringLiteral("検査枠"), client), "Label2");
+    judgementLabel = Named(new QLabel(QStringLiteral("判定基準(1～100)"), client), "Label3");
+    qualityLabel = Named(new QLabel(QStringLiteral("検索品質(1～100)"), client), "Label4");
+    fileLabel = Named(new QLabel(QStringLiteral("File"), client), "Label5");
+    referenceWindowLabel = Named(new QLabel(QStringLiteral("基準枠"), client), "Label6");
+    loadButton = Named(new QPushButton(QStringLiteral("画像読込"), client), "Button1");
+    registerButton = Named(new QPushButton(QStringLiteral("枠位置登録"), client), "Button2");
+    inspectButton = Named(new QPushButton(QStringLiteral("検査"), client), "Button3");
+    resetButton = Named(new QPushButton(QStringLiteral("リセット"), client), "Button4");
+    judgementEdit = Named(new QLineEdit(QStringLiteral("50"), client), "Edit1");
+    qualityEdit = Named(new QLineEdit(QStringLiteral("50"), client), "Edit2");
+    quitButton = Named(new QPushButton(QStringLiteral("終了"), client), "Button5");
     idleTimer = Named(new QTimer(this), "Timer1");
 
     MakeBanner(bannerLabel);
@@ -210,12 +227,33 @@ void MainWindow::placeWidgets() {
     setTabOrder(qualityEdit, quitButton);
 }
 
+void MainWindow::createActions() {
+    openRecipeAction = Named(new QAction(tr("&Open Recipe..."), this), "OpenRecipeAction");
+    openRecipeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    saveRecipeAction = Named(new QAction(tr("&Save Recipe..."), this), "SaveRecipeAction");
+    saveRecipeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    quitAction = Named(new QAction(tr("&Quit"), this), "QuitAction");
+}
+
+void MainWindow::createMenus() {
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* fileMenu = Named(menuBar()->addMenu(tr("&File")), "FileMenu");
+    fileMenu->addAction(openRecipeAction);
+    fileMenu->addAction(saveRecipeAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(quitAction);
+    createLineMenu();
+}
+
 void MainWindow::connectSignals() {
     connect(loadButton, &QPushButton::clicked, this, &MainWindow::onLoadClicked);
     connect(registerButton, &QPushButton::clicked, this, &MainWindow::onRegisterClicked);
     connect(inspectButton, &QPushButton::clicked, this, &MainWindow::onInspectClicked);
     connect(resetButton, &QPushButton::clicked, this, &MainWindow::onResetClicked);
     connect(quitButton, &QPushButton::clicked, this, &MainWindow::onQuitClicked);
+    connect(openRecipeAction, &QAction::triggered, this, &MainWindow::onOpenRecipeTriggered);
+    connect(saveRecipeAction, &QAction::triggered, this, &MainWindow::onSaveRecipeTriggered);
+    connect(quitAction, &QAction::triggered, this, &MainWindow::onQuitClicked);
     connect(pictureView, &PictureView::pressed, this, &MainWindow::onPictureViewPressed);
     connect(pictureView, &PictureView::moved, this, &MainWindow::onPictureViewMoved);
     connect(pictureView, &PictureView::released, this, &MainWindow::onPictureViewReleased);
@@ -537,6 +575,101 @@ void MainWindow::onRegisterClicked() {
     inspectButton->setFocus();
 }
 
+// ---- Recipes --------------------------------------------------------------------------------
+
+// A recipe holds the working slot as its registration took it (a frame drawn since is not
+// registered), with the strictness in the two boxes, refused as "検査" refuses it.
+void MainWindow::onSaveRecipeTriggered() {
+    if (!inspector || inspecting) return;
+    if (!inspector->Registered()) {
+        showMessage(tr(kNothingToSave));
+        return;
+    }
+    const std::optional<int32_t> judgement = strictnessIn(judgementEdit, tr(kJudgementRange));
+    if (!judgement) return;
+    const std::optional<int32_t> quality = strictnessIn(qualityEdit, tr(kQualityRange));
+    if (!quality) return;
+    const QString chosen = recipeDialog.chooseToSave();
+    if (chosen.isEmpty()) return;
+    saveRecipe(chosen, *quality, *judgement);
+}
+
+void MainWindow::saveRecipe(const QString& fileName, int32_t quality, int32_t judgement) {
+    try {
+        kensa::Recipe recipe = kensa::StationRecipe(*inspector);
+        for (kensa::RecipeSlot& slot : recipe.slotList) {
+            slot.quality = quality;
+            slot.judgement = judgement;
+        }
+        kensa::SaveRecipe(recipe, fileName.toStdString());
+    } catch (const std::exception& error) {
+        KensaApplication::reportError(error);
+    }
+}
+
+void MainWindow::onOpenRecipeTriggered() {
+    if (!inspector || inspecting) return;
+    const QString chosen = recipeDialog.chooseToOpen();
+    if (chosen.isEmpty()) return;
+    openRecipe(chosen);
+}
+
+// The recipe is read and a station set up by it before anything on display changes, so that
+// a recipe that cannot be opened leaves the window as it was.
+void MainWindow::openRecipe(const QString& fileName) {
+    if (!inspector || inspecting) return;
+    const std::string path = fileName.toStdString();
+    kensa::Recipe recipe;
+    std::unique_ptr<kensa::InspectionStation> opened;
+    try {
+        recipe = kensa::ReadRecipe(path);
+        if (!acceptsRecipe(fileName, recipe)) return;
+        opened = OpenedStation(path, recipe);
+    } catch (const std::exception& error) {
+        KensaApplication::reportError(error);
+        return;
+    }
+    opened->SetPictureReader(&pictureReader);
+    opened->SetMessagePump(kensa::MakeQtMessagePump());
+    inspector = std::move(opened);
+    showOpenedRecipe(fileName, recipe.slotList.front());
+}
+
+// The window inspects with the working slot alone, a pattern.
+bool MainWindow::acceptsRecipe(const QString& fileName, const kensa::Recipe& recipe) {
+    if (recipe.slotList.size() != 1) {
+        showMessage(tr(kRecipeOfSeveralSlots).arg(fileName).arg(recipe.slotList.size()), QMessageBox::Warning);
+        return false;
+    }
+    if (recipe.slotList.front().kind != kensa::SlotKind::Pattern) {
+        showMessage(tr(kRecipeOfABarcode).arg(fileName), QMessageBox::Warning);
+        return false;
+    }
+    return true;
+}
+
+// The window as "枠位置登録" leaves it: the registration picture (the recipe's reference
+// window, black around it) with the reference window and the frame, "検査待", the recipe's
+// strictness in the boxes and "検査" ready for the next picture.
+void MainWindow::showOpenedRecipe(const QString& fileName, const kensa::RecipeSlot& slot) {
+    movingReferenceWindow = false;
+    drawingFrame = false;
+    setBanner(kBannerWaitingForInspection, kWhite);
+    showFileName(fileName);
+    SetLabelText(referenceWindowLabel,
+                 QString::fromStdString(kensa::ReferenceWindowLabel(workingRecord().referenceWindow)));
+    SetLabelText(frameLabel, QString::fromStdString(kensa::InspectionFrameLabel(workingRecord().inspectionFrame)));
+    qualityEdit->setText(QString::number(slot.quality));
+    judgementEdit->setText(QString::number(slot.judgement));
+    registerButton->setEnabled(false);
+    inspectButton->setEnabled(true);
+    resetButton->setEnabled(true);
+    showLoadedPicture();
+    drawInspectionFrame();
+    referenceView->update();
+    inspectButton->setFocus();
+}
+
 // ---- Inspection -----------------------------------------------------------------------------
 
 void MainWindow::onInspectClicked() {
@@ -605,6 +738,7 @@ void MainWindow::beginInspection() {
     registerButton->setEnabled(false);
     judgementEdit->setReadOnly(true);
     qualityEdit->setReadOnly(true);
+    for (QAction* action : {openRecipeAction, saveRecipeAction, quitAction}) action->setEnabled(false);
 }
 
 void MainWindow::endInspection() {
@@ -615,6 +749,7 @@ void MainWindow::endInspection() {
     registerButton->setEnabled(registerWasEnabled);
     judgementEdit->setReadOnly(false);
     qualityEdit->setReadOnly(false);
+    for (QAction* action : {openRecipeAction, saveRecipeAction, quitAction}) action->setEnabled(true);
     // Disabling the button moved the focus on; it comes back, so that Space inspects again.
     inspectButton->setFocus();
     inspecting = false;

@@ -1,28 +1,33 @@
 #pragma once
 // The main window: load a picture, place the reference window, draw the inspection frame,
-// register it and inspect further pictures.
+// register it and inspect further pictures; save what is registered as a recipe and open one
+// again (the ファイル menu).
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QStringList>
-#include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <kensa/Bitmap24.h>
+#include <kensa/Recipe.h>
 #include "app/PictureDialog.h"
+#include "app/RecipeDialog.h"
 #include "station/InspectionStation.h"
 #include "platform/QtPictureReader.h"
 
 class LineMonitor;
 class PictureView;
+class QAction;
 class QLabel;
 class QLineEdit;
-class QMenuBar;
 class QPushButton;
 class QTimer;
 
-class MainWindow : public QWidget {
+// The controls sit on the central widget at the places they have always had; the menu bar is
+// above it, outside that client area.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -42,6 +47,10 @@ public:
     // inspection runs.
     void openPictures(const QStringList& fileNames);
 
+    // Opens the recipe file as if chosen in the recipe dialog: the window then shows its
+    // registration, ready to inspect. When it cannot be opened the window stays as it was.
+    void openRecipe(const QString& fileName);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -54,6 +63,8 @@ private slots:
     void onInspectClicked();
     void onResetClicked();
     void onQuitClicked();
+    void onOpenRecipeTriggered();
+    void onSaveRecipeTriggered();
     void onPictureViewPressed(QPoint position, Qt::MouseButton button);
     void onPictureViewMoved(QPoint position);
     void onPictureViewReleased(QPoint position, Qt::MouseButton button);
@@ -75,11 +86,12 @@ private:
     void showReferenceWindow();
     void setInspectionFrame(kensa::Point release);
 
-    // The menu bar above the window's own area, which keeps its size and places.
-    void createMenuBar();
+    // ライン: the line monitor, beside ファイル.
     void createLineMenu();
     void createWidgets();
     void placeWidgets();
+    void createActions();
+    void createMenus();
     void connectSignals();
 
     kensa::SlotRecord& workingRecord();
@@ -89,6 +101,10 @@ private:
     // A picture of another size than the registered one was blanked: nothing to inspect.
     void refusePictureSize(const QString& fileName);
     void showFileName(const QString& fileName);
+    // Whether the window can take a recipe of these slots; else says why.
+    bool acceptsRecipe(const QString& fileName, const kensa::Recipe& recipe);
+    void showOpenedRecipe(const QString& fileName, const kensa::RecipeSlot& slot);
+    void saveRecipe(const QString& fileName, int32_t quality, int32_t judgement);
     bool acceptsPictures() const;
     void makeViewPicture();
     void drawInspectionFrame();
@@ -101,11 +117,11 @@ private:
     void closeIfRequested();
     void releaseAll();
 
-    // pictureView shows the whole picture with the reference window on it; referenceView the
-    // reference window itself, where the inspection frame is drawn.
-    QMenuBar* menuBar = nullptr;
+    // The central widget, every control's parent.
     QWidget* clientArea = nullptr;
     QTimer* idleTimer = nullptr;
+    // pictureView shows the whole picture with the reference window on it; referenceView the
+    // reference window itself, where the inspection frame is drawn.
     PictureView* pictureView = nullptr;
     PictureView* referenceView = nullptr;
     QPushButton* loadButton = nullptr;
@@ -122,6 +138,11 @@ private:
     QLabel* fileLabel = nullptr;
     QPushButton* quitButton = nullptr;
     QLabel* referenceWindowLabel = nullptr;
+
+    QAction* openRecipeAction = nullptr;
+    QAction* saveRecipeAction = nullptr;
+    QAction* quitAction = nullptr;
+    RecipeDialog recipeDialog{this};
 
     std::unique_ptr<kensa::InspectionStation> inspector;
     // A window of its own, made when it is first opened; a run it has stops as it is deleted.

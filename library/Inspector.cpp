@@ -84,25 +84,12 @@ void Inspector::Register() {
     if (station_->WorkingRecord().searchArea == BoundRect{})
         throw Error("registration: no inspection frame is set (SetInspectionFrame)");
     station_->Register();
-    KeepRegisteredWindow();
 }
 
 void Inspector::RegisterBarcode(const BarcodeSettings& settings) {
     RequireInspectablePicture("barcode registration");
     RequireBarcodeSettings(settings);
     station_->RegisterBarcode(settings);
-    KeepRegisteredWindow();
-}
-
-// What registration read of the picture, for a recipe: the working slot's reference window.
-void Inspector::KeepRegisteredWindow() {
-    const int32_t slot = station_->WorkingSlotIndex();
-    const BoundRect window = station_->SavedReferenceWindow(slot);
-    Bitmap24 pixels(kReferenceWindowWidth, kReferenceWindowHeight);
-    pixels.CopyRect(0, 0, station_->Picture().source, window.X1, window.Y1, kReferenceWindowWidth,
-                    kReferenceWindowHeight);
-    registeredWindows_.resize(static_cast<size_t>(slot));
-    registeredWindows_[static_cast<size_t>(slot) - 1] = std::move(pixels);
 }
 
 bool Inspector::Registered() const { return station_->Registered(); }
@@ -193,7 +180,6 @@ void Inspector::Reset() {
     station_->Reset();
     refusal_.clear();
     strictness_.assign(1, Strictness{});
-    registeredWindows_.clear();
 }
 
 }  // namespace kensa

@@ -264,6 +264,19 @@ void InspectionStation::RegisterWorking(bool prove) {
         engine_->Picture().registrationFile = fileBefore;
         throw;
     }
+    KeepRegistration();
+}
+
+void InspectionStation::KeepRegistration() {
+    const int32_t slot = WorkingSlotIndex();
+    const SlotRecord& record = WorkingRecord();
+    SlotRegistration& kept = registrations_[slot];
+    kept.referenceWindow = engine_->Slots().savedReferenceWindows[slot];
+    kept.frame = record.inspectionFrame;
+    kept.sizeClass = record.sizeClass;
+    kept.pixels.SetSize(kWorkWidth, kWorkHeight);
+    kept.pixels.CopyRect(0, 0, engine_->Picture().source, kept.referenceWindow.X1, kept.referenceWindow.Y1,
+                         kWorkWidth, kWorkHeight);
 }
 
 void InspectionStation::ProveRegistration() {
@@ -397,6 +410,11 @@ BoundRect InspectionStation::SavedReferenceWindow(int32_t slot) const {
     return engine_->Slots().savedReferenceWindows[slot];
 }
 
+const SlotRegistration& InspectionStation::Registration(int32_t slot) const {
+    Slot(slot);
+    return registrations_[slot];
+}
+
 int32_t InspectionStation::AddSlot() {
     SlotTable& slots = engine_->Slots();
     if (slots.count >= kMaxSlots)
@@ -408,6 +426,7 @@ int32_t InspectionStation::AddSlot() {
     slot->record.referenceWindow = window;
     slots.entries[added] = std::move(slot);
     slots.savedReferenceWindows[added] = BoundRect{};
+    registrations_[added] = {};
     ++slots.count;
     return added;
 }
@@ -427,6 +446,7 @@ void InspectionStation::ResetSlots() {
     }
     slots.count = kSlotsInUse;
     engine_->ResetSlots();
+    registrations_.fill({});
 }
 
 void InspectionStation::Reset() {

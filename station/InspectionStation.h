@@ -36,6 +36,16 @@ bool ReferenceWindowFits(Point topLeft, const Bitmap24& picture);
 InspectionReport MakeInspectionReport(const SlotRecord& record, int32_t code, uint32_t clockBefore,
                                       uint32_t clockAfter);
 
+// What the last registration of a slot took: the reference window and the frame it registered,
+// and the window's pixels as the picture showed them. A recipe is made of these
+// (station/StationRecipe.h), so that a frame drawn or a window moved since is not in it.
+struct SlotRegistration {
+    BoundRect referenceWindow;  // picture pixels
+    BoundRect frame;            // the inspection frame, or a barcode's region: window pixels
+    int32_t sizeClass = 0;
+    Bitmap24 pixels;            // 320 x 240; empty while the slot was never registered
+};
+
 class InspectionStation {
 public:
     // Fills the shared lookup tables if no inspector has yet, and starts with two fresh slots,
@@ -127,6 +137,8 @@ public:
     RefinedPose RefinePoseOf(int32_t slot) const;
     const InspectionSlot& Slot(int32_t slot) const;
     BoundRect SavedReferenceWindow(int32_t slot) const;
+    // What the last registration of slot `slot` took (1..SlotCount()-1).
+    const SlotRegistration& Registration(int32_t slot) const;
 
     // Fresh slots (two again), blank pictures, nothing loaded.
     void Reset();
@@ -151,6 +163,7 @@ private:
     InspectionReport RunInspection(int32_t slot, int32_t quality, int32_t judgement);
     InspectionSlot& SlotInUse(int32_t slot, const char* operation);
     void RegisterWorking(bool prove);
+    void KeepRegistration();
     // Inspects the registration picture with the pattern just registered; throws
     // RegistrationRefused unless it is found where it was drawn.
     void ProveRegistration();
@@ -159,6 +172,7 @@ private:
     std::unique_ptr<KeptPictures> pictures_;
     std::string currentFile_;
     PictureSize refusedSize_;
+    std::array<SlotRegistration, kMaxSlots> registrations_;
 };
 
 }  // namespace kensa

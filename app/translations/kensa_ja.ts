@@ -425,6 +425,150 @@ The message, in English: %1</source>
 理由（英語）: %2</translation>
     </message>
     <message>
+        <source>the recipe is not whole JSON (%1)</source>
+        <translation>レシピが完全な JSON ではありません（%1）。</translation>
+    </message>
+    <message>
+        <source>this is not a Kensa recipe (it has no &quot;kensa_recipe&quot; format version)</source>
+        <translation>Kensa のレシピではありません（形式の版 &quot;kensa_recipe&quot; がありません）。</translation>
+    </message>
+    <message>
+        <source>the format version &quot;kensa_recipe&quot; is not a whole number from 1</source>
+        <translation>形式の版 &quot;kensa_recipe&quot; が 1 以上の整数ではありません。</translation>
+    </message>
+    <message>
+        <source>the recipe is of format version %1, newer than this Kensa reads (%2)</source>
+        <translation>レシピの形式の版 %1 は、この Kensa が読める版（%2）より新しいものです。</translation>
+    </message>
+    <message>
+        <source>%1 is not a JSON object</source>
+        <translation>%1が JSON のオブジェクトではありません。</translation>
+    </message>
+    <message>
+        <source>%1 has no &quot;%2&quot;</source>
+        <translation>%1に &quot;%2&quot; がありません。</translation>
+    </message>
+    <message>
+        <source>%1 has &quot;%2&quot;, which a recipe does not hold</source>
+        <translation>%1に、レシピにはない &quot;%2&quot; があります。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a whole number</source>
+        <translation>%1の &quot;%2&quot; が整数ではありません。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; %3 is outside %4..%5</source>
+        <translation>%1の &quot;%2&quot; の値 %3 が %4～%5 の範囲の外です。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a text</source>
+        <translation>%1の &quot;%2&quot; が文字列ではありません。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a list of %3 whole numbers</source>
+        <translation>%1の &quot;%2&quot; が %3 個の整数の並びではありません。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;kind&quot; is &quot;%2&quot;, not &quot;pattern&quot; or &quot;barcode&quot;</source>
+        <translation>%1の &quot;kind&quot; が &quot;%2&quot; で、&quot;pattern&quot; でも &quot;barcode&quot; でもありません。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;window_png&quot; is not base64</source>
+        <translation>%1の &quot;window_png&quot; が base64 ではありません。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;window_png&quot;: %2</source>
+        <translation>%1の &quot;window_png&quot;: %2</translation>
+    </message>
+    <message>
+        <source>the PNG cannot be read: %1</source>
+        <translation>PNG を読み込めません: %1</translation>
+    </message>
+    <message>
+        <source>the PNG is not of 8-bit RGB pixels without alpha</source>
+        <translation>PNG がアルファなしの 8 ビット RGB の画素ではありません。</translation>
+    </message>
+    <message>
+        <source>the PNG is %1 x %2 pixels, not %3 x %4</source>
+        <translation>PNG が %1 x %2 ピクセルで、%3 x %4 ピクセルではありません。</translation>
+    </message>
+    <message>
+        <source>the PNG is damaged: %1</source>
+        <translation>PNG が壊れています: %1</translation>
+    </message>
+    <message>
+        <source>the recipe&apos;s &quot;slots&quot; is not a list of 1 to %1 slots</source>
+        <translation>レシピの &quot;slots&quot; が 1 から %1 個までのスロットの並びではありません。</translation>
+    </message>
+    <message>
+        <source>the picture size %1 x %2 cannot hold the 320 x 240 reference window</source>
+        <translation>画像のサイズ %1 x %2 には 320 x 240 の基準枠が収まりません。</translation>
+    </message>
+    <message>
+        <source>the recipe has no slots</source>
+        <translation>レシピにスロットがありません。</translation>
+    </message>
+    <message>
+        <source>the recipe has %1 slots; %2 are the most</source>
+        <translation>レシピにスロットが %1 個あります。スロットは %2 個までです。</translation>
+    </message>
+    <message>
+        <source>the search quality must be a whole number from %1 to %2, not %3</source>
+        <translation>検索品質が %3 です。%1 から %2 までの整数でなければなりません。</translation>
+    </message>
+    <message>
+        <source>the judgement threshold must be a whole number from %1 to %2, not %3</source>
+        <translation>判定基準が %3 です。%1 から %2 までの整数でなければなりません。</translation>
+    </message>
+    <message>
+        <source>the 320 x 240 reference window at (%1, %2) leaves the %3 x %4 picture</source>
+        <translation>(%1, %2) の 320 x 240 の基準枠が %3 x %4 の画像からはみ出します。</translation>
+    </message>
+    <message>
+        <source>the reference window&apos;s pixels are %1 x %2, not 320 x 240</source>
+        <translation>基準枠の画素が %1 x %2 で、320 x 240 ではありません。</translation>
+    </message>
+    <message>
+        <source>it follows slot %1, which is not a slot before it</source>
+        <translation>スロット %1 に従いますが、それはこのスロットより前のスロットではありません。</translation>
+    </message>
+    <message>
+        <source>it follows slot %1, which is not a pattern slot</source>
+        <translation>スロット %1 に従いますが、それはパターンのスロットではありません。</translation>
+    </message>
+    <message>
+        <source>the inspection frame %1 is not a frame of the 320 x 240 reference window as registration squares it up</source>
+        <translation>検査枠 %1 は、枠位置登録が整えた 320 x 240 の基準枠の検査枠ではありません。</translation>
+    </message>
+    <message>
+        <source>the size class is %1, but the frame %2 has size class %3</source>
+        <translation>サイズ区分が %1 ですが、検査枠 %2 のサイズ区分は %3 です。</translation>
+    </message>
+    <message>
+        <source>slot %1: %2</source>
+        <translation>スロット %1: %2</translation>
+    </message>
+    <message>
+        <source>the recipe</source>
+        <translation>レシピ</translation>
+    </message>
+    <message>
+        <source>the recipe&apos;s &quot;picture&quot;</source>
+        <translation>レシピの &quot;picture&quot; </translation>
+    </message>
+    <message>
+        <source>slot %1</source>
+        <translation>スロット %1 </translation>
+    </message>
+    <message>
+        <source>the file exists already</source>
+        <translation>ファイルがすでにあります。</translation>
+    </message>
+    <message>
+        <source>no free temporary name in its folder</source>
+        <translation>フォルダーに一時ファイルの空いた名前がありません。</translation>
+    </message>
+    <message>
         <source>The recipe file %1 cannot be opened.
 %2</source>
         <translation>レシピファイル「%1」を開けません。
@@ -434,6 +578,18 @@ The message, in English: %1</source>
         <source>The recipe file %1 cannot be opened.
 The reason, in English: %2</source>
         <translation>レシピファイル「%1」を開けません。
+理由（英語）: %2</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be saved.
+%2</source>
+        <translation>ファイル「%1」を保存できません。
+%2</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be saved.
+The reason, in English: %2</source>
+        <translation>ファイル「%1」を保存できません。
 理由（英語）: %2</translation>
     </message>
     <message>
@@ -666,6 +822,38 @@ Registered picture: %4 x %5 pixels</source>
         <source>Line Monitor…</source>
         <translation>ラインモニタ…</translation>
     </message>
+    <message>
+        <source>Nothing is registered yet. Register an inspection frame before saving a recipe.</source>
+        <translation>まだ何も登録されていません。レシピを保存する前に検査枠を登録してください。</translation>
+    </message>
+    <message>
+        <source>The recipe file %1 cannot be opened in this window.
+The window inspects with one pattern, and this recipe has %2 slots; kensa-cli inspects with it.</source>
+        <translation>レシピファイル「%1」はこのウィンドウでは開けません。
+このウィンドウは 1 つのパターンで検査しますが、このレシピにはスロットが %2 個あります。このレシピでの検査は kensa-cli でできます。</translation>
+    </message>
+    <message>
+        <source>The recipe file %1 cannot be opened in this window.
+Its slot reads a barcode, which the window does not; kensa-cli inspects with it.</source>
+        <translation>レシピファイル「%1」はこのウィンドウでは開けません。
+このレシピのスロットはバーコードを読みますが、このウィンドウはバーコードを読みません。このレシピでの検査は kensa-cli でできます。</translation>
+    </message>
+    <message>
+        <source>&amp;Open Recipe...</source>
+        <translation>レシピを開く…</translation>
+    </message>
+    <message>
+        <source>&amp;Save Recipe...</source>
+        <translation>レシピを保存…</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>ファイル</translation>
+    </message>
 </context>
 <context>
     <name>PictureDialog</name>
@@ -687,6 +875,19 @@ Registered picture: %4 x %5 pixels</source>
     <message>
         <source>Judgement threshold %1</source>
         <translation>判定基準 %1</translation>
+    </message>
+</context>
+<context>
+    <name>RecipeDialog</name>
+    <message>
+        <source>Kensa recipes (*.kensa)</source>
+        <translation>Kensa レシピ (*.kensa)</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 はすでにあります。
+置き換えますか?</translation>
     </message>
 </context>
 </TS>

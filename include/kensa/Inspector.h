@@ -151,14 +151,11 @@ private:
     };
     void RequireInspectablePicture(const char* operation) const;
     void RequireAllRegistered(const char* operation) const;
-    void KeepRegisteredWindow();
-    void SetUpSlot(const RecipeSlot& slot, Bitmap24& picture, bool first);
 
     std::unique_ptr<InspectionStation> station_;
     std::shared_ptr<PictureReader> reader_;
     std::string refusal_;  // why the last picture offered was refused; empty once one is taken
     std::vector<Strictness> strictness_{1};  // per slot, from slot 1
-    std::vector<Bitmap24> registeredWindows_;  // per registered slot, its window's pixels
 };
 
 }  // namespace kensa

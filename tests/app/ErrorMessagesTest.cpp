@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -13,6 +16,8 @@
 #include "app/ErrorMessages.h"
 #include <kensa/Errors.h>
 #include "line/InspectionRecord.h"
+#include <kensa/Inspector.h>
+#include <kensa/RecipeFile.h>
 #include "station/InspectionStation.h"
 #include "platform/QtPictureReader.h"
 
@@ -54,6 +59,58 @@ QString ReaderReason(const QString& path) {
         reader.ReadPicture(path.toStdString(), picture);
     } catch (const kensa::PictureError& error) {
         return QString::fromStdString(error.reason());
+    }
+    return {};
+}
+
+// A recipe that the file format takes: one pattern slot on a 640 x 480 picture.
+kensa::Recipe SomeRecipe() {
+    kensa::Recipe recipe;
+    recipe.pictureSize = {640, 480};
+    kensa::RecipeSlot slot;
+    slot.referenceWindow = {200, 160};
+    slot.frame = {100, 80, 180, 120};
+    slot.sizeClass = 1;
+    slot.windowPixels = kensa::Bitmap24(320, 240, kensa::kWhite);
+    recipe.slotList.push_back(slot);
+    return recipe;
+}
+
+QJsonObject SomeRecipeJson() {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(kensa::RecipeText(SomeRecipe()))).object();
+}
+
+QJsonObject WithSlot(QJsonObject recipe, const QString& key, const QJsonValue& value) {
+    QJsonArray slotArray = recipe[QStringLiteral("slots")].toArray();
+    QJsonObject slot = slotArray[0].toObject();
+    slot[key] = value;
+    slotArray[0] = slot;
+    recipe[QStringLiteral("slots")] = slotArray;
+    return recipe;
+}
+
+QString PngBase64(int width, int height, QImage::Format format) {
+    QImage image(width, height, format);
+    image.fill(Qt::gray);
+    return QString::fromLatin1(PictureBytes(image, "PNG").toBase64());
+}
+
+// Why ParseRecipe refuses `text`; empty when it takes it.
+QString ParseReason(const QByteArray& text) {
+    try {
+        kensa::ParseRecipe(text.toStdString(), "r.kensa");
+    } catch (const kensa::RecipeError& error) {
+        return QString::fromStdString(error.reason());
+    }
+    return {};
+}
+
+// What setting up an inspector by `recipe` finds wrong; empty when nothing.
+QString SetUpReason(const kensa::Recipe& recipe) {
+    try {
+        kensa::Inspector::FromRecipe(recipe);
+    } catch (const kensa::Error& error) {
+        return QString::fromUtf8(error.what());
     }
     return {};
 }
@@ -157,6 +214,82 @@ private slots:
         }
     }
 
+    // Every reason a recipe file is refused for, by the format or by setting a station up by it,
+    // is known.
+    void everyReasonOfARecipeIsKnown() {
+        const QJsonObject good = SomeRecipeJson();
+        const auto text = [](const QJsonObject& json) { return QJsonDocument(json).toJson(); };
+        QCOMPARE(ParseReason(text(good)), QString());
+        QJsonObject extra = good;
+        extra[QStringLiteral("colour")] = 1;
+        QJsonObject picture = good;
+        picture[QStringLiteral("picture")] = 3;
+        QJsonObject narrow = good;
+        narrow[QStringLiteral("picture")] = QJsonObject{{QStringLiteral("width"), 10}, {QStringLiteral("height"), 480}};
+        QJsonObject noPicture = good;
+        noPicture.remove(QStringLiteral("picture"));
+        QJsonObject noSlots = good;
+        noSlots[QStringLiteral("slots")] = QJsonArray{};
+        QJsonObject slotNumber = good;
+        slotNumber[QStringLiteral("slots")] = QJsonArray{3};
+        QJsonObject newer = good;
+        newer[QStringLiteral("kensa_recipe")] = 99;
+        QJsonObject versionText = good;
+        versionText[QStringLiteral("kensa_recipe")] = QStringLiteral("1");
+        const QList<QByteArray> refused = {
+            "{",
+            "[]",
+            text(newer),
+            text(versionText),
+            text(noPicture),
+            text(picture),
+            text(narrow),
+            text(extra),
+            text(noSlots),
+            text(slotNumber),
+            text(WithSlot(good, QStringLiteral("kind"), 3)),
+            text(WithSlot(good, QStringLiteral("kind"), QStringLiteral("circle"))),
+            text(WithSlot(good, QStringLiteral("reference_window"), QJsonArray{1})),
+            text(WithSlot(good, QStringLiteral("quality"), 500)),
+            text(WithSlot(good, QStringLiteral("follows"), QStringLiteral("none"))),
+            text(WithSlot(good, QStringLiteral("window_png"), QStringLiteral("!!!"))),
+            text(WithSlot(good, QStringLiteral("window_png"), QStringLiteral("aGVsbG8="))),
+            text(WithSlot(good, QStringLiteral("window_png"), PngBase64(10, 10, QImage::Format_RGB888))),
+            text(WithSlot(good, QStringLiteral("window_png"), PngBase64(320, 240, QImage::Format_ARGB32))),
+        };
+        QStringList reasons;
+        for (const QByteArray& damaged : refused) {
+            const QString reason = ParseReason(damaged);
+            QVERIFY2(!reason.isEmpty(), damaged.left(200).constData());
+            reasons << reason;
+        }
+
+        const kensa::Recipe recipe = SomeRecipe();
+        QList<kensa::Recipe> wrong(12, recipe);
+        wrong[0].pictureSize = {100, 100};
+        wrong[1].slotList.clear();
+        wrong[2].slotList.assign(6, recipe.slotList[0]);
+        wrong[3].slotList[0].quality = 0;
+        wrong[4].slotList[0].judgement = 101;
+        wrong[5].slotList[0].referenceWindow = {400, 160};
+        wrong[6].slotList[0].windowPixels = kensa::Bitmap24(10, 10);
+        wrong[7].slotList[0].follows = 1;
+        wrong[8].slotList[0].frame.Left += 1;
+        wrong[9].slotList[0].sizeClass = 4;
+        wrong[10].slotList[0].kind = kensa::SlotKind::Barcode;
+        wrong[10].slotList.push_back(recipe.slotList[0]);
+        wrong[10].slotList[1].follows = 1;
+        wrong[11].slotList.push_back(recipe.slotList[0]);
+        wrong[11].slotList[1].follows = 2;
+        for (const kensa::Recipe& each : wrong) {
+            const QString reason = SetUpReason(each);
+            QVERIFY(!reason.isEmpty());
+            reasons << reason;
+        }
+        for (const QString& reason : reasons)
+            QVERIFY2(!RecipeReasonText(reason).isEmpty(), qPrintable(reason));
+    }
+
     void everyKindHasItsTranslation() {
         for (const QString& source : ErrorMessageSources()) {
             const QByteArray utf8 = source.toUtf8();
@@ -199,7 +332,7 @@ private slots:
         QTest::newRow("recipe file, fault inside")
             << std::shared_ptr<std::exception>(
                    new kensa::RecipeError("/r/part.kensa", "the recipe is not whole JSON (syntax error)"))
-            << "レシピファイル「/r/part.kensa」を開けません。\n理由（英語）: the recipe is not whole JSON (syntax error)";
+            << "レシピファイル「/r/part.kensa」を開けません。\nレシピが完全な JSON ではありません（syntax error）。";
         QTest::newRow("record")
             << std::shared_ptr<std::exception>(
                    new kensa::RecordError("/r/line.sqlite", "cannot open the record: unable to open database file"))
@@ -211,6 +344,33 @@ private slots:
         QTest::newRow("watched folder gone")
             << std::shared_ptr<std::exception>(new kensa::Error("the watched folder /in/coming is gone"))
             << "監視していたフォルダー「/in/coming」がなくなりました。ラインを止めました。";
+        QTest::newRow("recipe, its own reason")
+            << std::shared_ptr<std::exception>(new kensa::RecipeError(
+                   "/data/line.kensa", "slot 1: \"quality\" 500 is outside 1..100"))
+            << "レシピファイル「/data/line.kensa」を開けません。\nスロット 1 の \"quality\" の値 500 が "
+               "1～100 の範囲の外です。";
+        QTest::newRow("recipe, what the station found")
+            << std::shared_ptr<std::exception>(new kensa::RecipeError(
+                   "/data/line.kensa", "slot 2: it follows slot 1, which is not a pattern slot"))
+            << "レシピファイル「/data/line.kensa」を開けません。\nスロット 2: スロット 1 "
+               "に従いますが、それはパターンのスロットではありません。";
+        QTest::newRow("recipe, a picture part")
+            << std::shared_ptr<std::exception>(new kensa::RecipeError(
+                   "/data/line.kensa", "the recipe's \"picture\" has no \"width\""))
+            << "レシピファイル「/data/line.kensa」を開けません。\nレシピの \"picture\" に \"width\" がありません。";
+        QTest::newRow("recipe, a file that cannot be read")
+            << std::shared_ptr<std::exception>(new kensa::RecipeError("/data/line.kensa", "the file does not exist"))
+            << "レシピファイル「/data/line.kensa」を開けません。\nファイルが存在しません。";
+        QTest::newRow("recipe, unknown reason")
+            << std::shared_ptr<std::exception>(new kensa::RecipeError("/data/%1.kensa", "the moon is full"))
+            << "レシピファイル「/data/%1.kensa」を開けません。\n理由（英語）: the moon is full";
+        QTest::newRow("write, known reason")
+            << std::shared_ptr<std::exception>(
+                   new kensa::WriteError("/data/line.kensa", "no free temporary name in its folder"))
+            << "ファイル「/data/line.kensa」を保存できません。\nフォルダーに一時ファイルの空いた名前がありません。";
+        QTest::newRow("write, the system's words")
+            << std::shared_ptr<std::exception>(new kensa::WriteError("/data/line.kensa", "No space left on device"))
+            << "ファイル「/data/line.kensa」を保存できません。\n理由（英語）: No space left on device";
         QTest::newRow("any other error")
             << std::shared_ptr<std::exception>(new std::length_error("vector too long"))
             << "エラーが発生しました。\nメッセージ（英語）: vector too long";

@@ -214,7 +214,7 @@ private slots:
         Enter(bad, folder, database);
         ModalAnswerer answerer;
         VerifyNoRunAfterStart(answerer);
-        QVERIFY2(answerer.Messages()[0].startsWith(QStringLiteral("レシピファイル「%1」を開けません。\n理由（英語）: ").arg(bad)),
+        QVERIFY2(answerer.Messages()[0].startsWith(QStringLiteral("レシピファイル「%1」を開けません。\n").arg(bad)),
                  qPrintable(answerer.Messages()[0]));
         QVERIFY(!QFile::exists(database));
     }

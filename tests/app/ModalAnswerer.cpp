@@ -28,7 +28,10 @@ bool ModalAnswerer::eventFilter(QObject* watched, QEvent* event) {
 void ModalAnswerer::Answer(QDialog* dialog) {
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
         messages_ << box->text();
-        box->button(QMessageBox::Ok)->click();
+        QAbstractButton* button = box->button(QMessageBox::Ok);
+        if (!button) button = box->button(answer_);
+        if (!button) qFatal("a message box without OK or the answer: %s", qPrintable(box->text()));
+        button->click();
         return;
     }
     auto* files = qobject_cast<QFileDialog*>(dialog);
@@ -53,7 +56,7 @@ void ModalAnswerer::Answer(QDialog* dialog) {
         Type(nameBox, list, path);
     else
         nameBox->setText(path);
-    static_cast<QDialog*>(files)->accept();  // the picture dialog checks the file first
+    static_cast<QDialog*>(files)->accept();  // the file dialog checks the file first
 }
 
 // Key by key once the dialog lists its folder, and until the completion list shows what matches.

@@ -1,8 +1,10 @@
 #pragma once
 // Answers the modal dialogs the window opens, from inside their own event loops, the way an
-// operator would: the picture dialog chooses the next queued file (or is cancelled), every
-// message box is read and confirmed.
+// operator would: a file dialog (pictures, recipes) chooses the next queued file (or is
+// cancelled), every message box is read and confirmed, and a question (whether to replace a
+// file) is answered yes unless told otherwise.
 #include <QDialog>
+#include <QMessageBox>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -18,7 +20,7 @@ public:
     ModalAnswerer();
     ~ModalAnswerer() override;
 
-    // The next picture dialog chooses `path`; an empty path cancels it.
+    // The next file dialog chooses `path`; an empty path cancels it.
     void ChooseFile(const QString& path) { files_ << path; }
     // The next picture dialog has `path` (a file name in the folder it opens in, or a whole
     // path) typed into its file name box key by key, so that its completion list opens as it
@@ -28,7 +30,10 @@ public:
         typed_ << path;
     }
 
-    // Calls `inspect` with every picture dialog before it is answered.
+    // Message boxes that ask with Yes and No are answered with `answer`.
+    void AnswerQuestions(QMessageBox::StandardButton answer) { answer_ = answer; }
+
+    // Calls `inspect` with every file dialog before it is answered.
     void InspectFileDialogs(std::function<void(QFileDialog*)> inspect) {
         inspect_ = std::move(inspect);
     }
@@ -48,6 +53,7 @@ private:
     QStringList files_;
     QStringList typed_;
     std::function<void(QFileDialog*)> inspect_;
+    QMessageBox::StandardButton answer_ = QMessageBox::Yes;
     QStringList messages_;
     int unexpected_ = 0;
 };

@@ -1,13 +1,18 @@
 // The main window driven as an operator drives it: clicks on the buttons, drags on the two
 // views, the picture dialog and the message boxes answered from the test.
+#include <QAction>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -26,6 +31,8 @@
 #include "app/LineMonitor.h"
 #include "app/MainWindow.h"
 #include "engine/records/EngineState.h"
+#include <kensa/Inspector.h>
+#include <kensa/RecipeFile.h>
 
 using kensa::Bitmap24;
 using kensa::BoundRect;
@@ -131,6 +138,7 @@ private:
     QLabel* Label(const char* name) { return Child<QLabel>(name); }
     PictureView* View(const char* name) { return Child<PictureView>(name); }
     QLineEdit* Edit(const char* name) { return Child<QLineEdit>(name); }
+    QAction* Action(const char* name) { return Child<QAction>(name); }
 
     void Click(const char* name) {
         ModalAnswerer answerer;
@@ -148,6 +156,19 @@ private:
         QCOMPARE(answerer.PendingFiles(), 0);
         QCOMPARE(answerer.UnexpectedDialogs(), 0);
     }
+
+    // A command of the ファイル menu; `files` answer its file dialogs in turn (an empty path
+    // cancels one).
+    void Trigger(const char* name, const QStringList& files = {}) {
+        ModalAnswerer answerer;
+        for (const QString& file : files) answerer.ChooseFile(file);
+        Action(name)->trigger();
+        messages = answerer.Messages();
+        QCOMPARE(answerer.PendingFiles(), 0);
+        QCOMPARE(answerer.UnexpectedDialogs(), 0);
+    }
+    void SaveRecipe(const QString& path) { Trigger("SaveRecipeAction", {path}); }
+    void OpenRecipe(const QString& path) { Trigger("OpenRecipeAction", {path}); }
 
     static void Send(QWidget* view, QEvent::Type type, QPoint at, Qt::MouseButton button,
                      Qt::MouseButtons held) {
@@ -201,7 +222,7 @@ private:
         return drop.isAccepted();
     }
 
-    QMenuBar* MenuBar() const { return form->findChild<QMenuBar*>(QStringLiteral("MenuBar")); }
+    QMenuBar* MenuBar() const { return form->menuBar(); }
 
     void SaveGrab(const QString& name) {
         QVERIFY(form->grab().save(QDir(QStringLiteral(KENSA_APP_TEST_OUTPUT)).filePath(name)));
@@ -235,6 +256,8 @@ private:
     void VerifyButtonsAfterInspection() {
         for (const char* name : {"Button1", "Button3", "Button4", "Button5"})
             QVERIFY2(Button(name)->isEnabled(), name);
+        for (const char* name : {"OpenRecipeAction", "SaveRecipeAction", "QuitAction"})
+            QVERIFY2(Action(name)->isEnabled(), name);
     }
 
     // The tilt in degrees that the OK banner shows.
@@ -940,6 +963,8 @@ private slots:
         DuringInspection during(Label("Label1"), [&] {
             for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5"})
                 if (Button(name)->isEnabled()) enabledDuring << QLatin1String(name);
+            for (const char* name : {"OpenRecipeAction", "SaveRecipeAction", "QuitAction"})
+                if (Action(name)->isEnabled()) enabledDuring << QLatin1String(name);
             Drag(View("Image1"), QPoint(10, 10), QPoint(100, 100));
             Drag(View("Image2"), QPoint(20, 20), QPoint(60, 50));
             QTest::keyClicks(Edit("Edit2"), QStringLiteral("9"));
@@ -1132,6 +1157,454 @@ private slots:
         Load(gradient1600);  // any size is accepted again
         QVERIFY(messages.isEmpty());
         QCOMPARE(Engine().Picture().sourceWidth, 1600);
+    }
+
+    // ---- The ファイル menu and recipes ------------------------------------------------------
+
+    void fileMenuHoldsTheRecipeCommandsAndQuit() {
+        // ファイル first, then ライン (the line monitor).
+        const QList<QAction*> menus = form->menuBar()->actions();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus[1]->text(), QStringLiteral("ライン"));
+        QMenu* file = menus.first()->menu();
+        QVERIFY(file);
+        QCOMPARE(file->title(), QStringLiteral("ファイル"));
+        const QList<QAction*> entries = file->actions();
+        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries[0]->text(), QStringLiteral("レシピを開く…"));
+        QCOMPARE(entries[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+        QCOMPARE(entries[1]->text(), QStringLiteral("レシピを保存…"));
+        QCOMPARE(entries[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QVERIFY(entries[2]->isSeparator());
+        QCOMPARE(entries[3]->text(), QStringLiteral("終了"));
+        QVERIFY(entries[3]->shortcut().isEmpty());
+        for (QAction* entry : entries) QVERIFY(entry->isEnabled());
+    }
+
+    void quitInTheMenuClosesAsTheButtonDoes() {
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        Trigger("QuitAction");
+        QVERIFY(!form->isVisible());
+        QVERIFY(form->station() == nullptr);
+    }
+
+    // The menu bar sits above the client area, which keeps its size and every control the
+    // place and size it has always had, also once a recipe is open.
+    void controlsKeepTheirPlacesInTheClientArea() {
+        QWidget* client = form->centralWidget();
+        const int menuHeight = form->menuBar()->height();
+        QVERIFY(menuHeight > 0);
+        QCOMPARE(form->menuBar()->geometry(), QRect(0, 0, 681, menuHeight));
+        QCOMPARE(client->geometry(), QRect(0, menuHeight, 681, 410));
+        QCOMPARE(form->size(), QSize(681, 410 + menuHeight));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Form1"));
+        const auto inClient = [client](QWidget* widget) {
+            return QRect(widget->mapTo(client, QPoint(0, 0)), widget->size());
+        };
+        const QList<std::pair<const char*, QRect>> placed = {
+            {"Image1", QRect(8, 98, 320, 240)},   {"Image2", QRect(344, 98, 320, 240)},
+            {"Label1", QRect(8, 25, 656, 51)},    {"Button1", QRect(165, 344, 75, 49)},
+            {"Button2", QRect(344, 344, 89, 49)}, {"Button3", QRect(589, 344, 75, 50)},
+            {"Button4", QRect(256, 344, 72, 50)}, {"Edit1", QRect(543, 346, 40, 21)},
+            {"Edit2", QRect(542, 373, 41, 21)},   {"Button5", QRect(8, 344, 72, 48)},
+        };
+        // The other labels size themselves to their text.
+        const QList<std::pair<const char*, QPoint>> labels = {
+            {"Label2", QPoint(344, 82)}, {"Label3", QPoint(445, 350)}, {"Label4", QPoint(445, 377)},
+            {"Label5", QPoint(8, 6)},    {"Label6", QPoint(8, 82)},
+        };
+        const auto verify = [&] {
+            for (const auto& [name, rect] : placed) QCOMPARE(inClient(Child<QWidget>(name)), rect);
+            for (const auto& [name, at] : labels)
+                QCOMPARE(inClient(Label(name)), QRect(at, Label(name)->sizeHint()));
+            QCOMPARE(client->geometry(), QRect(0, menuHeight, 681, 410));
+        };
+        verify();
+        QCOMPARE(Label("Label3")->text(), QStringLiteral("判定基準(1～100)"));
+        QCOMPARE(Label("Label4")->text(), QStringLiteral("検索品質(1～100)"));
+
+        QTemporaryDir folder;
+        const QString recipe = folder.filePath(QStringLiteral("places.kensa"));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        SaveRecipe(recipe);
+        Click("Button4");
+        OpenRecipe(recipe);
+        QVERIFY(messages.isEmpty());
+        verify();
+    }
+
+    // Before a registration there is nothing to save: a message says so, and no dialog opens.
+    void saveBeforeARegistrationIsRefused() {
+        const QStringList refusal{
+            QStringLiteral("まだ何も登録されていません。レシピを保存する前に検査枠を登録してください。")};
+        Trigger("SaveRecipeAction");
+        QCOMPARE(messages, refusal);
+        Load(photo);
+        Drag(View("Image2"), QPoint(100, 80), QPoint(180, 120));  // drawn, not registered
+        Trigger("SaveRecipeAction");
+        QCOMPARE(messages, refusal);
+
+        // Ctrl+S is the same command.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        {
+            ModalAnswerer answerer;
+            QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(answerer.Messages(), refusal);
+            QCOMPARE(answerer.UnexpectedDialogs(), 0);
+        }
+        // A registration undone by a reset leaves nothing either.
+        Click("Button2");
+        Click("Button4");
+        Trigger("SaveRecipeAction");
+        QCOMPARE(messages, refusal);
+    }
+
+    // The strictness saved is the one in the boxes, refused as "検査" refuses it.
+    void saveRefusesStrictnessOutsideTheRange() {
+        QTemporaryDir folder;
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        Edit("Edit1")->setText(QStringLiteral("101"));
+        Trigger("SaveRecipeAction");
+        QCOMPARE(messages, QStringList{QStringLiteral("判定基準は 1 から 100 までの整数で入力してください。")});
+        QCOMPARE(form->focusWidget(), Edit("Edit1"));
+        QCOMPARE(Edit("Edit1")->selectedText(), QStringLiteral("101"));
+        Edit("Edit1")->setText(QStringLiteral("50"));
+        Edit("Edit2")->setText(QStringLiteral("０"));
+        Trigger("SaveRecipeAction");
+        QCOMPARE(messages, QStringList{QStringLiteral("検索品質は 1 から 100 までの整数で入力してください。")});
+
+        Edit("Edit1")->setText(QStringLiteral("65"));
+        Edit("Edit2")->setText(QStringLiteral("７５"));
+        const QString path = folder.filePath(QStringLiteral("strict.kensa"));
+        SaveRecipe(path);
+        QVERIFY(messages.isEmpty());
+        const kensa::Recipe saved = kensa::ReadRecipe(path.toStdString());
+        QCOMPARE(saved.slotList.size(), size_t(1));
+        QCOMPARE(saved.slotList[0].quality, 75);
+        QCOMPARE(saved.slotList[0].judgement, 65);
+    }
+
+    // Both dialogs offer Kensa recipes; Ctrl+O and Ctrl+S open them. Cancelled, they do nothing.
+    void recipeDialogsOfferKensaRecipes() {
+        QTemporaryDir folder;
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        QStringList names;
+        QStringList filters;
+        QStringList suffixes;
+        QList<bool> saving;
+        bool nonNative = true;
+        ModalAnswerer answerer;
+        answerer.InspectFileDialogs([&](QFileDialog* dialog) {
+            names << dialog->objectName();
+            filters << dialog->nameFilters();
+            suffixes << dialog->defaultSuffix();
+            saving << (dialog->acceptMode() == QFileDialog::AcceptSave);
+            nonNative = nonNative && dialog->testOption(QFileDialog::DontUseNativeDialog);
+            dialog->setDirectory(folder.path());
+        });
+        answerer.ChooseFile(QString());
+        answerer.ChooseFile(QString());
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+        form->activateWindow();  // back from the dialog
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(answerer.PendingFiles(), 0);
+        QCOMPARE(answerer.UnexpectedDialogs(), 0);
+        QVERIFY(answerer.Messages().isEmpty());
+        QCOMPARE(names, (QStringList{QStringLiteral("OpenRecipeDialog1"), QStringLiteral("SaveRecipeDialog1")}));
+        const QString recipes = QStringLiteral("Kensa レシピ (*.kensa)");
+        QCOMPARE(filters, (QStringList{recipes, recipes}));
+        QCOMPARE(suffixes, (QStringList{QString(), QStringLiteral("kensa")}));
+        QCOMPARE(saving, (QList<bool>{false, true}));
+        QVERIFY(nonNative);
+        QCOMPARE(form->findChild<QFileDialog*>(), nullptr);
+        QVERIFY(QDir(folder.path()).isEmpty());
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
+    }
+
+    // Register, save, reset, open, load the same part and inspect: the same verdict and numbers
+    // as after the registration itself.
+    void recipeRoundTripInspectsAsTheRegistrationDid() {
+        QTemporaryDir folder;
+        Load(photo);
+        Drag(View("Image1"), QPoint(20, 20), QPoint(120, 100));  // window at picture (200, 160)
+        Drag(View("Image2"), QPoint(100, 80), QPoint(180, 120));
+        Click("Button2");
+        QCOMPARE(Record().referenceWindow, Rect(200, 160, 519, 399));
+        const Bitmap24 registeredWindow = View("Image2")->picture();
+        const BoundRect registeredView = Engine().Picture().viewWindow;
+        const QString frameText = Label("Label2")->text();
+        const QString windowText = Label("Label6")->text();
+        Edit("Edit1")->setText(QStringLiteral("60"));
+        Edit("Edit2")->setText(QStringLiteral("70"));
+        const QString part =
+            pictures.Write(TestPictures::PhotographMoved(QPointF(340, 260), 4.0, QPointF(6, 4)),
+                           QStringLiteral("part-for-recipe.bmp"));
+        Load(part);
+        Click("Button3");
+        const QString banner = Label("Label1")->text();
+        QVERIFY2(banner.startsWith(QStringLiteral("OK  ")), qPrintable(banner));
+        const QString pose = Label("Label1")->toolTip();
+        const auto results = Record().results;
+
+        // Saved under a name without the suffix: the dialog adds it.
+        const QString name = folder.filePath(QStringLiteral("motorcycle"));
+        SaveRecipe(name);
+        QVERIFY(messages.isEmpty());
+        const QString recipe = name + QStringLiteral(".kensa");
+        QVERIFY(QFileInfo::exists(recipe));
+        QVERIFY(!QFileInfo::exists(name));
+
+        Click("Button4");
+        Edit("Edit1")->setText(QStringLiteral("50"));
+        Edit("Edit2")->setText(QStringLiteral("50"));
+        OpenRecipe(recipe);
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
+        QCOMPARE(Label("Label1")->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+        QCOMPARE(Label("Label5")->text(), recipe);
+        QCOMPARE(Label("Label5")->toolTip(), recipe);
+        QCOMPARE(Label("Label2")->text(), frameText);
+        QCOMPARE(Label("Label6")->text(), windowText);
+        QCOMPARE(Edit("Edit1")->text(), QStringLiteral("60"));
+        QCOMPARE(Edit("Edit2")->text(), QStringLiteral("70"));
+        QVERIFY(Button("Button1")->isEnabled());
+        QVERIFY(!Button("Button2")->isEnabled());
+        QVERIFY(Button("Button3")->isEnabled());
+        QVERIFY(Button("Button4")->isEnabled());
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+        // The registration picture: the reference window as registered, with its frame; the
+        // rest of the picture is black.
+        QCOMPARE(View("Image2")->picture(), registeredWindow);
+        QCOMPARE(Engine().Picture().viewWindow, registeredView);
+        const Bitmap24 source = Engine().Picture().source;
+        QCOMPARE(source.Width(), 640);
+        QCOMPARE(source.Height(), 480);
+        QCOMPARE(Cut(source, 200, 160), Cut(TestPictures::ToBitmap(QImage(photo)), 200, 160));
+        QCOMPARE(source.Pixel(199, 159), kensa::kBlack);
+        QCOMPARE(source.Pixel(520, 400), kensa::kBlack);
+        QCOMPARE(View("Image1")->picture().Pixel(registeredView.X1, registeredView.Y1), kYellowPixel);
+        QCOMPARE(View("Image1")->picture().Pixel(50, 40), kensa::kBlack);
+        SaveGrab(QStringLiteral("window-recipe-opened.png"));
+
+        Load(part);
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(form->focusWidget(), Button("Button3"));
+        Click("Button3");
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(Label("Label1")->text().section(QStringLiteral("タクト"), 0, 0),
+                 banner.section(QStringLiteral("タクト"), 0, 0));
+        QCOMPARE(Label("Label1")->toolTip(), pose);
+        QCOMPARE(Record().results, results);
+        VerifyButtonsAfterInspection();
+
+        // The recipe's own picture is inspected too: the pattern where it was registered.
+        Click("Button4");
+        OpenRecipe(recipe);
+        Click("Button3");
+        QCOMPARE(Label("Label1")->toolTip(),
+                 QStringLiteral("精密位置 X: 340.000  Y: 260.000   傾き(度): 0.000   相関値: 1.00000"));
+    }
+
+    // A recipe that cannot be opened is reported with the file and the reason, in Japanese;
+    // everything on display and in the station stays as it was.
+    void damagedRecipeIsRefusedAndChangesNothing_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut short") << QStringLiteral("cut") << QStringLiteral("レシピが完全な JSON ではありません（");
+        QTest::newRow("a value out of range")
+            << QStringLiteral("quality")
+            << QStringLiteral("スロット 1 の \"quality\" の値 500 が 1～100 の範囲の外です。");
+        QTest::newRow("a frame registration does not make")
+            << QStringLiteral("frame")
+            << QStringLiteral("スロット 1: 検査枠 (101, 80)-(181, 120) は、枠位置登録が整えた 320 x 240 "
+                              "の基準枠の検査枠ではありません。");
+        QTest::newRow("a window outside the picture")
+            << QStringLiteral("window")
+            << QStringLiteral("スロット 1: (400, 160) の 320 x 240 の基準枠が 640 x 480 の画像からはみ出します。");
+        QTest::newRow("no recipe") << QStringLiteral("empty object")
+                                   << QStringLiteral("Kensa のレシピではありません（形式の版 \"kensa_recipe\" がありません）。");
+        QTest::newRow("a picture") << QStringLiteral("picture") << QStringLiteral("レシピが完全な JSON ではありません（");
+        QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("ファイルが存在しません。");
+    }
+    void damagedRecipeIsRefusedAndChangesNothing() {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString good = folder.filePath(QStringLiteral("good.kensa"));
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        SaveRecipe(good);
+        QVERIFY(messages.isEmpty());
+
+        QFile file(good);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        file.close();
+        QJsonObject json = QJsonDocument::fromJson(text).object();
+        QJsonArray slotArray = json[QStringLiteral("slots")].toArray();
+        QJsonObject slot = slotArray[0].toObject();
+        QCOMPARE(slot[QStringLiteral("frame")].toArray(), (QJsonArray{100, 80, 180, 120}));
+        QByteArray damaged;
+        if (damage == QLatin1String("cut")) damaged = text.left(text.size() / 2);
+        if (damage == QLatin1String("empty object")) damaged = "{}";
+        if (damage == QLatin1String("picture")) {
+            QFile picture(photo);
+            QVERIFY(picture.open(QIODevice::ReadOnly));
+            damaged = picture.readAll();
+        }
+        if (damage == QLatin1String("quality")) slot[QStringLiteral("quality")] = 500;
+        if (damage == QLatin1String("frame")) slot[QStringLiteral("frame")] = QJsonArray{101, 80, 181, 120};
+        if (damage == QLatin1String("window")) slot[QStringLiteral("reference_window")] = QJsonArray{400, 160};
+        if (damaged.isEmpty()) {
+            slotArray[0] = slot;
+            json[QStringLiteral("slots")] = slotArray;
+            damaged = QJsonDocument(json).toJson();
+        }
+        const QString path = folder.filePath(QStringLiteral("damaged.kensa"));
+        if (damage != QLatin1String("missing")) {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(damaged), damaged.size());
+        }
+
+        // A state with something to lose: another picture inspected, a new frame drawn.
+        Load(otherScene);
+        Click("Button3");
+        Drag(View("Image2"), QPoint(30, 30), QPoint(90, 60));
+        Edit("Edit2")->setText(QStringLiteral("42"));
+        const kensa::InspectionStation* station = form->station();
+        const SlotRecord record = Record();
+        const Bitmap24 image1 = View("Image1")->picture();
+        const Bitmap24 image2 = View("Image2")->picture();
+        const Bitmap24 source = Engine().Picture().source;
+        QStringList texts;
+        QList<bool> enabled;
+        const auto snapshot = [&] {
+            QStringList t;
+            for (const char* name : {"Label1", "Label2", "Label5", "Label6"})
+                t << Label(name)->text() << Label(name)->toolTip();
+            t << Edit("Edit1")->text() << Edit("Edit2")->text();
+            QList<bool> e;
+            for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5"})
+                e << Button(name)->isEnabled();
+            return std::pair(t, e);
+        };
+        std::tie(texts, enabled) = snapshot();
+
+        if (damage == QLatin1String("missing")) {
+            // The dialog takes only a file that is there; this one went after it was chosen.
+            ModalAnswerer answerer;
+            form->openRecipe(path);
+            messages = answerer.Messages();
+        } else {
+            OpenRecipe(path);
+        }
+        QCOMPARE(messages.size(), 1);
+        const QString opening = QStringLiteral("レシピファイル「%1」を開けません。\n").arg(path);
+        QVERIFY2(messages.first().startsWith(opening + reason), qPrintable(messages.first()));
+        if (!reason.endsWith(QStringLiteral("（"))) QCOMPARE(messages.first(), opening + reason);
+
+        QCOMPARE(form->station(), station);
+        QVERIFY(Fields(Record()) == Fields(record));
+        QCOMPARE(View("Image1")->picture(), image1);
+        QCOMPARE(View("Image2")->picture(), image2);
+        QCOMPARE(Engine().Picture().source, source);
+        QCOMPARE(snapshot(), std::pair(texts, enabled));
+        // The window goes on: the new frame registers.
+        Click("Button2");
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
+    }
+
+    // The window inspects with one pattern; a recipe of several slots or of a barcode is for
+    // kensa-cli, and the window says so and stays as it was.
+    void recipeTheWindowCannotInspectWithIsRefused_data() {
+        QTest::addColumn<bool>("barcode");
+        QTest::newRow("two pattern slots") << false;
+        QTest::newRow("a barcode slot") << true;
+    }
+    void recipeTheWindowCannotInspectWithIsRefused() {
+        QFETCH(bool, barcode);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("line.kensa"));
+        kensa::Inspector inspector;
+        inspector.SetThreadCount(2);
+        inspector.UsePicture(TestPictures::ToBitmap(QImage(photo)), "photo");
+        if (barcode) {
+            kensa::BarcodeSettings label;
+            label.region = {20, 20, 200, 100};
+            label.expected = "AB12";
+            inspector.RegisterBarcode(label);
+        } else {
+            inspector.SetInspectionFrame({100, 80}, {180, 120});
+            inspector.Register();
+            inspector.AddSlot();
+            inspector.SetInspectionFrame({100, 80}, {180, 120});
+            inspector.Register();
+        }
+        kensa::SaveRecipe(inspector, path.toStdString());
+
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        const kensa::InspectionStation* station = form->station();
+        const Bitmap24 image2 = View("Image2")->picture();
+        OpenRecipe(path);
+        const QString expected =
+            barcode ? QStringLiteral("レシピファイル「%1」はこのウィンドウでは開けません。\n"
+                                     "このレシピのスロットはバーコードを読みますが、このウィンドウはバーコードを"
+                                     "読みません。このレシピでの検査は kensa-cli でできます。")
+                    : QStringLiteral("レシピファイル「%1」はこのウィンドウでは開けません。\n"
+                                     "このウィンドウは 1 つのパターンで検査しますが、このレシピにはスロットが 2 "
+                                     "個あります。このレシピでの検査は kensa-cli でできます。");
+        QCOMPARE(messages, QStringList{expected.arg(path)});
+        QCOMPARE(form->station(), station);
+        QCOMPARE(View("Image2")->picture(), image2);
+        QCOMPARE(Label("Label5")->text(), photo);
+        QCOMPARE(Label("Label1")->text(), kBannerWaitingForInspection);
+    }
+
+    // A file that is there already is replaced only when the operator says so; a name with
+    // another ending gets ".kensa", and the file that then names is asked about too.
+    void savingOverARecipeAsksFirst() {
+        QTemporaryDir folder;
+        const auto savedQuality = [](const QString& path) {
+            return kensa::ReadRecipe(path.toStdString()).slotList.at(0).quality;
+        };
+        Register(photo, QPoint(100, 80), QPoint(180, 120));
+        const QString line = folder.filePath(QStringLiteral("line.kensa"));
+        Edit("Edit2")->setText(QStringLiteral("70"));
+        SaveRecipe(line);
+        QVERIFY(messages.isEmpty());
+        Edit("Edit2")->setText(QStringLiteral("80"));
+        SaveRecipe(line);
+        QCOMPARE(messages.size(), 1);  // the dialog's question, answered yes
+        QCOMPARE(savedQuality(line), 80);
+
+        const QString other = folder.filePath(QStringLiteral("line.v2"));
+        SaveRecipe(other);
+        QVERIFY(messages.isEmpty());
+        QVERIFY(!QFileInfo::exists(other));
+        const QString recipe = other + QStringLiteral(".kensa");
+        QCOMPARE(savedQuality(recipe), 80);
+        Edit("Edit2")->setText(QStringLiteral("90"));
+        {
+            ModalAnswerer answerer;
+            answerer.AnswerQuestions(QMessageBox::No);
+            answerer.ChooseFile(other);
+            answerer.ChooseFile(QString());  // asked again for a name: cancelled
+            Action("SaveRecipeAction")->trigger();
+            QCOMPARE(answerer.Messages(),
+                     QStringList{QStringLiteral("%1 はすでにあります。\n置き換えますか?").arg(recipe)});
+            QCOMPARE(answerer.PendingFiles(), 0);
+        }
+        QCOMPARE(savedQuality(recipe), 80);
+        SaveRecipe(other);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(savedQuality(recipe), 90);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("line.kensa"), QStringLiteral("line.v2.kensa")}));
     }
 };
 
