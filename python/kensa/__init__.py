@@ -15,6 +15,11 @@ Errors: kensa.Error (a RuntimeError) and its subclasses PictureError, PictureSiz
 RegistrationRefused and InternalError, with the C++ library's messages. An argument of the
 wrong Python type (a picture that is not a NumPy array, a window that is not two ints) raises
 TypeError. An NG verdict is a value, never an exception.
+
+Recipes: inspector.save_recipe("part.kensa") keeps what is registered in one file, and
+kensa.Inspector.open_recipe("part.kensa") (also a recipe kensa-cli register made, of several
+slots) inspects with it again; inspector.inspect_all(picture) gives every slot's report.
+kensa.read_picture(path) reads a BMP, PNG or JPEG file into a BGR array without Qt.
 """
 
 from ._kensa import (
@@ -26,8 +31,11 @@ from ._kensa import (
     InternalError,
     PictureError,
     PictureSizeMismatch,
+    RecipeError,
     RegistrationRefused,
+    WriteError,
     __version__,
+    read_picture,
 )
 
 __all__ = [
@@ -38,6 +46,9 @@ __all__ = [
     "Inspector",
     "InternalError",
     "PictureError",
+    "RecipeError",
+    "WriteError",
+    "read_picture",
     "PictureSizeMismatch",
     "RegistrationRefused",
     "__version__",

@@ -20,6 +20,8 @@ PyObject* pictureError = nullptr;
 PyObject* sizeMismatch = nullptr;
 PyObject* registrationRefused = nullptr;
 PyObject* internalError = nullptr;
+PyObject* recipeError = nullptr;
+PyObject* writeError = nullptr;
 
 PyObject* AddClass(py::module_& module, const char* name, const char* doc, PyObject* base) {
     const std::string qualified = std::string("kensa.") + name;
@@ -59,6 +61,10 @@ void Translate(std::exception_ptr thrown) {
         Raise(pictureError, e, {{"name", TextOf(e.fileName())}, {"reason", TextOf(e.reason())}});
     } catch (const RegistrationRefused& e) {
         Raise(registrationRefused, e, {{"problem", py::str(ProblemName(e.problem()))}});
+    } catch (const RecipeError& e) {
+        Raise(recipeError, e, {{"name", TextOf(e.fileName())}, {"reason", TextOf(e.reason())}});
+    } catch (const WriteError& e) {
+        Raise(writeError, e, {{"name", TextOf(e.fileName())}, {"reason", TextOf(e.reason())}});
     } catch (const AssertionError& e) {
         Raise(internalError, e, {{"unit", TextOf(e.unit())}, {"line", py::int_(e.line())}});
     } catch (const Error& e) {
@@ -101,6 +107,14 @@ void AddErrors(py::module_& module) {
     internalError = AddClass(module, "InternalError",
                              "A failed internal check of the engine. Attributes: unit and line that raised it.",
                              error);
+    recipeError = AddClass(module, "RecipeError",
+                           "A recipe file that cannot be opened: missing, damaged, of a newer format, or with a\n"
+                           "setting out of range. Attributes: name (the file) and reason (what is wrong in it).",
+                           error);
+    writeError = AddClass(module, "WriteError",
+                          "A file that could not be written (a full disk, a file already there that is to be kept).\n"
+                          "What was at the path before is left as it was. Attributes: name and reason.",
+                          error);
     py::register_exception_translator(&Translate);
 }
 

@@ -6,6 +6,7 @@
 // works on one thread at a time (a second call waits for the first); separate inspectors work
 // side by side.
 #include <array>
+#include <memory>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,8 @@
 #include <pybind11/stl.h>
 
 #include <kensa/kensa.h>
+#include <kensa/Pictures.h>
+#include <kensa/RecipeFile.h>
 
 #include "Errors.h"
 #include "Pictures.h"
@@ -43,7 +46,8 @@ void RequireStrictness(const char* what, int32_t value) {
 using Pair = std::array<int32_t, 2>;
 using Quad = std::array<int32_t, 4>;
 
-enum class SlotKind { None, Pattern, Barcode };
+// What the inspector is set up for: one pattern, one barcode, or several slots (a recipe).
+enum class SlotKind { None, Pattern, Barcode, Several };
 
 class PyInspector {
 public:
@@ -136,11 +140,60 @@ public:
         return seconds;
     }
 
+    // ---- Recipes ----------------------------------------------------------------------------
+    void SaveRecipe(const std::string& path, std::optional<int32_t> quality, std::optional<int32_t> judgement,
+                    bool replace) {
+        py::gil_scoped_release released;
+        const std::lock_guard lock(busy_);
+        if (kind_ == SlotKind::None) throw Error("save_recipe(): nothing is registered");
+        if (quality || judgement) {
+            if (kind_ != SlotKind::Pattern) throw Error("save_recipe(): a barcode slot has no quality or judgement");
+            inspector_.SetStrictness(quality.value_or(kUsualStrictness), judgement.value_or(kUsualStrictness));
+        }
+        kensa::SaveRecipe(inspector_, path, replace ? ExistingRecipe::Replace : ExistingRecipe::Keep);
+    }
+
+    static std::unique_ptr<PyInspector> OpenRecipe(const std::string& path, int32_t threads) {
+        auto opened = std::make_unique<PyInspector>(threads);
+        py::gil_scoped_release released;
+        Inspector inspector = kensa::OpenRecipe(path);
+        inspector.SetThreadCount(threads);
+        const Recipe recipe = inspector.ToRecipe();
+        SlotKind kind = SlotKind::Several;
+        if (recipe.slotList.size() == 1)
+            kind = recipe.slotList.front().kind == kensa::SlotKind::Pattern ? SlotKind::Pattern : SlotKind::Barcode;
+        opened->Keep(std::move(inspector), kind);
+        return opened;
+    }
+
+    // Every slot in order, each with the strictness the recipe gives it.
+    py::list InspectAll(const py::object& picture, const std::string& name) {
+        std::optional<Bitmap24> bitmap = Taken(picture, name);
+        std::vector<SlotResult> results;
+        std::string shown;
+        {
+            py::gil_scoped_release released;
+            const std::lock_guard lock(busy_);
+            if (kind_ == SlotKind::None) throw Error("inspect_all(): nothing is registered");
+            shown = Use(std::move(bitmap), name);
+            results = inspector_.InspectAll();
+        }
+        py::list reports;
+        for (SlotResult& result : results) {
+            if (result.kind == kensa::SlotKind::Pattern)
+                reports.append(py::cast(PyInspectionReport{std::move(result.inspection), shown}));
+            else
+                reports.append(py::cast(PyBarcodeReport{std::move(result.barcode), shown}));
+        }
+        return reports;
+    }
+
     int32_t Threads() const { return threads_; }
     py::object Kind() {
         const SlotKind kind = Locked([&] { return kind_; });
         if (kind == SlotKind::Pattern) return py::str("pattern");
         if (kind == SlotKind::Barcode) return py::str("barcode");
+        if (kind == SlotKind::Several) return py::str("several");
         return py::none();
     }
     py::object RequiredSize() {
@@ -258,6 +311,24 @@ constexpr const char* kReadBarcodeDoc =
     "its own name).\n"
     "Raises as inspect() does.";
 
+constexpr const char* kSaveRecipeDoc =
+    "Saves what is registered as a recipe file (.kensa): the settings and the reference window's\n"
+    "pixels, so that Inspector.open_recipe(path) inspects as this inspector does, number for\n"
+    "number. quality and judgement: the strictness the recipe's inspection uses (50 unless given).\n"
+    "The file is written whole to a temporary file beside it and renamed into place; with\n"
+    "replace=False an existing file is kept and WriteError raised.";
+
+constexpr const char* kOpenRecipeDoc =
+    "An inspector set up by the recipe file `path`, ready to inspect pictures of its size.\n"
+    "RecipeError (with .name and .reason) when the file cannot be opened: missing, damaged, of a\n"
+    "newer format, a setting out of range.";
+
+constexpr const char* kInspectAllDoc =
+    "Inspects `picture` (None: the picture taken last again) with every slot in order, each with\n"
+    "its own settings (a recipe's, or the strictness save_recipe was given): a list of\n"
+    "InspectionReport for a pattern slot and BarcodeReport for a barcode slot (a linked one reads\n"
+    "where the pattern was found).";
+
 }  // namespace
 
 }  // namespace kensa::python
@@ -283,8 +354,14 @@ PYBIND11_MODULE(_kensa, module) {
              "quality"_a = kensa::kUsualStrictness, "judgement"_a = kensa::kUsualStrictness, "name"_a = "part")
         .def("read_barcode", &PyInspector::ReadBarcode, kReadBarcodeDoc, "picture"_a = py::none(), py::kw_only(),
              "name"_a = "part")
+        .def("save_recipe", &PyInspector::SaveRecipe, kSaveRecipeDoc, "path"_a, py::kw_only(), "quality"_a = py::none(),
+             "judgement"_a = py::none(), "replace"_a = true)
+        .def_static("open_recipe", &PyInspector::OpenRecipe, kOpenRecipeDoc, "path"_a, py::kw_only(), "threads"_a = 0)
+        .def("inspect_all", &PyInspector::InspectAll, kInspectAllDoc, "picture"_a = py::none(), py::kw_only(),
+             "name"_a = "part")
         .def_property_readonly("threads", &PyInspector::Threads, "The thread count given (0: one per core).")
-        .def_property_readonly("kind", &PyInspector::Kind, "'pattern', 'barcode', or None before a registration.")
+        .def_property_readonly("kind", &PyInspector::Kind,
+                               "'pattern', 'barcode', 'several' (a recipe of several slots), or None before a registration.")
         .def_property_readonly("required_size", &PyInspector::RequiredSize,
                                "(width, height) every picture must have once registered; None before.")
         .def_property_readonly("reference_window", &PyInspector::ReferenceWindow,
@@ -304,6 +381,14 @@ PYBIND11_MODULE(_kensa, module) {
         "(seconds of the two calls, seconds of the search alone), for bench/python_overhead.py.",
         "inspector"_a, "picture"_a, "repetitions"_a, "quality"_a = kensa::kUsualStrictness,
         "judgement"_a = kensa::kUsualStrictness);
+
+    module.def(
+        "read_picture",
+        [](const std::string& path) { return ArrayFromPicture(kensa::ReadPicture(path)); },
+        "Reads a BMP (any kind), PNG or JPEG file without Qt into a uint8 H x W x 3 array in\n"
+        "blue-green-red order, as cv2.imread gives it; PictureError (with .name and .reason) when it\n"
+        "cannot be read. The pixels are those kensa-cli reads.",
+        "path"_a);
 
     module.attr("__name__") = ownName;
     module.attr("__version__") = kensa::Version();

@@ -1,6 +1,7 @@
 #include "Pictures.h"
 
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -103,6 +104,16 @@ Bitmap24 PictureFromArray(const py::handle& object, const std::string& name) {
     } catch (const Error& refused) {  // a size the bitmap cannot hold
         throw PictureError(name, refused.what());
     }
+}
+
+py::object ArrayFromPicture(const Bitmap24& picture) {
+    const auto height = static_cast<py::ssize_t>(picture.Height());
+    const auto width = static_cast<py::ssize_t>(picture.Width());
+    py::array_t<uint8_t> array({height, width, py::ssize_t{3}});
+    auto pixels = array.mutable_unchecked<3>();
+    for (py::ssize_t y = 0; y < height; ++y)
+        std::memcpy(pixels.mutable_data(y, 0, 0), picture.ScanLine(static_cast<int>(y)), static_cast<size_t>(width) * 3);
+    return std::move(array);
 }
 
 }  // namespace kensa::python

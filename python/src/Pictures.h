@@ -15,4 +15,7 @@ namespace kensa::python {
 // another dtype, another shape, an empty array or one too large for a picture. Needs the GIL.
 Bitmap24 PictureFromArray(const pybind11::handle& array, const std::string& name);
 
+// A new uint8 H x W x 3 array in blue-green-red order holding `picture`.
+pybind11::object ArrayFromPicture(const Bitmap24& picture);
+
 }  // namespace kensa::python

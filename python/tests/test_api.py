@@ -23,6 +23,8 @@ def test_the_version_is_the_projects():
     (kensa.PictureSizeMismatch, kensa.PictureError),
     (kensa.RegistrationRefused, kensa.Error),
     (kensa.InternalError, kensa.Error),
+    (kensa.RecipeError, kensa.Error),
+    (kensa.WriteError, kensa.Error),
 ])
 def test_every_error_is_a_kensa_error(error, base):
     assert error.__bases__ == (base,)
@@ -55,7 +57,7 @@ def test_every_method_and_value_has_a_docstring(cls, name):
 def test_the_members_are_the_ones_documented():
     assert {name for cls, name in MEMBERS if cls is kensa.Inspector} == {
         "register", "register_barcode", "inspect", "read_barcode", "threads", "kind", "required_size",
-        "reference_window", "inspection_frame"}
+        "reference_window", "inspection_frame", "save_recipe", "open_recipe", "inspect_all"}
     assert len(MEMBERS) >= 35
     assert documented(kensa.__doc__).startswith("Kensa: visual inspection")
 
