@@ -5,6 +5,7 @@
 #include <span>
 
 #include "files/AtomicFile.h"
+#include "station/StationRecipe.h"
 #include "pictures/PictureFile.h"
 
 namespace kensa {
@@ -34,7 +35,13 @@ Recipe ReadRecipe(const std::string& path) {
         throw RecipeError(path, e.reason());
     }
     const std::span<const uint8_t> bytes = file.Bytes();
-    return ParseRecipe(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+    Recipe recipe = ParseRecipe(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+    try {
+        CheckRecipe(recipe);
+    } catch (const Error& e) {
+        throw RecipeError(path, e.what());
+    }
+    return recipe;
 }
 
 Inspector OpenRecipe(const std::string& path) {

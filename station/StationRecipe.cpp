@@ -43,6 +43,16 @@ void RequireWindowPixels(size_t index, const Bitmap24& pixels) {
                           std::to_string(pixels.Height()) + ", not 320 x 240");
 }
 
+// A pattern's frame lies in the window; whether it is a frame registration squares up to itself,
+// with the size class the recipe gives, is told when the slot is set up.
+void RequireFrameInWindow(size_t index, const RecipeSlot& slot) {
+    const Rect& f = slot.frame;
+    if (f.Left < 0 || f.Top < 0 || f.Right >= kWorkWidth || f.Bottom >= kWorkHeight || f.Left > f.Right ||
+        f.Top > f.Bottom)
+        Refuse(index, "the inspection frame " + RectText(f) +
+                          " is not a frame of the 320 x 240 reference window as registration squares it up");
+}
+
 void RequireLink(size_t index, const Recipe& recipe) {
     const int32_t follows = recipe.slotList[index].follows;
     if (follows == 0) return;
@@ -125,7 +135,7 @@ Recipe StationRecipe(const InspectionStation& station) {
     return recipe;
 }
 
-std::unique_ptr<InspectionStation> StationFromRecipe(const Recipe& recipe) {
+void CheckRecipe(const Recipe& recipe) {
     const PictureSize size = recipe.pictureSize;
     if (size.width < kWorkWidth || size.height < kWorkHeight)
         throw Error("the picture size " + std::to_string(size.width) + " x " + std::to_string(size.height) +
@@ -135,12 +145,31 @@ std::unique_ptr<InspectionStation> StationFromRecipe(const Recipe& recipe) {
         throw Error("the recipe has " + std::to_string(recipe.slotList.size()) + " slots; " +
                     std::to_string(kMaxRecipeSlots) + " are the most");
     for (size_t index = 0; index < recipe.slotList.size(); ++index) {
-        RequireStrictness(index, recipe.slotList[index]);
-        RequireWindowInPicture(index, recipe.slotList[index].referenceWindow, size);
-        RequireWindowPixels(index, recipe.slotList[index].windowPixels);
+        const RecipeSlot& slot = recipe.slotList[index];
+        RequireStrictness(index, slot);
+        RequireWindowInPicture(index, slot.referenceWindow, size);
+        RequireWindowPixels(index, slot.windowPixels);
         RequireLink(index, recipe);
     }
+    for (size_t index = 0; index < recipe.slotList.size(); ++index) {
+        const RecipeSlot& slot = recipe.slotList[index];
+        if (slot.kind == SlotKind::Barcode) {
+            BarcodeSettings settings = slot.barcode;
+            settings.region = slot.frame;
+            try {
+                RequireBarcodeSettings(settings);
+            } catch (const Error& e) {
+                Refuse(index, e.what());
+            }
+        } else {
+            RequireFrameInWindow(index, slot);
+        }
+    }
+}
 
+std::unique_ptr<InspectionStation> StationFromRecipe(const Recipe& recipe) {
+    CheckRecipe(recipe);
+    const PictureSize size = recipe.pictureSize;
     auto station = std::make_unique<InspectionStation>();
     Bitmap24 picture(size.width, size.height);
     for (size_t index = 0; index < recipe.slotList.size(); ++index) {

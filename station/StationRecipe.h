@@ -28,5 +28,8 @@ Recipe StationRecipe(const InspectionStation& station);
 // must have the recipe's size. Throws Error naming what in the recipe is wrong (a size, a frame
 // outside the window, a size class, a link, a value out of range).
 std::unique_ptr<InspectionStation> StationFromRecipe(const Recipe& recipe);
+// The checks StationFromRecipe makes before it registers anything: sizes, slot counts, values
+// in range, windows in the picture, frames in the window, links. Throws Error naming the slot.
+void CheckRecipe(const Recipe& recipe);
 
 }  // namespace kensa
