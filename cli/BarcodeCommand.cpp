@@ -14,13 +14,9 @@ namespace kensa::cli {
 namespace {
 
 PictureResult ReadOne(Session& session, const std::string& file, bool annotate) {
-    PictureResult result;
-    JsonLine& line = result.line.File(file);
-    if (const auto error = session.LoadPicture(file)) {
-        result.unread = true;
-        line.String("error", *error);
-        return result;
-    }
+    PictureResult result = session.BeginResult(file);
+    if (result.unread) return result;
+    JsonLine& line = result.line;
     const BarcodeReport report = session.Station().ReadBarcode();
     AddBarcodeFields(line, report);
     const bool confirmed = report.verdict == Verdict::Ok;

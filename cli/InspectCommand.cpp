@@ -36,13 +36,9 @@ namespace {
 
 PictureResult InspectOne(Session& session, const std::string& file, const InspectOptions& options,
                          bool annotate) {
-    PictureResult result;
-    JsonLine& line = result.line.File(file);
-    if (const auto error = session.LoadPicture(file)) {
-        result.unread = true;
-        line.String("error", *error);
-        return result;
-    }
+    PictureResult result = session.BeginResult(file);
+    if (result.unread) return result;
+    JsonLine& line = result.line;
     const InspectionReport report = session.Station().Inspect(options.quality, options.judgement);
     result.rejected = report.verdict != Verdict::Ok;
     if (annotate)

@@ -34,13 +34,9 @@ Annotation SlotAnnotation(const Inspector& inspector, const SlotResult& result) 
 }
 
 PictureResult InspectWithRecipe(Session& session, const std::string& file, bool annotate) {
-    PictureResult result;
-    JsonLine& line = result.line.File(file);
-    if (const auto error = session.LoadPicture(file)) {
-        result.unread = true;
-        line.String("error", *error);
-        return result;
-    }
+    PictureResult result = session.BeginResult(file);
+    if (result.unread) return result;
+    JsonLine& line = result.line;
     const std::vector<SlotResult> results = session.Station().InspectAll();
     AddSlotResultFields(line, results);
     result.rejected = !AllSlotsOk(results);

@@ -61,4 +61,14 @@ std::optional<std::string> Session::LoadPicture(const std::string& fileName) {
     return std::nullopt;
 }
 
+PictureResult Session::BeginResult(const std::string& fileName) {
+    PictureResult result;
+    JsonLine& line = result.line.File(fileName);
+    if (const auto error = LoadPicture(fileName)) {
+        result.unread = true;
+        line.String("error", *error);
+    }
+    return result;
+}
+
 }  // namespace kensa::cli

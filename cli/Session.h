@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/Arguments.h"
+#include "cli/Batch.h"
 #include <kensa/Inspector.h>
 
 namespace kensa::cli {
@@ -22,6 +23,9 @@ public:
     explicit Session(const RecipeRunOptions& options);
     // Reads a further picture. Returns why it cannot be checked, if it cannot.
     std::optional<std::string> LoadPicture(const std::string& fileName);
+    // Begins the result of the picture `fileName` with its "file", and reads it; when it cannot
+    // be read the result says why ("error") and is marked unread.
+    PictureResult BeginResult(const std::string& fileName);
 
     Inspector& Station() { return *inspector_; }
 

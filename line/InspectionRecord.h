@@ -17,18 +17,11 @@ namespace kensa {
 
 // A database that cannot be opened, read or written: what() names the file and SQLite's
 // reason.
-class RecordError : public Error {
+class RecordError : public FileError {
 public:
-    using Error::Error;
-    // what() is "FILE: REASON".
-    RecordError(const std::string& fileName, const std::string& reason)
-        : Error(fileName + ": " + reason), fileName_(fileName), reason_(reason) {}
-    const std::string& fileName() const { return fileName_; }
-    const std::string& reason() const { return reason_; }
-
-private:
-    std::string fileName_;
-    std::string reason_;
+    using FileError::FileError;
+    // An error that names no file: what() is `message`, fileName() empty.
+    explicit RecordError(const std::string& message) : FileError({}, message, message) {}
 };
 
 // The schema version this Kensa writes (PRAGMA user_version); an older one is migrated when

@@ -18,17 +18,28 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A picture file that could not be read. what() names the file and the reason.
-class PictureError : public Error {
+// An error about one file: which file, and what was wrong. what() is "FILE: REASON" unless a
+// subclass words it otherwise.
+class FileError : public Error {
 public:
-    PictureError(const std::string& fileName, const std::string& reason)
-        : Error(fileName + ": " + reason), fileName_(fileName), reason_(reason) {}
+    FileError(const std::string& fileName, const std::string& reason)
+        : FileError(fileName, reason, fileName + ": " + reason) {}
     const std::string& fileName() const { return fileName_; }
     const std::string& reason() const { return reason_; }
+
+protected:
+    FileError(const std::string& fileName, const std::string& reason, const std::string& message)
+        : Error(message), fileName_(fileName), reason_(reason) {}
 
 private:
     std::string fileName_;
     std::string reason_;
+};
+
+// A picture file that could not be read.
+class PictureError : public FileError {
+public:
+    using FileError::FileError;
 };
 
 // "the picture is W x H pixels, the reference W x H": why a picture of another size is refused.
@@ -52,29 +63,17 @@ private:
 };
 
 // A file that could not be written (a recipe, an annotated picture). what() names the file and the reason.
-class WriteError : public Error {
+// what() is "cannot write FILE: REASON".
+class WriteError : public FileError {
 public:
     WriteError(const std::string& fileName, const std::string& reason)
-        : Error("cannot write " + fileName + ": " + reason), fileName_(fileName), reason_(reason) {}
-    const std::string& fileName() const { return fileName_; }
-    const std::string& reason() const { return reason_; }
-
-private:
-    std::string fileName_;
-    std::string reason_;
+        : FileError(fileName, reason, "cannot write " + fileName + ": " + reason) {}
 };
 
-// A recipe file that could not be opened. what() names the file and what is wrong in it.
-class RecipeError : public Error {
+// A recipe file that could not be opened: the reason says what is wrong in it.
+class RecipeError : public FileError {
 public:
-    RecipeError(const std::string& fileName, const std::string& reason)
-        : Error(fileName + ": " + reason), fileName_(fileName), reason_(reason) {}
-    const std::string& fileName() const { return fileName_; }
-    const std::string& reason() const { return reason_; }
-
-private:
-    std::string fileName_;
-    std::string reason_;
+    using FileError::FileError;
 };
 
 // Why a registration was refused: the registered pattern, searched for in its own picture,
