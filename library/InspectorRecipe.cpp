@@ -4,6 +4,7 @@
 #include <kensa/Inspector.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/records/SlotTable.h"
 #include "operator/BarcodeRules.h"
@@ -122,7 +123,7 @@ Inspector Inspector::FromRecipe(const Recipe& recipe) {
     Bitmap24 picture(size.width, size.height);
     for (size_t index = 0; index < recipe.slotList.size(); ++index) {
         try {
-            inspector.SetUpSlot(recipe.slotList[index], picture, index == 0);
+            inspector.SetUpSlot(recipe.slotList[index], index == 0 ? &picture : nullptr);
         } catch (const Error& e) {
             Refuse(index, e.what());
         }
@@ -132,12 +133,19 @@ Inspector Inspector::FromRecipe(const Recipe& recipe) {
 
 // Registers one slot of a recipe as the working slot: its window's pixels put back into the
 // picture where registration reads them, its frame drawn, its pattern registered (proven when
-// the recipe was made) or its barcode settings taken.
-void Inspector::SetUpSlot(const RecipeSlot& slot, Bitmap24& picture, bool first) {
+// the recipe was made) or its barcode settings taken. The first slot hands the station the
+// recipe's picture (black but for its window); each further slot only draws its window into
+// the picture the station holds, which is the picture every slot before drew into.
+void Inspector::SetUpSlot(const RecipeSlot& slot, Bitmap24* firstPicture) {
     const Point window = slot.referenceWindow;
-    picture.CopyRect(window.X, window.Y, slot.windowPixels, 0, 0, kReferenceWindowWidth, kReferenceWindowHeight);
-    if (!first) AddSlot();
-    station_->UsePicture(picture, kRecipePictureName);
+    if (firstPicture) {
+        firstPicture->CopyRect(window.X, window.Y, slot.windowPixels, 0, 0, kReferenceWindowWidth,
+                               kReferenceWindowHeight);
+        station_->UsePicture(std::move(*firstPicture), kRecipePictureName);
+    } else {
+        AddSlot();
+        station_->PastePicturePart(slot.windowPixels, window);
+    }
     station_->PlaceReferenceWindow(window);
     const size_t index = static_cast<size_t>(SlotCount()) - 1;
     if (slot.kind == SlotKind::Pattern) {

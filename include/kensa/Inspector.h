@@ -152,7 +152,7 @@ private:
     void RequireInspectablePicture(const char* operation) const;
     void RequireAllRegistered(const char* operation) const;
     void KeepRegisteredWindow();
-    void SetUpSlot(const RecipeSlot& slot, Bitmap24& picture, bool first);
+    void SetUpSlot(const RecipeSlot& slot, Bitmap24* firstPicture);
 
     std::unique_ptr<InspectionStation> station_;
     std::shared_ptr<PictureReader> reader_;
