@@ -56,16 +56,17 @@ void RequireLink(size_t index, const Recipe& recipe) {
         Refuse(index, "it follows slot " + std::to_string(follows) + ", which is not a pattern slot");
 }
 
-// The frame as the station squared it up must be the frame the recipe holds.
-void RequirePatternFrame(size_t index, const RecipeSlot& slot, const SlotRecord& record) {
+// The frame as the station squared it up must be the frame the recipe holds. (FromRecipe names
+// the slot.)
+void RequirePatternFrame(const RecipeSlot& slot, const SlotRecord& record) {
     const BoundRect& frame = record.inspectionFrame;
     const Rect squared{frame.X1, frame.Y1, frame.X2, frame.Y2};
     if (record.searchArea == BoundRect{} || squared != slot.frame)
-        Refuse(index, "the inspection frame " + RectText(slot.frame) +
-                          " is not a frame of the 320 x 240 reference window as registration squares it up");
+        throw Error("the inspection frame " + RectText(slot.frame) +
+                    " is not a frame of the 320 x 240 reference window as registration squares it up");
     if (slot.sizeClass != record.sizeClass)
-        Refuse(index, "the size class is " + std::to_string(slot.sizeClass) + ", but the frame " +
-                          RectText(slot.frame) + " has size class " + std::to_string(record.sizeClass));
+        throw Error("the size class is " + std::to_string(slot.sizeClass) + ", but the frame " + RectText(slot.frame) +
+                    " has size class " + std::to_string(record.sizeClass));
 }
 
 }  // namespace
@@ -147,11 +148,10 @@ void Inspector::SetUpSlot(const RecipeSlot& slot, Bitmap24* firstPicture) {
         station_->PastePicturePart(slot.windowPixels, window);
     }
     station_->PlaceReferenceWindow(window);
-    const size_t index = static_cast<size_t>(SlotCount()) - 1;
     if (slot.kind == SlotKind::Pattern) {
         station_->SetInspectionFrame({slot.frame.Left, slot.frame.Top}, {slot.frame.Right, slot.frame.Bottom},
                                      FrameCorner::AsGiven);
-        RequirePatternFrame(index, slot, station_->WorkingRecord());
+        RequirePatternFrame(slot, station_->WorkingRecord());
         station_->LinkWorkingSlot(slot.follows);
         station_->RegisterProven();
     } else {

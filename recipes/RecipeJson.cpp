@@ -8,7 +8,9 @@
 #include <limits>
 #include <set>
 #include <span>
+#include <vector>
 
+#include "pictures/PictureLimits.h"
 #include "recipes/Base64.h"
 #include "recipes/WindowPng.h"
 
@@ -23,6 +25,18 @@ constexpr const char* kPatternKind = "pattern";
 constexpr const char* kBarcodeKind = "barcode";
 // Far beyond any picture a reader takes, and small enough that sizes never overflow.
 constexpr int64_t kLargestPictureSide = 1 << 16;
+// The most pixels a recipe's picture may have: those of the largest picture a file may hold
+// (8192 x 8192). Opening a recipe makes two pictures of its size; a few bytes of text must not
+// ask for gigabytes.
+constexpr int64_t kLargestPicturePixels = kPictureBudgetBytes / kBytesPerPixelRead;
+
+// Why a recipe cannot have a picture of `size`; empty when it can.
+std::string PictureSizeRefusal(PictureSize size) {
+    if (int64_t{size.width} * size.height <= kLargestPicturePixels) return {};
+    return "the picture of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+           " pixels is larger than a recipe's picture may be (" + std::to_string(kLargestPicturePixels) +
+           " pixels, as many as the largest picture file Kensa reads)";
+}
 
 // ---- Writing ---------------------------------------------------------------------------------
 
@@ -191,6 +205,7 @@ Recipe RecipeFrom(const Json& json) {
     recipe.pictureSize.width = picture.Integer("width", kReferenceWindowWidth, kLargestPictureSide);
     recipe.pictureSize.height = picture.Integer("height", kReferenceWindowHeight, kLargestPictureSide);
     picture.Finish();
+    if (const std::string refusal = PictureSizeRefusal(recipe.pictureSize); !refusal.empty()) throw Error(refusal);
     const Json& slots = fields.Take("slots");
     if (!slots.is_array() || slots.empty() || slots.size() > static_cast<size_t>(kMaxRecipeSlots))
         throw Error("the recipe's \"slots\" is not a list of 1 to " + std::to_string(kMaxRecipeSlots) + " slots");
@@ -202,16 +217,34 @@ Recipe RecipeFrom(const Json& json) {
 
 }  // namespace
 
-std::string RecipeText(const Recipe& recipe) { return RecipeJson(recipe, true).dump(2) + "\n"; }
+std::string RecipeText(const Recipe& recipe) {
+    if (const std::string refusal = PictureSizeRefusal(recipe.pictureSize); !refusal.empty()) throw Error(refusal);
+    return RecipeJson(recipe, true).dump(2) + "\n";
+}
 
 std::string RecipeSettingsText(const Recipe& recipe) { return RecipeJson(recipe, false).dump(2); }
 
 Recipe ParseRecipe(std::string_view text, const std::string& name) {
     Json json;
+    // The keys of each object being read: JSON lets an object name a key twice, and the parser
+    // would keep the last value without a word.
+    std::vector<std::set<std::string>> keys;
+    const auto onceEachKey = [&keys](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) keys.emplace_back();
+        if (event == Json::parse_event_t::object_end) keys.pop_back();
+        if (event == Json::parse_event_t::key && !keys.back().insert(parsed.get<std::string>()).second)
+            throw Error("the key \"" + parsed.get<std::string>() + "\" is given twice in one object");
+        return true;
+    };
     try {
-        json = Json::parse(text.begin(), text.end());
+        json = Json::parse(text.begin(), text.end(), onceEachKey);
     } catch (const Json::parse_error& e) {
         throw RecipeError(name, std::string("the recipe is not whole JSON (") + e.what() + ")");
+    } catch (const Json::exception& e) {
+        // A number beyond a double's range ("1e400") is well-formed JSON that the parser cannot hold.
+        throw RecipeError(name, std::string("the recipe holds a number beyond what can be read (") + e.what() + ")");
+    } catch (const Error& e) {
+        throw RecipeError(name, e.what());
     }
     try {
         return RecipeFrom(json);
