@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <set>
 #include <span>
@@ -13,6 +14,7 @@
 #include "pictures/PictureLimits.h"
 #include "recipes/Base64.h"
 #include "recipes/WindowPng.h"
+#include "support/Parallel.h"
 
 namespace kensa {
 
@@ -106,10 +108,10 @@ public:
         return static_cast<int32_t>(number);
     }
 
-    std::string Text(const std::string& key) {
+    const std::string& Text(const std::string& key) {
         const Json& value = Take(key);
         if (!value.is_string()) FailAt(key, "is not a text");
-        return value.get<std::string>();
+        return value.get_ref<const std::string&>();
     }
 
     std::vector<int32_t> Integers(const std::string& key, size_t count, int64_t lowest, int64_t highest) {
@@ -150,8 +152,8 @@ constexpr int64_t kAnyCoordinate = std::numeric_limits<int32_t>::max();
 
 Rect RectFrom(const std::vector<int32_t>& c) { return {c[0], c[1], c[2], c[3]}; }
 
-Bitmap24 WindowPixelsFrom(Fields& fields, const std::string& where) {
-    const std::optional<std::vector<uint8_t>> png = DecodeBase64(fields.Text("window_png"));
+Bitmap24 WindowPixelsFrom(const std::string& text, const std::string& where) {
+    const std::optional<std::vector<uint8_t>> png = DecodeBase64(text);
     if (!png) throw Error(where + ": \"window_png\" is not base64");
     try {
         return DecodeRgbPng(*png, kReferenceWindowWidth, kReferenceWindowHeight);
@@ -160,34 +162,69 @@ Bitmap24 WindowPixelsFrom(Fields& fields, const std::string& where) {
     }
 }
 
-RecipeSlot SlotFrom(const Json& json, size_t index, int64_t slotCount) {
-    const std::string where = "slot " + std::to_string(index + 1);
-    Fields fields(json, where);
+// A slot's settings as read from the front, its window's pixels still to decode (the slots'
+// windows, most of a recipe's reading, are decoded side by side afterwards). The refusals are
+// kept to be given in the order a reading from the front meets them: a setting, the window,
+// a key the slot does not hold.
+struct SlotRead {
     RecipeSlot slot;
-    const std::string kind = fields.Text("kind");
-    if (kind != kPatternKind && kind != kBarcodeKind)
-        fields.FailAt("kind", "is \"" + kind + "\", not \"pattern\" or \"barcode\"");
-    slot.kind = kind == kPatternKind ? SlotKind::Pattern : SlotKind::Barcode;
-    const std::vector<int32_t> window = fields.Integers("reference_window", 2, 0, kLargestPictureSide);
-    slot.referenceWindow = {window[0], window[1]};
-    if (slot.kind == SlotKind::Pattern) {
-        slot.frame = RectFrom(fields.Integers("frame", 4, -kAnyCoordinate, kAnyCoordinate));
-        slot.sizeClass = fields.Integer("size_class", 1, 4);
-        slot.quality = fields.Integer("quality", kLowestStrictness, kHighestStrictness);
-        slot.judgement = fields.Integer("judgement", kLowestStrictness, kHighestStrictness);
-    } else {
-        slot.frame = RectFrom(fields.Integers("region", 4, -kAnyCoordinate, kAnyCoordinate));
-        slot.barcode.region = slot.frame;
-        slot.barcode.expected = fields.Text("expected");
-        slot.barcode.scanLines = fields.Integer("scan_lines", INT32_MIN, INT32_MAX);
-        slot.barcode.grayConversion = fields.Integer("gray", INT32_MIN, INT32_MAX);
-        slot.barcode.smoothing = fields.Integer("smoothing", INT32_MIN, INT32_MAX);
-        slot.barcode.separabilityPercent = fields.Integer("separability", INT32_MIN, INT32_MAX);
+    std::string where;
+    const std::string* windowText = nullptr;  // the text of "window_png", in the document
+    std::exception_ptr settingRefusal;        // nothing after it is read
+    std::exception_ptr windowRefusal;
+    std::exception_ptr keyRefusal;
+};
+
+SlotRead SlotSettingsFrom(const Json& json, size_t index, int64_t slotCount) {
+    SlotRead read;
+    read.where = "slot " + std::to_string(index + 1);
+    RecipeSlot& slot = read.slot;
+    try {
+        Fields fields(json, read.where);
+        const std::string kind = fields.Text("kind");
+        if (kind != kPatternKind && kind != kBarcodeKind)
+            fields.FailAt("kind", "is \"" + kind + "\", not \"pattern\" or \"barcode\"");
+        slot.kind = kind == kPatternKind ? SlotKind::Pattern : SlotKind::Barcode;
+        const std::vector<int32_t> window = fields.Integers("reference_window", 2, 0, kLargestPictureSide);
+        slot.referenceWindow = {window[0], window[1]};
+        if (slot.kind == SlotKind::Pattern) {
+            slot.frame = RectFrom(fields.Integers("frame", 4, -kAnyCoordinate, kAnyCoordinate));
+            slot.sizeClass = fields.Integer("size_class", 1, 4);
+            slot.quality = fields.Integer("quality", kLowestStrictness, kHighestStrictness);
+            slot.judgement = fields.Integer("judgement", kLowestStrictness, kHighestStrictness);
+        } else {
+            slot.frame = RectFrom(fields.Integers("region", 4, -kAnyCoordinate, kAnyCoordinate));
+            slot.barcode.region = slot.frame;
+            slot.barcode.expected = fields.Text("expected");
+            slot.barcode.scanLines = fields.Integer("scan_lines", INT32_MIN, INT32_MAX);
+            slot.barcode.grayConversion = fields.Integer("gray", INT32_MIN, INT32_MAX);
+            slot.barcode.smoothing = fields.Integer("smoothing", INT32_MIN, INT32_MAX);
+            slot.barcode.separabilityPercent = fields.Integer("separability", INT32_MIN, INT32_MAX);
+        }
+        slot.follows = fields.Integer("follows", 0, slotCount);
+        read.windowText = &fields.Text("window_png");
+        try {
+            fields.Finish();
+        } catch (const Error&) {
+            read.keyRefusal = std::current_exception();
+        }
+    } catch (const Error&) {
+        read.settingRefusal = std::current_exception();
     }
-    slot.follows = fields.Integer("follows", 0, slotCount);
-    slot.windowPixels = WindowPixelsFrom(fields, where);
-    fields.Finish();
-    return slot;
+    return read;
+}
+
+// Every window of `slots` decoded, on as many threads as there are cores.
+void DecodeWindows(std::vector<SlotRead>& slots) {
+    ParallelFor(static_cast<int32_t>(slots.size()), ResolveThreadCount(0), 1, [&slots](int32_t i) {
+        SlotRead& read = slots[static_cast<size_t>(i)];
+        if (!read.windowText) return;
+        try {
+            read.slot.windowPixels = WindowPixelsFrom(*read.windowText, read.where);
+        } catch (...) {
+            read.windowRefusal = std::current_exception();
+        }
+    });
 }
 
 Recipe RecipeFrom(const Json& json) {
@@ -209,8 +246,17 @@ Recipe RecipeFrom(const Json& json) {
     const Json& slots = fields.Take("slots");
     if (!slots.is_array() || slots.empty() || slots.size() > static_cast<size_t>(kMaxRecipeSlots))
         throw Error("the recipe's \"slots\" is not a list of 1 to " + std::to_string(kMaxRecipeSlots) + " slots");
-    for (size_t i = 0; i < slots.size(); ++i)
-        recipe.slotList.push_back(SlotFrom(slots[i], i, static_cast<int64_t>(slots.size())));
+    std::vector<SlotRead> read;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        read.push_back(SlotSettingsFrom(slots[i], i, static_cast<int64_t>(slots.size())));
+        if (read.back().settingRefusal) break;
+    }
+    DecodeWindows(read);
+    for (SlotRead& slot : read) {
+        for (const std::exception_ptr& refusal : {slot.settingRefusal, slot.windowRefusal, slot.keyRefusal})
+            if (refusal) std::rethrow_exception(refusal);
+        recipe.slotList.push_back(std::move(slot.slot));
+    }
     fields.Finish();
     return recipe;
 }
