@@ -9,7 +9,7 @@
 //    pixels;
 //  - FromRecipe refuses with Error saying why, or gives an inspector of the recipe's slots and
 //    picture size whose own recipe (ToRecipe) is the one it was made from;
-//  - InspectAll gives one result per slot, of the slot's kind, in slot order.
+//  - InspectAll throws nothing and gives one result per slot, of the slot's kind, in slot order.
 //
 // The picture inspected has the recipe's picture size, at most kLargestInspected pixels (a
 // larger recipe is set up but not inspected): a fixed texture with each slot's window drawn
