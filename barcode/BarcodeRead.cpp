@@ -189,6 +189,19 @@ void PlaceRegionAxis(int32_t centre, int32_t size, int32_t pictureSize, int64_t&
     }
 }
 
+// PlaceRegionAxis keeps a region that reaches the picture's far edge two margins from it, while
+// the reference window stops at the edge: a region within 2 * kLinkedEdgeMargin of the window's
+// size (the widest a barcode slot may have) then begins before the window does. It is moved into
+// the window, keeping its size, as far as it must; a region that fits is left where it is, and
+// one larger than the window is left for RequireLinkedRegionInWindow to refuse.
+void MoveRegionIntoWindow(int64_t& area, int64_t& lo, int64_t& hi, int32_t size, int32_t room) {
+    if (size <= 0 || size > room) return;
+    const int64_t moved = std::clamp<int64_t>(area, 0, room - size);
+    lo += moved - area;
+    hi += moved - area;
+    area = moved;
+}
+
 // The region's place in the window must lie in the working raster; it does whenever the
 // picture is at least as large as the reference window and the region fits the window.
 void RequireLinkedRegionInWindow(int32_t slot, const LinkedPlacement& p, int32_t w, int32_t h,
@@ -245,6 +258,10 @@ LinkedPlacement PlaceLinked(const SlotTable& slots, const PictureState& picture,
 
     p.areaX = p.x1 - p.window.X1;
     p.areaY = p.y1 - p.window.Y1;
+    if (p.window.W == kWorkWidth && p.window.H == kWorkHeight) {  // a window of another size is refused below
+        MoveRegionIntoWindow(p.areaX, p.x1, p.x2, w, kWorkWidth);
+        MoveRegionIntoWindow(p.areaY, p.y1, p.y2, h, kWorkHeight);
+    }
     RequireLinkedRegionInWindow(slot, p, w, h, picture);
     TurnRegionCorners(p);
     return p;

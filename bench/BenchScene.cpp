@@ -48,14 +48,18 @@ const QImage& Photo() {
 }
 
 std::string SaveOnce(const std::string& name, QImage (*make)()) {
-    static ScratchCleanup cleanup;
-    const std::string path = (ScratchFolder() / name).string();
+    const std::string path = ScratchPath(name);
     if (!std::filesystem::exists(path) && !make().save(QString::fromStdString(path), "BMP"))
         throw std::runtime_error("cannot write " + path);
     return path;
 }
 
 }  // namespace
+
+std::string ScratchPath(const std::string& name) {
+    static ScratchCleanup cleanup;
+    return (ScratchFolder() / name).string();
+}
 
 std::string SceneFile() {
     return SaveOnce("scene.bmp", [] { return Photo().copy(kSceneX, kSceneY, 320, 240); });

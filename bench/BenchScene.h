@@ -15,6 +15,8 @@ std::string SceneFile();
 std::string MovedSceneFile();
 // A 4000 x 3000 24-bit BMP of the photograph, enlarged.
 std::string LargePictureFile();
+// A path in the scratch folder (removed at exit), for files a benchmark writes itself.
+std::string ScratchPath(const std::string& name);
 
 // The engine after start-up, with SceneFile loaded as the first picture.
 struct EngineSession {

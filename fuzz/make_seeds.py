@@ -2,15 +2,21 @@
 """Writes the hand-made seed inputs of the fuzz targets into fuzz/corpus/<target>/seed-*.
 
 The seeds give each target a start that reaches deep: well-formed pictures of every format,
-readable Code 39 symbols, barcode slots and inspections that succeed, and command lines that
-parse. The fuzzers' own finds are added to the same folders after a run (libFuzzer's -merge=1).
+readable Code 39 symbols, barcode slots and inspections that succeed, command lines that
+parse, and recipes (registered by kensa-cli, whose path is the first argument, by default
+build/cli/kensa-cli; and hand-made ones, whole and broken). The fuzzers' own finds are added to the same folders after a run (libFuzzer's -merge=1).
 
 The byte layouts follow the targets' FuzzInput reads (fuzz/FuzzInput.h); Debian's python3-pil
 writes the pictures.
 """
+import base64
 import io
+import json
 import os
 import struct
+import subprocess
+import sys
+import tempfile
 
 from PIL import Image
 
@@ -329,6 +335,149 @@ def file_picture_seeds():
     save(t, "gif.gif", encoded(image("P"), "GIF"))
 
 
+# ---- Recipes --------------------------------------------------------------------------------
+
+BATCH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "batch")
+
+
+def register_seeds(cli):
+    """Recipes as `kensa-cli register` writes them from the batch pictures: a pattern on a
+    photograph, a barcode label, and a pattern on a label with a barcode slot that follows it."""
+    runs = {
+        "register-pattern": ["--reference", "camera_ref.png", "--window", "0,0", "--frame",
+                             "100,100,220,140", "--quality", "80"],
+        "register-barcode": ["--reference", "label_code39_n2_r3.png", "--window", "20,15",
+                             "--barcode-region", "4,78,317,130", "--expect", "CODE39"],
+        "register-linked": ["--reference", "label_code39_n2_r3.png", "--window", "20,15",
+                            "--frame-corners", "20,70,100,140", "--barcode-region", "4,78,317,130",
+                            "--expect", "CODE39", "--lines", "5", "--link"],
+    }
+    with tempfile.TemporaryDirectory() as scratch:
+        for name, args in runs.items():
+            out = os.path.join(scratch, name + ".kensa")
+            subprocess.run([os.path.abspath(cli), "register", *args, "--output", out], cwd=BATCH, check=True,
+                           stdout=subprocess.DEVNULL)
+            with open(out, "rb") as f:
+                save("recipe_reader", name, f.read())
+
+
+def squared_frame(first, second):
+    """The frame registration makes of two corners, and its size class (as SetInspectFrame)."""
+    x1, x2 = sorted((first[0], second[0]))
+    y1, y2 = sorted((first[1], second[1]))
+
+    def multiple_of_four(lo, hi):
+        if (hi - lo) & 1:
+            hi += 1
+        if ((hi - lo) // 2) & 1:
+            lo, hi = lo - 1, hi + 1
+        return lo, hi
+
+    x1, x2 = multiple_of_four(x1, x2)
+    y1, y2 = multiple_of_four(y1, y2)
+    cx, cy = x1 + (x2 - x1) // 2, y1 + (y2 - y1) // 2
+    if not cx & 1 and cy & 1:
+        x1, x2 = x1 + 1, x2 + 1
+    elif cx & 1 and not cy & 1:
+        y1, y2 = y1 + 1, y2 + 1
+    extent = max(x2 - x1, y2 - y1)
+    size_class = 1 if extent < 120 else 2 if extent < 160 else 3 if extent < 200 else 4
+    return [x1, y1, x2, y2], size_class
+
+
+def blocks_window(seed):
+    """A 320 x 240 window of flat blocks of many levels: texture to find that compresses to a
+    few kilobytes."""
+    img = Image.new("RGB", (320, 240), (128, 128, 128))
+    for i in range(60):
+        x, y = (i * 53 + seed * 17) % 300, (i * 37 + seed * 29) % 220
+        w, h = 6 + (i * 7) % 24, 5 + (i * 11) % 19
+        level = (i * 97 + seed * 31) % 256
+        img.paste((level, 255 - level, (level * 3) % 256), (x, y, x + w, y + h))
+    return img
+
+
+def png_text(img, **options):
+    return base64.b64encode(encoded(img, "PNG", **options)).decode()
+
+
+def pattern_slot(window, first, second, img, quality=50, judgement=50, follows=0):
+    frame, size_class = squared_frame(first, second)
+    return {"kind": "pattern", "reference_window": list(window), "frame": frame,
+            "size_class": size_class, "quality": quality, "judgement": judgement,
+            "follows": follows, "window_png": png_text(img)}
+
+
+def barcode_slot(window, region, expected, img, follows=0, lines=3, gray=0, soft=0, sep=0):
+    return {"kind": "barcode", "reference_window": list(window), "region": list(region),
+            "expected": expected, "scan_lines": lines, "gray": gray, "smoothing": soft,
+            "separability": sep, "follows": follows, "window_png": png_text(img)}
+
+
+def recipe_text(width, height, slots, version=1):
+    recipe = {"kensa_recipe": version, "picture": {"width": width, "height": height},
+              "slots": slots}
+    return json.dumps(recipe, indent=2).encode() + b"\n"
+
+
+def recipe_seeds():
+    """Small hand-made recipes that open (several slots, links, every barcode setting) and
+    broken ones, each with one fault that opening must name."""
+    t = "recipe_reader"
+    a, b = blocks_window(1), blocks_window(2)
+    one = [pattern_slot((0, 0), (100, 80), (180, 120), a)]
+    save(t, "small-pattern", recipe_text(320, 240, one))
+    linked = [pattern_slot((40, 30), (100, 80), (180, 120), a, 60, 70),
+              barcode_slot((40, 30), (10, 150, 309, 200), "AB-12", a, follows=1, lines=5,
+                           gray=1, soft=2, sep=40),
+              pattern_slot((80, 60), (150, 40), (170, 200), b, follows=1)]
+    save(t, "small-three-slots", recipe_text(400, 300, linked))
+    five = [pattern_slot((i * 20, i * 10), (60 + i * 10, 50), (140 + i * 10, 110), a) for i in range(4)]
+    five.append(barcode_slot((0, 0), (2, 2, 317, 237), "0123456789ABCDEF", b, follows=4))
+    save(t, "small-five-slots", recipe_text(640, 480, five))
+
+    def broken(name, text):
+        save(t, "broken-" + name, text if isinstance(text, bytes) else text.encode())
+
+    good = recipe_text(320, 240, one).decode()
+    broken("not-json", "kensa")
+    broken("cut-short", good[: len(good) // 2])
+    broken("no-version", good.replace('"kensa_recipe": 1', '"recipe": 1'))
+    broken("newer-version", recipe_text(320, 240, one, version=2))
+    broken("version-text", good.replace('"kensa_recipe": 1', '"kensa_recipe": "1"'))
+    broken("unknown-key", good.replace('"follows": 0', '"follows": 0, "colour": "red"'))
+    broken("duplicate-key", good.replace('"follows": 0', '"follows": 0, "follows": 1'))
+    broken("picture-too-small", recipe_text(319, 240, one))
+    broken("picture-huge", recipe_text(65536, 65536, one))
+    broken("picture-of-gigabytes", recipe_text(26000, 26000, one))
+    broken("picture-one-pixel-too-many", recipe_text(8193, 8192, one))
+    broken("number-beyond-double", good.replace('"quality": 50', '"quality": 1e400'))
+    broken("window-outside", recipe_text(330, 240, [pattern_slot((20, 0), (100, 80), (180, 120), a)]))
+    broken("no-slots", recipe_text(320, 240, []))
+    broken("six-slots", recipe_text(320, 240, one * 6))
+    unsquared = dict(one[0], frame=[100, 80, 181, 121])
+    broken("frame-not-squared", recipe_text(320, 240, [unsquared]))
+    broken("frame-outside", recipe_text(320, 240, [dict(one[0], frame=[-4, 80, 76, 120])]))
+    broken("size-class", recipe_text(320, 240, [dict(one[0], size_class=2)]))
+    broken("quality-zero", recipe_text(320, 240, [dict(one[0], quality=0)]))
+    broken("follows-itself", recipe_text(320, 240, [dict(one[0], follows=1)]))
+    label = barcode_slot((0, 0), (10, 150, 309, 200), "AB12", a)
+    broken("follows-barcode", recipe_text(320, 240, [label, dict(one[0], follows=1)]))
+    broken("region-margin", recipe_text(320, 240, [dict(label, region=[1, 150, 309, 200])]))
+    broken("expected-lower-case", recipe_text(320, 240, [dict(label, expected="ab12")]))
+    broken("scan-lines", recipe_text(320, 240, [dict(label, scan_lines=6)]))
+    broken("barcode-quality", recipe_text(320, 240, [dict(label, quality=50)]))
+    broken("base64-line-breaks", recipe_text(320, 240, [dict(one[0], window_png=base64.encodebytes(
+        encoded(a, "PNG")).decode())]))
+    for mode, name in (("L", "gray"), ("RGBA", "alpha"), ("P", "palette"), ("I;16", "16bit")):
+        kind = a.convert("L").convert(mode) if mode == "I;16" else a.convert(mode)
+        broken("png-" + name, recipe_text(320, 240, [dict(one[0], window_png=png_text(kind))]))
+    broken("png-size", recipe_text(320, 240, [dict(one[0], window_png=png_text(a.resize((32, 24))))]))
+    png = encoded(a, "PNG")
+    broken("png-cut-short", recipe_text(320, 240, [dict(one[0], window_png=base64.b64encode(
+        png[: len(png) - 40]).decode())]))
+
+
 # ---- Past faults --------------------------------------------------------------------------
 
 def regressions():
@@ -346,10 +495,15 @@ def regressions():
 
 
 if __name__ == "__main__":
+    # kensa-cli of a build writes the registered recipes: the first argument, or build/'s.
+    KENSA_CLI = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "build", "cli", "kensa-cli")
     code39_seeds()
     barcode_seeds()
     engine_seeds()
     cli_seeds()
     picture_seeds()
     file_picture_seeds()
+    register_seeds(KENSA_CLI)
+    recipe_seeds()
     regressions()

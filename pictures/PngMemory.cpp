@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include <kensa/Errors.h>
 
@@ -27,6 +29,31 @@ public:
 private:
     png_image image_;
 };
+
+// A gAMA chunk holds the gamma times 100000; this is sRGB's. libpng's simplified reader turns
+// pixels stored at any other gamma into sRGB ones, so that they would not be the pixels stored.
+constexpr uint32_t kSrgbGamma = 45455;
+constexpr size_t kSignatureBytes = 8;
+constexpr size_t kChunkFrameBytes = 12;  // length, type, and the CRC after the data
+
+uint32_t BigEndianAt(std::span<const uint8_t> bytes, size_t at) {
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+// The gamma of the first gAMA chunk before the pixels that declares another gamma than sRGB's;
+// nothing when there is none. Chunks are followed only as far as the bytes go: what is damaged
+// is left to libpng.
+std::optional<uint32_t> OtherGamma(std::span<const uint8_t> png) {
+    size_t at = kSignatureBytes;
+    while (png.size() >= kChunkFrameBytes && at <= png.size() - kChunkFrameBytes) {
+        const size_t length = BigEndianAt(png, at);
+        const std::string_view type(reinterpret_cast<const char*>(png.data() + at + 4), 4);
+        if (type == "IDAT" || length > png.size() - kChunkFrameBytes - at) break;
+        if (type == "gAMA" && length == 4 && BigEndianAt(png, at + 8) != kSrgbGamma) return BigEndianAt(png, at + 8);
+        at += kChunkFrameBytes + length;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -56,6 +83,9 @@ Bitmap24 DecodeRgbPng(std::span<const uint8_t> png, int width, int height) {
         throw Error("the PNG cannot be read: " + image.Message());
     if (image->format != PNG_FORMAT_RGB)
         throw Error("the PNG is not of 8-bit RGB pixels without alpha");
+    if (const std::optional<uint32_t> gamma = OtherGamma(png))
+        throw Error("the PNG declares the gamma " + std::to_string(*gamma) + " / 100000 (gAMA), not sRGB's " +
+                    std::to_string(kSrgbGamma) + ": its pixels would be changed when they are read");
     if (image->width != static_cast<png_uint_32>(width) || image->height != static_cast<png_uint_32>(height))
         throw Error("the PNG is " + std::to_string(image->width) + " x " + std::to_string(image->height) +
                     " pixels, not " + std::to_string(width) + " x " + std::to_string(height));

@@ -18,7 +18,12 @@ constexpr uint64_t kLargestRecipeBytes = uint64_t{64} << 20;
 }  // namespace
 
 void SaveRecipe(const Recipe& recipe, const std::string& path, ExistingRecipe existing) {
-    const std::string text = RecipeText(recipe);
+    std::string text;
+    try {
+        text = RecipeText(recipe);
+    } catch (const Error& e) {
+        throw WriteError(path, e.what());
+    }
     WriteFileAtomically(path, std::as_bytes(std::span(text.data(), text.size())),
                         existing == ExistingRecipe::Keep ? ExistingFile::Keep : ExistingFile::Replace);
 }

@@ -5,14 +5,17 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "pictures/PictureLimits.h"
 #include "recipes/Base64.h"
 #include "pictures/PngMemory.h"
+#include "support/Parallel.h"
 
 namespace kensa {
 
@@ -25,6 +28,18 @@ constexpr const char* kPatternKind = "pattern";
 constexpr const char* kBarcodeKind = "barcode";
 // Far beyond any picture a reader takes, and small enough that sizes never overflow.
 constexpr int64_t kLargestPictureSide = 1 << 16;
+// The most pixels a recipe's picture may have: those of the largest picture a file may hold
+// (8192 x 8192). Opening a recipe makes two pictures of its size; a few bytes of text must not
+// ask for gigabytes.
+constexpr int64_t kLargestPicturePixels = kPictureBudgetBytes / kBytesPerPixelRead;
+
+// Why a recipe cannot have a picture of `size`; empty when it can.
+std::string PictureSizeRefusal(PictureSize size) {
+    if (int64_t{size.width} * size.height <= kLargestPicturePixels) return {};
+    return "the picture of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+           " pixels is larger than a recipe's picture may be (" + std::to_string(kLargestPicturePixels) +
+           " pixels, as many as the largest picture file Kensa reads)";
+}
 
 // ---- Writing ---------------------------------------------------------------------------------
 
@@ -94,10 +109,10 @@ public:
         return static_cast<int32_t>(number);
     }
 
-    std::string Text(const std::string& key) {
+    const std::string& Text(const std::string& key) {
         const Json& value = Take(key);
         if (!value.is_string()) FailAt(key, "is not a text");
-        return value.get<std::string>();
+        return value.get_ref<const std::string&>();
     }
 
     std::vector<int32_t> Integers(const std::string& key, size_t count, int64_t lowest, int64_t highest) {
@@ -138,8 +153,8 @@ constexpr int64_t kAnyCoordinate = std::numeric_limits<int32_t>::max();
 
 Rect RectFrom(const std::vector<int32_t>& c) { return {c[0], c[1], c[2], c[3]}; }
 
-Bitmap24 WindowPixelsFrom(Fields& fields, const std::string& where) {
-    const std::optional<std::vector<uint8_t>> png = DecodeBase64(fields.Text("window_png"));
+Bitmap24 WindowPixelsFrom(const std::string& text, const std::string& where) {
+    const std::optional<std::vector<uint8_t>> png = DecodeBase64(text);
     if (!png) throw Error(where + ": \"window_png\" is not base64");
     try {
         return DecodeRgbPng(*png, kReferenceWindowWidth, kReferenceWindowHeight);
@@ -148,34 +163,69 @@ Bitmap24 WindowPixelsFrom(Fields& fields, const std::string& where) {
     }
 }
 
-RecipeSlot SlotFrom(const Json& json, size_t index, int64_t slotCount) {
-    const std::string where = "slot " + std::to_string(index + 1);
-    Fields fields(json, where);
+// A slot's settings as read from the front, its window's pixels still to decode (the slots'
+// windows, most of a recipe's reading, are decoded side by side afterwards). The refusals are
+// kept to be given in the order a reading from the front meets them: a setting, the window,
+// a key the slot does not hold.
+struct SlotRead {
     RecipeSlot slot;
-    const std::string kind = fields.Text("kind");
-    if (kind != kPatternKind && kind != kBarcodeKind)
-        fields.FailAt("kind", "is \"" + kind + "\", not \"pattern\" or \"barcode\"");
-    slot.kind = kind == kPatternKind ? SlotKind::Pattern : SlotKind::Barcode;
-    const std::vector<int32_t> window = fields.Integers("reference_window", 2, 0, kLargestPictureSide);
-    slot.referenceWindow = {window[0], window[1]};
-    if (slot.kind == SlotKind::Pattern) {
-        slot.frame = RectFrom(fields.Integers("frame", 4, -kAnyCoordinate, kAnyCoordinate));
-        slot.sizeClass = fields.Integer("size_class", 1, 4);
-        slot.quality = fields.Integer("quality", kLowestStrictness, kHighestStrictness);
-        slot.judgement = fields.Integer("judgement", kLowestStrictness, kHighestStrictness);
-    } else {
-        slot.frame = RectFrom(fields.Integers("region", 4, -kAnyCoordinate, kAnyCoordinate));
-        slot.barcode.region = slot.frame;
-        slot.barcode.expected = fields.Text("expected");
-        slot.barcode.scanLines = fields.Integer("scan_lines", INT32_MIN, INT32_MAX);
-        slot.barcode.grayConversion = fields.Integer("gray", INT32_MIN, INT32_MAX);
-        slot.barcode.smoothing = fields.Integer("smoothing", INT32_MIN, INT32_MAX);
-        slot.barcode.separabilityPercent = fields.Integer("separability", INT32_MIN, INT32_MAX);
+    std::string where;
+    const std::string* windowText = nullptr;  // the text of "window_png", in the document
+    std::exception_ptr settingRefusal;        // nothing after it is read
+    std::exception_ptr windowRefusal;
+    std::exception_ptr keyRefusal;
+};
+
+SlotRead SlotSettingsFrom(const Json& json, size_t index, int64_t slotCount) {
+    SlotRead read;
+    read.where = "slot " + std::to_string(index + 1);
+    RecipeSlot& slot = read.slot;
+    try {
+        Fields fields(json, read.where);
+        const std::string kind = fields.Text("kind");
+        if (kind != kPatternKind && kind != kBarcodeKind)
+            fields.FailAt("kind", "is \"" + kind + "\", not \"pattern\" or \"barcode\"");
+        slot.kind = kind == kPatternKind ? SlotKind::Pattern : SlotKind::Barcode;
+        const std::vector<int32_t> window = fields.Integers("reference_window", 2, 0, kLargestPictureSide);
+        slot.referenceWindow = {window[0], window[1]};
+        if (slot.kind == SlotKind::Pattern) {
+            slot.frame = RectFrom(fields.Integers("frame", 4, -kAnyCoordinate, kAnyCoordinate));
+            slot.sizeClass = fields.Integer("size_class", 1, 4);
+            slot.quality = fields.Integer("quality", kLowestStrictness, kHighestStrictness);
+            slot.judgement = fields.Integer("judgement", kLowestStrictness, kHighestStrictness);
+        } else {
+            slot.frame = RectFrom(fields.Integers("region", 4, -kAnyCoordinate, kAnyCoordinate));
+            slot.barcode.region = slot.frame;
+            slot.barcode.expected = fields.Text("expected");
+            slot.barcode.scanLines = fields.Integer("scan_lines", INT32_MIN, INT32_MAX);
+            slot.barcode.grayConversion = fields.Integer("gray", INT32_MIN, INT32_MAX);
+            slot.barcode.smoothing = fields.Integer("smoothing", INT32_MIN, INT32_MAX);
+            slot.barcode.separabilityPercent = fields.Integer("separability", INT32_MIN, INT32_MAX);
+        }
+        slot.follows = fields.Integer("follows", 0, slotCount);
+        read.windowText = &fields.Text("window_png");
+        try {
+            fields.Finish();
+        } catch (const Error&) {
+            read.keyRefusal = std::current_exception();
+        }
+    } catch (const Error&) {
+        read.settingRefusal = std::current_exception();
     }
-    slot.follows = fields.Integer("follows", 0, slotCount);
-    slot.windowPixels = WindowPixelsFrom(fields, where);
-    fields.Finish();
-    return slot;
+    return read;
+}
+
+// Every window of `slots` decoded, on as many threads as there are cores.
+void DecodeWindows(std::vector<SlotRead>& slots) {
+    ParallelFor(static_cast<int32_t>(slots.size()), ResolveThreadCount(0), 1, [&slots](int32_t i) {
+        SlotRead& read = slots[static_cast<size_t>(i)];
+        if (!read.windowText) return;
+        try {
+            read.slot.windowPixels = WindowPixelsFrom(*read.windowText, read.where);
+        } catch (...) {
+            read.windowRefusal = std::current_exception();
+        }
+    });
 }
 
 Recipe RecipeFrom(const Json& json) {
@@ -193,37 +243,55 @@ Recipe RecipeFrom(const Json& json) {
     recipe.pictureSize.width = picture.Integer("width", kReferenceWindowWidth, kLargestPictureSide);
     recipe.pictureSize.height = picture.Integer("height", kReferenceWindowHeight, kLargestPictureSide);
     picture.Finish();
+    if (const std::string refusal = PictureSizeRefusal(recipe.pictureSize); !refusal.empty()) throw Error(refusal);
     const Json& slots = fields.Take("slots");
     if (!slots.is_array() || slots.empty() || slots.size() > static_cast<size_t>(kMaxRecipeSlots))
         throw Error("the recipe's \"slots\" is not a list of 1 to " + std::to_string(kMaxRecipeSlots) + " slots");
-    for (size_t i = 0; i < slots.size(); ++i)
-        recipe.slotList.push_back(SlotFrom(slots[i], i, static_cast<int64_t>(slots.size())));
+    std::vector<SlotRead> read;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        read.push_back(SlotSettingsFrom(slots[i], i, static_cast<int64_t>(slots.size())));
+        if (read.back().settingRefusal) break;
+    }
+    DecodeWindows(read);
+    for (SlotRead& slot : read) {
+        for (const std::exception_ptr& refusal : {slot.settingRefusal, slot.windowRefusal, slot.keyRefusal})
+            if (refusal) std::rethrow_exception(refusal);
+        recipe.slotList.push_back(std::move(slot.slot));
+    }
     fields.Finish();
     return recipe;
 }
 
 }  // namespace
 
-std::string RecipeText(const Recipe& recipe) { return RecipeJson(recipe, true).dump(2) + "\n"; }
+std::string RecipeText(const Recipe& recipe) {
+    if (const std::string refusal = PictureSizeRefusal(recipe.pictureSize); !refusal.empty()) throw Error(refusal);
+    return RecipeJson(recipe, true).dump(2) + "\n";
+}
 
 std::string RecipeSettingsText(const Recipe& recipe) { return RecipeJson(recipe, false).dump(2); }
 
 Recipe ParseRecipe(std::string_view text, const std::string& name) {
-    // A key given twice would leave one of its values unread (the parser keeps the last), so
-    // an edit that looks refused could be taken: each object's keys are kept while it is read.
+    Json json;
+    // The keys of each object being read: JSON lets an object name a key twice, and the parser
+    // would keep the last value without a word.
     std::vector<std::set<std::string>> keys;
-    const auto once = [&](int, Json::parse_event_t event, Json& parsed) {
+    const auto onceEachKey = [&keys](int, Json::parse_event_t event, Json& parsed) {
         if (event == Json::parse_event_t::object_start) keys.emplace_back();
         if (event == Json::parse_event_t::object_end) keys.pop_back();
         if (event == Json::parse_event_t::key && !keys.back().insert(parsed.get<std::string>()).second)
-            throw RecipeError(name, "the key \"" + parsed.get<std::string>() + "\" is given twice in one object");
+            throw Error("the key \"" + parsed.get<std::string>() + "\" is given twice in one object");
         return true;
     };
-    Json json;
     try {
-        json = Json::parse(text.begin(), text.end(), once);
+        json = Json::parse(text.begin(), text.end(), onceEachKey);
     } catch (const Json::parse_error& e) {
         throw RecipeError(name, std::string("the recipe is not whole JSON (") + e.what() + ")");
+    } catch (const Json::exception& e) {
+        // A number beyond a double's range ("1e400") is well-formed JSON that the parser cannot hold.
+        throw RecipeError(name, std::string("the recipe holds a number beyond what can be read (") + e.what() + ")");
+    } catch (const Error& e) {
+        throw RecipeError(name, e.what());
     }
     try {
         return RecipeFrom(json);

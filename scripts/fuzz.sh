@@ -19,15 +19,16 @@ fi
 shift
 cd "$(dirname "$0")/.."
 
-all_targets=(picture_reader file_picture_reader code39 barcode_read engine cli_arguments)
+all_targets=(picture_reader file_picture_reader code39 barcode_read engine cli_arguments recipe_reader)
 targets=("$@")
 ((${#targets[@]})) || targets=("${all_targets[@]}")
 
 # Longest input and the time one input may take, per target.
+# A recipe made by registration on a photograph is about 100 KB, most of it its window's PNG.
 declare -A max_len=([picture_reader]=16384 [file_picture_reader]=16384 [code39]=2048 [barcode_read]=1024 [engine]=512
-                    [cli_arguments]=512)
+                    [cli_arguments]=512 [recipe_reader]=131072)
 declare -A timeout=([picture_reader]=20 [file_picture_reader]=20 [code39]=10 [barcode_read]=20 [engine]=120
-                    [cli_arguments]=120)
+                    [cli_arguments]=120 [recipe_reader]=120)
 for t in "${targets[@]}"; do
   [ -n "${max_len[$t]:-}" ] || { echo "unknown target '$t' (known: ${all_targets[*]})" >&2; exit 2; }
 done

@@ -108,6 +108,12 @@ public:
         name_ = name;
         picture_ = picture;
     }
+    // Whether the picture kept is the one of `name`.
+    bool Holds(const std::string& name) const { return !name_.empty() && name == name_; }
+    // Draws `part` into the picture kept, its top-left corner at `topLeft`.
+    void Paste(const Bitmap24& part, Point topLeft) {
+        picture_.CopyRect(topLeft.X, topLeft.Y, part, 0, 0, part.Width(), part.Height());
+    }
     void ReadPicture(const std::string& fileName, Bitmap24& into) override {
         ReadPicture(fileName, into, std::nullopt);
     }
@@ -194,6 +200,13 @@ PictureLoad InspectionStation::UsePicture(Bitmap24 picture, const std::string& n
     engine_->Picture().source = std::move(picture);
     currentFile_ = name;
     return Place();
+}
+
+void InspectionStation::PastePicturePart(const Bitmap24& part, Point topLeft) {
+    if (currentFile_.empty() || !pictures_->Holds(currentFile_))
+        throw Error("no picture taken in memory is on hand to change");
+    pictures_->Paste(part, topLeft);
+    engine_->Picture().source.CopyRect(topLeft.X, topLeft.Y, part, 0, 0, part.Width(), part.Height());
 }
 
 // A slot with nothing registered takes the picture as a first one; otherwise it must have the

@@ -68,6 +68,12 @@ public:
     PictureLoad LoadPicture(const std::string& fileName);
     // The same with a picture already in memory; registration takes it again from here.
     PictureLoad UsePicture(Bitmap24 picture, const std::string& name);
+    // Copies `part` into the picture taken last by UsePicture at `topLeft` (clipped), both into
+    // the picture on hand and into the one registration takes again: the same as taking the
+    // changed picture again under its name, without copying the whole of it. For a recipe,
+    // whose slots are registered one after another on one picture that differs only in their
+    // windows. Throws Error when the picture on hand is not one taken by UsePicture.
+    void PastePicturePart(const Bitmap24& part, Point topLeft);
     // The file the picture on display came from; empty when none does (nothing loaded, a
     // blanked picture, after a reset).
     const std::string& CurrentFile() const { return currentFile_; }

@@ -80,15 +80,20 @@ void RequireAllRegistered(const InspectionStation& station) {
             throw Error("recipe: slot " + std::to_string(slot) + " is not registered");
 }
 
-// Registers one slot of a recipe as the working slot, the one after those set up before it:
-// its window's pixels put back into the picture where registration reads them, its frame
-// drawn and its pattern registered (proven when the recipe was made), or its barcode settings
-// taken.
-void SetUpSlot(InspectionStation& station, const RecipeSlot& slot, Bitmap24& picture, bool first) {
+// Registers one slot of a recipe as the working slot: its window's pixels put back into the
+// picture where registration reads them, its frame drawn and its pattern registered (proven when
+// the recipe was made), or its barcode settings taken. The first slot hands the station the
+// recipe's picture (black but for its window); each further slot only draws its window into the
+// picture the station holds, which is the picture every slot before drew into.
+void SetUpSlot(InspectionStation& station, const RecipeSlot& slot, Bitmap24* firstPicture) {
     const Point window = slot.referenceWindow;
-    picture.CopyRect(window.X, window.Y, slot.windowPixels, 0, 0, kWorkWidth, kWorkHeight);
-    if (!first) station.AddSlot();
-    station.UsePicture(picture, kRecipePictureName);
+    if (firstPicture) {
+        firstPicture->CopyRect(window.X, window.Y, slot.windowPixels, 0, 0, kWorkWidth, kWorkHeight);
+        station.UsePicture(std::move(*firstPicture), kRecipePictureName);
+    } else {
+        station.AddSlot();
+        station.PastePicturePart(slot.windowPixels, window);
+    }
     station.PlaceReferenceWindow(window);
     if (slot.kind == SlotKind::Pattern) {
         station.SetInspectionFrame({slot.frame.Left, slot.frame.Top}, {slot.frame.Right, slot.frame.Bottom},
@@ -174,7 +179,7 @@ std::unique_ptr<InspectionStation> StationFromRecipe(const Recipe& recipe) {
     Bitmap24 picture(size.width, size.height);
     for (size_t index = 0; index < recipe.slotList.size(); ++index) {
         try {
-            SetUpSlot(*station, recipe.slotList[index], picture, index == 0);
+            SetUpSlot(*station, recipe.slotList[index], index == 0 ? &picture : nullptr);
         } catch (const Error& e) {
             Refuse(index, e.what());
         }

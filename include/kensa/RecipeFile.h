@@ -35,7 +35,9 @@ Recipe ReadRecipe(const std::string& path);
 // An inspector set up by the recipe in `path`, ready to inspect. Throws RecipeError.
 Inspector OpenRecipe(const std::string& path);
 
-// The recipe as the file holds it, and back; `name` names the text in errors.
+// The recipe as the file holds it, and back; `name` names the text in errors. RecipeText throws
+// Error for a picture of more pixels than the largest picture file Kensa reads (8192 x 8192):
+// such a recipe could not be opened.
 std::string RecipeText(const Recipe& recipe);
 Recipe ParseRecipe(std::string_view text, const std::string& name);
 

@@ -229,7 +229,7 @@ const std::vector<Refusal> kRefusals = {
     {"PictureLowerThanTheWindow", Edited([](Json& j) { j["picture"]["height"] = 239; }),
      "the recipe's \"picture\": \"height\" 239 is outside 240..65536"},
     {"PictureTooLargeToHold", Edited([](Json& j) { j["picture"] = {{"width", 65536}, {"height", 65536}}; }),
-     "bitmap of 65536 x 65536 pixels is too large", Stage::Opening},
+     "the picture of 65536 x 65536 pixels is larger than a recipe's picture may be"},
     // Links.
     {"LinkToNoSlot", SlotSet(1, "follows", 3), "slot 2: \"follows\" 3 is outside 0..2"},
     {"LinkBelowZero", SlotSet(1, "follows", -1), "slot 2: \"follows\" -1 is outside 0..2"},
