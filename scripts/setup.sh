@@ -20,11 +20,8 @@ packages=(
   qt6-translations-l10n               # Qt's own Japanese texts (dialog buttons and labels)
   libgtest-dev libbenchmark-dev       # GoogleTest, Google Benchmark
   libcli11-dev nlohmann-json3-dev     # kensa-cli's command line and JSON lines
-<<<<<<< HEAD
   libpng-dev libjpeg62-turbo-dev      # PNG and JPEG files read without Qt (kensa_pictures)
-=======
   libsqlite3-dev                      # line mode's record of the inspections
->>>>>>> work-record
   libomp-14-dev                       # LLVM's OpenMP runtime, for the thread-sanitised build
   fonts-ipafont-gothic                # Japanese gothic font for the window's texts
   python3-skimage                     # public-domain photographs used by the tests
@@ -34,7 +31,8 @@ packages=(
   desktop-file-utils                  # checks the installed menu entry
   libaravis-dev aravis-tools          # GenICam cameras for line mode; the fake GigE Vision camera
   libusb-1.0-0-dev zlib1g-dev         # named by aravis-0.8.pc, which pkg-config wants present
-  pkg-config                          # finds Aravis for CMake
+  pkg-config                          # finds Aravis for CMake; builds the pkg-config consumer test
+  iproute2                            # loopback in the camera tests' own network namespace
 )
 # shellcheck source=scripts/install-missing.sh
 source scripts/install-missing.sh  # from the repository root
