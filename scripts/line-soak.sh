@@ -2,7 +2,7 @@
 # Line mode soak: PICTURES pictures (default 10000) of the golden batch's astronaut part land in
 # a watched folder while `kensa-cli line` runs on them. Fails unless every picture has exactly one
 # row, every verdict is the one `kensa-cli inspect --recipe` gives the same picture, and the
-# line's resident memory stays flat (the last tenth of the run no higher than after the first
+# line's resident memory stays flat (when the last picture lands no higher than after the first
 # tenth, give or take SLACK_KB, default 4096).
 #   scripts/line-soak.sh [PICTURES]
 #   KENSA_BUILD_DIR   build directory (default: build)
@@ -18,15 +18,17 @@ cli=$(realpath "$build/cli/kensa-cli")
 batch=tests/data/batch
 parts=(astro_ref.png astro_moved.png astro_turn6.png astro_turn-20.png astro_turn90.png astro_brick.png)
 
+line=
 work=$(mktemp -d "${TMPDIR:-/tmp}/kensa-line-soak-XXXXXX")
-trap 'kill "$line" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap '[ -n "$line" ] && kill "$line" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir "$work/in"
 "$cli" register --reference "$batch/astro_ref.png" --window 40,30 --frame 100,80,180,120 --output "$work/astro.kensa" >/dev/null
 
 # What inspect --recipe says of each part: the verdict every copy of it must get.
 declare -A expected
 for part in "${parts[@]}"; do
-  expected[$part]=$("$cli" inspect --recipe "$work/astro.kensa" "$batch/$part" |
+  # (exit status 3 for an NG part)
+  expected[$part]=$({ "$cli" inspect --recipe "$work/astro.kensa" "$batch/$part" || true; } |
                     python3 -c 'import json,sys; print(json.loads(sys.stdin.readline())["result"])')
 done
 
@@ -49,11 +51,8 @@ for ((i = 0; i < pictures; i++)); do
   fi
   ((i == pictures / 10)) && early_rss=$(rss_kb)
 done
-late_rss=0
-while kill -0 "$line" 2>/dev/null; do
-  (($(rows) >= pictures * 9 / 10)) && [ "$late_rss" = 0 ] && late_rss=$(rss_kb)
-  sleep 0.2
-done
+# The line is at most a few hundred pictures behind: still at work.
+late_rss=$(rss_kb)
 wait "$line" || { echo "FAIL: kensa-cli line exited with $?"; cat "$work/errors.txt"; exit 1; }
 
 python3 - "$work/line.sqlite" "$pictures" "${expected[astro_ref.png]}" "${expected[astro_moved.png]}" \
@@ -73,7 +72,7 @@ wrong = [(s, v) for s, v in rows if v != expected[os.path.basename(s).split("-",
 assert not wrong, f"{len(wrong)} verdicts differ from inspect --recipe, e.g. {wrong[:3]}"
 print(f"{pictures} pictures, each once, every verdict as inspect --recipe gives it")
 PY
-echo "resident memory after a tenth: ${early_rss} kB, after nine tenths: ${late_rss} kB"
+echo "resident memory after a tenth of the pictures: ${early_rss} kB, after the last: ${late_rss} kB"
 if ((late_rss > early_rss + slack_kb)); then
   echo "FAIL: the resident memory grew by $((late_rss - early_rss)) kB"
   exit 1
