@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FileSizeLimit.h"
 #include "files/AtomicFile.h"
 
 namespace kensa {
@@ -96,27 +97,6 @@ TEST_F(AtomicFile, ReplacesASymbolicLinkWithoutFollowingIt) {
     EXPECT_EQ(Names(dir / "elsewhere"), std::set<std::string>{"precious.txt"});
 }
 
-// Lowers the file-size limit of this process for its lifetime, with SIGXFSZ ignored so that
-// reaching it fails the write instead of ending the test.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = previous_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    sighandler_t previousHandler_;
-};
-
 struct FailedWrite {
     std::string name;
     std::string target;  // relative to the scratch folder
@@ -140,7 +120,7 @@ TEST_P(FailedWrites, LeaveTheOldTargetAndNoTemporaryFile) {
     const std::set<std::string> before = Names(dir);
     const std::string bytes = Pattern(8 * kLimit);
     try {
-        std::optional<FileSizeLimit> limit;
+        std::optional<test::FileSizeLimit> limit;
         if (failure.limited) limit.emplace(kLimit);
         WriteText(target, bytes);
         FAIL() << "no error";

@@ -11,33 +11,13 @@
 
 #include <kensa/RecipeFile.h>
 
+#include "support/FileSizeLimit.h"
 #include "RecipeSupport.h"
 
 namespace kensa::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Lowers this process's file-size limit while it lives, with SIGXFSZ ignored so that reaching
-// the limit fails the write instead of ending the test.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = previous_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    sighandler_t previousHandler_;
-};
 
 class SavedRecipe : public RecipeFolder {
 protected:
