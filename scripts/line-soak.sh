@@ -20,7 +20,7 @@ parts=(astro_ref.png astro_moved.png astro_turn6.png astro_turn-20.png astro_tur
 
 line=
 work=$(mktemp -d "${TMPDIR:-/tmp}/kensa-line-soak-XXXXXX")
-trap '[ -n "$line" ] && kill "$line" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'if [ -n "$line" ]; then kill "$line" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 mkdir "$work/in"
 "$cli" register --reference "$batch/astro_ref.png" --window 40,30 --frame 100,80,180,120 --output "$work/astro.kensa" >/dev/null
 
