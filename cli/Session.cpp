@@ -15,13 +15,8 @@ std::string SizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-bool ReferenceWindowFits(Point topLeft, const Bitmap24& picture) {
-    return topLeft.X >= 0 && topLeft.Y >= 0 && int64_t{topLeft.X} + kReferenceWindowWidth <= picture.Width() &&
-           int64_t{topLeft.Y} + kReferenceWindowHeight <= picture.Height();
-}
-
 void CheckWindowInside(Point topLeft, const Bitmap24& picture) {
-    if (!ReferenceWindowFits(topLeft, picture))
+    if (!ReferenceWindowFits(topLeft, {picture.Width(), picture.Height()}))
         throw UsageError("--window: a 320 x 240 reference window at (" + std::to_string(topLeft.X) +
                          ", " + std::to_string(topLeft.Y) + ") leaves the " +
                          SizeText(picture.Width(), picture.Height()) + " reference picture");

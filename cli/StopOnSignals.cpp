@@ -11,12 +11,11 @@
 namespace kensa::cli {
 
 StopOnSignals::StopOnSignals(std::function<void()> stop) {
-    sigset_t stopping;
-    sigemptyset(&stopping);
-    sigaddset(&stopping, SIGINT);
-    sigaddset(&stopping, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopping, &previous_);
-    signals_ = signalfd(-1, &stopping, SFD_CLOEXEC);
+    sigemptyset(&stopping_);
+    sigaddset(&stopping_, SIGINT);
+    sigaddset(&stopping_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopping_, &previous_);
+    signals_ = signalfd(-1, &stopping_, SFD_CLOEXEC);
     done_ = eventfd(0, EFD_CLOEXEC);
     // Every signal is read, the first one stops the run; later ones are taken too, so that none
     // is left pending to end the process once the default handling is back.
@@ -41,12 +40,8 @@ StopOnSignals::~StopOnSignals() {
     [[maybe_unused]] const ssize_t written = write(done_, &one, sizeof one);
     watcher_.join();
     // A signal that came after the watcher ended must not end the process now.
-    sigset_t stopping;
-    sigemptyset(&stopping);
-    sigaddset(&stopping, SIGINT);
-    sigaddset(&stopping, SIGTERM);
     const timespec now{0, 0};
-    while (sigtimedwait(&stopping, nullptr, &now) > 0) {
+    while (sigtimedwait(&stopping_, nullptr, &now) > 0) {
     }
     close(signals_);
     close(done_);

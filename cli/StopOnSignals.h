@@ -16,6 +16,7 @@ public:
     StopOnSignals& operator=(const StopOnSignals&) = delete;
 
 private:
+    sigset_t stopping_{};  // SIGINT and SIGTERM
     sigset_t previous_{};
     int signals_ = -1;  // a signalfd of SIGINT and SIGTERM
     int done_ = -1;     // an eventfd that ends the watcher

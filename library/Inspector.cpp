@@ -141,9 +141,7 @@ void Inspector::FollowSlot(int32_t slot) {
 }
 
 void Inspector::SetStrictness(int32_t quality, int32_t judgement) {
-    if (!IsStrictness(quality)) throw Error(StrictnessRangeMessage("the search quality", std::to_string(quality)));
-    if (!IsStrictness(judgement))
-        throw Error(StrictnessRangeMessage("the judgement threshold", std::to_string(judgement)));
+    RequireStrictness(quality, judgement);
     strictness_.back() = {quality, judgement};
 }
 

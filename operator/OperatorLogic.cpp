@@ -304,6 +304,12 @@ int32_t ParseQuality(const std::string& typed) {
 
 bool IsStrictness(int64_t value) { return value >= kMinStrictness && value <= kMaxStrictness; }
 
+void RequireStrictness(int32_t quality, int32_t judgement) {
+    if (!IsStrictness(quality)) throw Error(StrictnessRangeMessage("the search quality", std::to_string(quality)));
+    if (!IsStrictness(judgement))
+        throw Error(StrictnessRangeMessage("the judgement threshold", std::to_string(judgement)));
+}
+
 std::optional<int32_t> StrictnessFromText(const std::string& typed) {
     const std::optional<int64_t> value = WholeNumberIn(typed);
     if (!value) return kDefaultStrictness;

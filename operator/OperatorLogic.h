@@ -78,6 +78,8 @@ bool IsStrictness(int64_t value);
 std::optional<int32_t> StrictnessFromText(const std::string& text);
 // "<what> must be a whole number from 1 to 100, not <value>".
 std::string StrictnessRangeMessage(const std::string& what, const std::string& value);
+// Throws Error with that message for a search quality or a judgement threshold outside the range.
+void RequireStrictness(int32_t quality, int32_t judgement);
 // Compare[0..2] of `record` from the number q.
 void SetThresholds(SlotRecord& record, int32_t q);
 

@@ -1,5 +1,7 @@
 #include "station/InspectionStation.h"
 
+#include <kensa/Inspector.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -229,14 +231,14 @@ PictureLoad InspectionStation::RefuseSize(PictureSize refused) {
     return PictureLoad::SizeMismatch;
 }
 
-bool ReferenceWindowFits(Point topLeft, const Bitmap24& picture) {
-    return topLeft.X >= 0 && topLeft.Y >= 0 && int64_t{topLeft.X} + kWorkWidth <= picture.Width() &&
-           int64_t{topLeft.Y} + kWorkHeight <= picture.Height();
+bool ReferenceWindowFits(Point topLeft, PictureSize picture) {
+    return topLeft.X >= 0 && topLeft.Y >= 0 && int64_t{topLeft.X} + kWorkWidth <= picture.width &&
+           int64_t{topLeft.Y} + kWorkHeight <= picture.height;
 }
 
 void InspectionStation::PlaceReferenceWindow(Point topLeft) {
     PictureState& picture = engine_->Picture();
-    if (!ReferenceWindowFits(topLeft, picture.source))
+    if (!ReferenceWindowFits(topLeft, {picture.source.Width(), picture.source.Height()}))
         throw Error("a 320 x 240 reference window at (" + std::to_string(topLeft.X) + ", " +
                          std::to_string(topLeft.Y) + ") leaves the " +
                          SizeText(picture.source.Width(), picture.source.Height()) + " picture");
@@ -347,9 +349,7 @@ InspectionReport InspectionStation::Inspect(int32_t quality, int32_t judgement) 
 }
 
 InspectionReport InspectionStation::InspectSlot(int32_t slot, int32_t quality, int32_t judgement) {
-    if (!IsStrictness(quality)) throw Error(StrictnessRangeMessage("the search quality", std::to_string(quality)));
-    if (!IsStrictness(judgement))
-        throw Error(StrictnessRangeMessage("the judgement threshold", std::to_string(judgement)));
+    RequireStrictness(quality, judgement);
     if (SlotInUse(slot, "inspection").record.registrationState < kRegistered) return {};
     ClearedAfterwards cleared(*engine_);
     return RunInspection(slot, quality, judgement);

@@ -27,10 +27,6 @@ namespace kensa {
 // picture must have the first one's size, else it is blanked.
 enum class PictureLoad { First, FirstAfterReset, Next, SizeMismatch };
 
-// Whether a 320 x 240 reference window with its top-left corner at `topLeft` lies inside
-// `picture`.
-bool ReferenceWindowFits(Point topLeft, const Bitmap24& picture);
-
 // The report of an inspection of `record` whose engine result was `code`, with the clock
 // readings around it. Used by InspectionStation::Inspect; the window builds its banner from it.
 InspectionReport MakeInspectionReport(const SlotRecord& record, int32_t code, uint32_t clockBefore,

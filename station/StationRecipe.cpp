@@ -1,5 +1,7 @@
 #include "station/StationRecipe.h"
 
+#include <kensa/Inspector.h>
+
 #include <string>
 
 #include "engine/records/SlotTable.h"
@@ -24,14 +26,15 @@ Rect RectOf(const BoundRect& r) { return {r.X1, r.Y1, r.X2, r.Y2}; }
 [[noreturn]] void Refuse(size_t index, const std::string& what) { throw Error(SlotText(index) + ": " + what); }
 
 void RequireStrictness(size_t index, const RecipeSlot& slot) {
-    if (!IsStrictness(slot.quality)) Refuse(index, StrictnessRangeMessage("the search quality", std::to_string(slot.quality)));
-    if (!IsStrictness(slot.judgement))
-        Refuse(index, StrictnessRangeMessage("the judgement threshold", std::to_string(slot.judgement)));
+    try {
+        kensa::RequireStrictness(slot.quality, slot.judgement);
+    } catch (const Error& e) {
+        Refuse(index, e.what());
+    }
 }
 
 void RequireWindowInPicture(size_t index, Point window, PictureSize size) {
-    if (window.X < 0 || window.Y < 0 || int64_t{window.X} + kWorkWidth > size.width ||
-        int64_t{window.Y} + kWorkHeight > size.height)
+    if (!ReferenceWindowFits(window, size))
         Refuse(index, "the 320 x 240 reference window at (" + std::to_string(window.X) + ", " +
                           std::to_string(window.Y) + ") leaves the " + std::to_string(size.width) + " x " +
                           std::to_string(size.height) + " picture");

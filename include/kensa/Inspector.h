@@ -45,6 +45,10 @@ constexpr int32_t kUsualStrictness = 50;
 constexpr int32_t kReferenceWindowWidth = 320;
 constexpr int32_t kReferenceWindowHeight = 240;
 
+// Whether the reference window with its top-left corner at `topLeft` lies inside a picture of
+// `picture`'s size.
+bool ReferenceWindowFits(Point topLeft, PictureSize picture);
+
 class Inspector {
 public:
     // Fills the shared lookup tables if no inspector has yet; two fresh slots, no picture.
