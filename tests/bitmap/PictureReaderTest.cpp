@@ -17,6 +17,10 @@
 namespace kensa {
 namespace {
 
+using testing_files::CheckerPicture;
+using testing_files::MakeSymbolicLink;
+using testing_files::PatternPicture;
+
 using testing_files::BmpFile;
 using testing_files::GifFile;
 using testing_files::ReadBytes;
@@ -24,27 +28,6 @@ using testing_files::ScratchFolder;
 using testing_files::WriteBytes;
 
 const std::string kPictures = std::string(KENSA_TEST_DATA) + "/pictures/";
-
-// The fixtures' "pattern" picture (see make_pictures.sh): 5 x 3, pixel k = y * 5 + x has red
-// 10k + 5, green 255 - 17k and blue 37k, each mod 256.
-Bitmap24 Pattern() {
-    Bitmap24 bitmap(5, 3);
-    for (int k = 0; k < 15; ++k)
-        bitmap.SetPixel(
-            k % 5, k / 5,
-            Rgb{static_cast<uint8_t>(37 * k % 256), static_cast<uint8_t>(255 - 17 * k),
-                    static_cast<uint8_t>((10 * k + 5) % 256)});
-    return bitmap;
-}
-
-// The fixtures' "checker" picture: 5 x 3, white where x + y is even, black elsewhere.
-Bitmap24 Checker() {
-    Bitmap24 bitmap(5, 3, kBlack);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x)
-            if ((x + y) % 2 == 0) bitmap.SetPixel(x, y, kWhite);
-    return bitmap;
-}
 
 Bitmap24 Read(const std::string& fileName) {
     Bitmap24 bitmap;
@@ -65,9 +48,9 @@ TEST_P(PictureFixtures, LoadWithTheirPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Depths, PictureFixtures,
-    testing::Values(FixtureCase{"pal1.bmp", Checker}, FixtureCase{"pal4.bmp", Pattern},
-                    FixtureCase{"pal8rle.bmp", Pattern}, FixtureCase{"rgb24.bmp", Pattern},
-                    FixtureCase{"rgba32.bmp", Pattern}, FixtureCase{"pattern.png", Pattern}));
+    testing::Values(FixtureCase{"pal1.bmp", CheckerPicture}, FixtureCase{"pal4.bmp", PatternPicture},
+                    FixtureCase{"pal8rle.bmp", PatternPicture}, FixtureCase{"rgb24.bmp", PatternPicture},
+                    FixtureCase{"rgba32.bmp", PatternPicture}, FixtureCase{"pattern.png", PatternPicture}));
 
 // Rows of a 3 x 2 24-bit picture as stored in a file: blue, green, red, padded to 12 bytes.
 constexpr int kStoredRowBytes = 12;
@@ -109,7 +92,7 @@ TEST(PictureReader, FileNameIsUtf8) {
     ScratchFolder folder;
     const std::string name = folder.File("検査画像.bmp");
     WriteBytes(name, ReadBytes(kPictures + "rgb24.bmp"));
-    EXPECT_EQ(Read(name), Pattern());
+    EXPECT_EQ(Read(name), PatternPicture());
 }
 
 TEST(PictureReader, WorksBesideACoreApplication) {
@@ -117,7 +100,7 @@ TEST(PictureReader, WorksBesideACoreApplication) {
     char name[] = "bitmap_tests";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
-    EXPECT_EQ(Read(kPictures + "rgb24.bmp"), Pattern());
+    EXPECT_EQ(Read(kPictures + "rgb24.bmp"), PatternPicture());
 }
 
 // A picture with detail everywhere in a format of Qt's writer; its first half holds pixel data.
@@ -139,11 +122,6 @@ std::function<void(const std::string&)> CutShort(const char* format) {
         bytes.resize(bytes.size() / 2);
         WriteBytes(f, bytes);
     };
-}
-
-void MakeSymbolicLink(const std::string& target, const std::string& link) {
-    std::filesystem::create_symlink(std::filesystem::u8path(target),
-                                    std::filesystem::u8path(link));
 }
 
 std::string HeaderlessPattern() {
@@ -189,7 +167,7 @@ TEST(PictureReader, HeaderlessBitmapIsCheckedAndRead) {
     const std::string headerless = HeaderlessPattern();
     WriteBytes(folder.File("pattern.dib"),
                std::vector<uint8_t>(headerless.begin(), headerless.end()));
-    EXPECT_EQ(Read(folder.File("pattern.dib")), Pattern());
+    EXPECT_EQ(Read(folder.File("pattern.dib")), PatternPicture());
 }
 
 TEST(PictureReader, DamageThatDecodersOnlyWarnAboutIsFoundWhateverTheLoggingRules) {

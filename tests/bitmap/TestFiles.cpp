@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -146,6 +147,27 @@ std::vector<uint8_t> GifFile(uint16_t width, uint16_t height, const std::vector<
     }
     out.insert(out.end(), {0, ';'});  // end of the image data; trailer
     return out;
+}
+
+Bitmap24 PatternPicture() {
+    Bitmap24 bitmap(5, 3);
+    for (int k = 0; k < 15; ++k)
+        bitmap.SetPixel(k % 5, k / 5,
+                        Rgb{static_cast<uint8_t>(37 * k % 256), static_cast<uint8_t>(255 - 17 * k),
+                            static_cast<uint8_t>((10 * k + 5) % 256)});
+    return bitmap;
+}
+
+Bitmap24 CheckerPicture() {
+    Bitmap24 bitmap(5, 3, kBlack);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            if ((x + y) % 2 == 0) bitmap.SetPixel(x, y, kWhite);
+    return bitmap;
+}
+
+void MakeSymbolicLink(const std::string& target, const std::string& link) {
+    std::filesystem::create_symlink(std::filesystem::u8path(target), std::filesystem::u8path(link));
 }
 
 }  // namespace kensa::testing_files

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <kensa/Bitmap24.h>
+
 namespace kensa::testing_files {
 
 // A fresh empty folder for one test, removed when the object goes.
@@ -43,5 +45,14 @@ std::vector<uint8_t> PaletteBmpFile(int32_t width, int32_t height, uint16_t bitC
 // per pixel, rows from the top.
 std::vector<uint8_t> GifFile(uint16_t width, uint16_t height, const std::vector<uint32_t>& palette,
                              const std::vector<uint8_t>& indices);
+
+// The fixtures' "pattern" picture (see tests/data/pictures/make_pictures.sh): 5 x 3, pixel
+// k = y * 5 + x has red 10k + 5, green 255 - 17k and blue 37k, each mod 256.
+Bitmap24 PatternPicture();
+// The fixtures' "checker" picture: 5 x 3, white where x + y is even, black elsewhere.
+Bitmap24 CheckerPicture();
+
+// A symbolic link `link` to `target`, both UTF-8.
+void MakeSymbolicLink(const std::string& target, const std::string& link);
 
 }  // namespace kensa::testing_files

@@ -17,6 +17,10 @@
 namespace kensa::testing_pictures {
 namespace {
 
+using testing_files::CheckerPicture;
+using testing_files::MakeSymbolicLink;
+using testing_files::PatternPicture;
+
 using testing_files::BmpFile;
 using testing_files::GifFile;
 using testing_files::ReadBytes;
@@ -24,26 +28,6 @@ using testing_files::ScratchFolder;
 using testing_files::WriteBytes;
 
 std::string Fixture(const std::string& name) { return (kData / "pictures" / name).string(); }
-
-// The fixtures' "pattern" picture (see make_pictures.sh): 5 x 3, pixel k = y * 5 + x has red
-// 10k + 5, green 255 - 17k and blue 37k, each mod 256.
-Bitmap24 Pattern() {
-    Bitmap24 bitmap(5, 3);
-    for (int k = 0; k < 15; ++k)
-        bitmap.SetPixel(k % 5, k / 5,
-                        Rgb{static_cast<uint8_t>(37 * k % 256), static_cast<uint8_t>(255 - 17 * k),
-                            static_cast<uint8_t>((10 * k + 5) % 256)});
-    return bitmap;
-}
-
-// The fixtures' "checker" picture: 5 x 3, white where x + y is even, black elsewhere.
-Bitmap24 Checker() {
-    Bitmap24 bitmap(5, 3, kBlack);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x)
-            if ((x + y) % 2 == 0) bitmap.SetPixel(x, y, kWhite);
-    return bitmap;
-}
 
 struct FixtureCase {
     const char* file;
@@ -58,9 +42,9 @@ TEST_P(PictureFixtures, AreReadWithTheirPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Depths, PictureFixtures,
-    testing::Values(FixtureCase{"pal1.bmp", Checker}, FixtureCase{"pal4.bmp", Pattern},
-                    FixtureCase{"pal8rle.bmp", Pattern}, FixtureCase{"rgb24.bmp", Pattern},
-                    FixtureCase{"rgba32.bmp", Pattern}, FixtureCase{"pattern.png", Pattern}));
+    testing::Values(FixtureCase{"pal1.bmp", CheckerPicture}, FixtureCase{"pal4.bmp", PatternPicture},
+                    FixtureCase{"pal8rle.bmp", PatternPicture}, FixtureCase{"rgb24.bmp", PatternPicture},
+                    FixtureCase{"rgba32.bmp", PatternPicture}, FixtureCase{"pattern.png", PatternPicture}));
 
 TEST(FilePictureReader, IsAPictureReaderThatKeepsReading) {
     std::unique_ptr<PictureReader> reader = std::make_unique<FilePictureReader>();
@@ -72,9 +56,9 @@ TEST(FilePictureReader, IsAPictureReaderThatKeepsReading) {
     FilePictureReader first;
     FilePictureReader moved = std::move(first);
     moved.ReadPicture(Fixture("rgb24.bmp"), bitmap);
-    EXPECT_EQ(bitmap, Pattern());
+    EXPECT_EQ(bitmap, PatternPicture());
     first.ReadPicture(Fixture("pal4.bmp"), bitmap);  // NOLINT(bugprone-use-after-move)
-    EXPECT_EQ(bitmap, Pattern());
+    EXPECT_EQ(bitmap, PatternPicture());
 }
 
 class RequiredSize : public testing::TestWithParam<const char*> {};
@@ -107,7 +91,7 @@ TEST(ReadPicture, FileNamesAreUtf8) {
     ScratchFolder folder;
     const std::string name = folder.File("検査画像.png");
     WriteBytes(name, ReadBytes(Fixture("pattern.png")));
-    EXPECT_EQ(ReadPicture(name), Pattern());
+    EXPECT_EQ(ReadPicture(name), PatternPicture());
 }
 
 std::vector<uint8_t> HeaderlessPattern() {
@@ -118,14 +102,9 @@ std::vector<uint8_t> HeaderlessPattern() {
 TEST(ReadPicture, ABitmapWithoutItsFileHeaderIsReadWhenItsNameEndsInDib) {
     ScratchFolder folder;
     WriteBytes(folder.File("pattern.DIB"), HeaderlessPattern());
-    EXPECT_EQ(ReadPicture(folder.File("pattern.DIB")), Pattern());
+    EXPECT_EQ(ReadPicture(folder.File("pattern.DIB")), PatternPicture());
     WriteBytes(folder.File("pattern.bin"), HeaderlessPattern());
     EXPECT_THROW(ReadPicture(folder.File("pattern.bin")), PictureError);
-}
-
-void MakeSymbolicLink(const std::string& target, const std::string& link) {
-    std::filesystem::create_symlink(std::filesystem::u8path(target),
-                                    std::filesystem::u8path(link));
 }
 
 std::vector<uint8_t> FirstHalf(const std::string& fixture) {
