@@ -1,77 +1,33 @@
 // Fuzz target: the picture reader. The input is written to a file without a suffix and read
 // with ReadPicture, so Qt picks the format from the content: BMP (with the strict bitmap check
-// first), PNG, JPEG, GIF, ICO, PBM/PGM/PPM, XBM, XPM.
-//
-// A file is either read into a picture of its size or refused with PictureError; the bitmap it
-// was read into is left as it was on a refusal. A file that is read is read again with its own
-// size required (the same picture) and with another size required (refused with
-// PictureSizeMismatch naming the picture's size): what the header declares is what is decoded.
+// first), PNG, JPEG, GIF, ICO, PBM/PGM/PPM, XBM, XPM. What every reading must do:
+// fuzz/PictureReadingCheck.h.
 #include <QImageReader>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
-#include <unistd.h>
-
-#include <kensa/Bitmap24.h>
-#include <kensa/Errors.h>
+#include "PictureReadingCheck.h"
 #include "platform/QtPictureReader.h"
 
 namespace {
 
 // Keeps every decode small: a fuzzed header can announce pictures of gigabytes.
 constexpr int kAllocationLimitMegabytes = 16;
-const kensa::Rgb kUntouched{1, 2, 3};
-
-void Require(bool property) {
-    if (!property) std::abort();
-}
-
-// One scratch file per process, removed at exit. The name is never destroyed, so that the
-// exit handler can still use it.
-const std::string& ScratchFile() {
-    static const std::string* const path = [] {
-        QImageReader::setAllocationLimit(kAllocationLimitMegabytes);
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("kensa-fuzz-picture-" + std::to_string(getpid()));
-        auto* name = new std::string(file.string());
-        std::atexit([] { std::remove(ScratchFile().c_str()); });
-        return name;
-    }();
-    return *path;
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& path = ScratchFile();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    kensa::Bitmap24 picture(1, 1, kUntouched);
-    try {
-        kensa::QtPictureReader().ReadPicture(path, picture);
-    } catch (const kensa::PictureError& e) {
-        Require(picture.Width() == 1 && picture.Height() == 1 && picture.Pixel(0, 0) == kUntouched);
-        Require(e.fileName() == path && !e.reason().empty());
-        return 0;
-    }
-    Require(!picture.Empty());
-    const kensa::PictureSize decoded{picture.Width(), picture.Height()};
-    kensa::Bitmap24 again;
-    kensa::QtPictureReader().ReadPicture(path, again, decoded);
-    Require(again == picture);
-    try {
-        const kensa::PictureSize other{decoded.width + 1, decoded.height};
-        kensa::QtPictureReader().ReadPicture(path, again, other);
-        Require(false);
-    } catch (const kensa::PictureSizeMismatch& e) {
-        Require(e.declared() == decoded);
-    }
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(kAllocationLimitMegabytes);
+        return true;
+    }();
+    (void)limited;
+    kensa::fuzz::CheckPictureReading(
+        data, size, kensa::fuzz::PictureScratchFile("kensa-fuzz-picture-"),
+        [](const std::string& path, kensa::Bitmap24& into, std::optional<kensa::PictureSize> required) {
+            kensa::QtPictureReader().ReadPicture(path, into, required);
+        });
     return 0;
 }
