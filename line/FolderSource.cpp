@@ -87,16 +87,16 @@ FolderSource::~FolderSource() {
 
 // The pictures already in the folder, oldest first; those with a row are not taken again.
 void FolderSource::TakeExisting(const std::unordered_set<std::string>& recorded) {
-    std::vector<std::tuple<int64_t, std::string>> existing;
+    std::vector<std::tuple<int64_t, std::string, uint64_t>> existing;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
         const std::string name = entry.path().filename().string();
         if (!IsPictureName(name) || recorded.count(folder_ + "/" + name)) continue;
         const FileState state = StateOf(entry.path().string());
-        if (state.regular) existing.emplace_back(state.modified, name);
+        if (state.regular) existing.emplace_back(state.modified, name, state.size);
     }
     std::sort(existing.begin(), existing.end());
-    for (const auto& [modified, name] : existing) Offer(name);
+    for (const auto& [modified, name, size] : existing) Hand(name, {modified, size});
 }
 
 // A completed picture is handed out unless it is the very file already handed out (a writer
@@ -105,8 +105,10 @@ void FolderSource::TakeExisting(const std::unordered_set<std::string>& recorded)
 void FolderSource::Offer(const std::string& name) {
     if (!IsPictureName(name)) return;
     const FileState state = StateOf(folder_ + "/" + name);
-    if (!state.regular) return;
-    const Seen now{state.modified, state.size};
+    if (state.regular) Hand(name, {state.modified, state.size});
+}
+
+void FolderSource::Hand(const std::string& name, Seen now) {
     const auto known = handedOut_.find(name);
     if (known != handedOut_.end() && known->second == now) return;
     if (!pendingNames_.insert(name).second) return;

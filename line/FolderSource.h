@@ -50,6 +50,8 @@ private:
     };
     void TakeExisting(const std::unordered_set<std::string>& recorded);
     void Offer(const std::string& name);
+    // Hands out `name`, which is `now`, unless it is the very file handed out already.
+    void Hand(const std::string& name, Seen now);
     bool ReadEvents();
 
     std::string folder_;
