@@ -104,9 +104,14 @@ InspectionReport Inspector::Inspect(int32_t quality, int32_t judgement) {
     if (station_->WorkingRecord().slotKind == kBarcodeSlot)
         throw Error("inspection: the slot reads a barcode (ReadBarcode)");
     RequireInspectablePicture("inspection");
-    InspectionReport report = station_->Inspect(quality, judgement);
+    return InspectRefined(station_->WorkingSlotIndex(), quality, judgement);
+}
+
+// One slot's inspection; an OK report carries the sub-pixel pose when it can be refined.
+InspectionReport Inspector::InspectRefined(int32_t slot, int32_t quality, int32_t judgement) {
+    InspectionReport report = station_->InspectSlot(slot, quality, judgement);
     if (report.verdict == Verdict::Ok) {
-        const RefinedPose pose = station_->RefineLastPose();
+        const RefinedPose pose = station_->RefinePoseOf(slot);
         if (pose.valid) report.refined = pose;
     }
     return report;
@@ -163,11 +168,7 @@ std::vector<SlotResult> Inspector::InspectAll() {
             result.barcode = station_->ReadBarcodeOf(slot);
         } else {
             const Strictness& strict = strictness_[static_cast<size_t>(slot) - 1];
-            result.inspection = station_->InspectSlot(slot, strict.quality, strict.judgement);
-            if (result.inspection.verdict == Verdict::Ok) {
-                const RefinedPose pose = station_->RefinePoseOf(slot);
-                if (pose.valid) result.inspection.refined = pose;
-            }
+            result.inspection = InspectRefined(slot, strict.quality, strict.judgement);
         }
         results.push_back(std::move(result));
     }

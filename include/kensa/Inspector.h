@@ -154,6 +154,7 @@ private:
         int32_t judgement = kUsualStrictness;
     };
     void RequireInspectablePicture(const char* operation) const;
+    InspectionReport InspectRefined(int32_t slot, int32_t quality, int32_t judgement);
     void RequireAllRegistered(const char* operation) const;
 
     std::unique_ptr<InspectionStation> station_;
