@@ -1,6 +1,8 @@
 #include "BenchScene.h"
 
+#include <QColor>
 #include <QImage>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <stdlib.h>
@@ -20,6 +22,12 @@ constexpr int kMoveX = 4;
 constexpr int kMoveY = -3;
 constexpr int kLargeWidth = 4000;
 constexpr int kLargeHeight = 3000;
+// The line's pictures: part of the photograph on a gray 640 x 480 canvas.
+constexpr int kLineWidth = 640;
+constexpr int kLineHeight = 480;
+constexpr int kCanvasGray = 90;
+constexpr int kPartX = 60, kPartY = 40, kPartWidth = 460, kPartHeight = 400;
+constexpr int kPartLeft = 90, kPartTop = 40;
 
 const std::filesystem::path& ScratchFolder() {
     static const std::filesystem::path folder = [] {
@@ -47,9 +55,9 @@ const QImage& Photo() {
     return photo;
 }
 
-std::string SaveOnce(const std::string& name, QImage (*make)()) {
+std::string SaveOnce(const std::string& name, QImage (*make)(), const char* format = "BMP") {
     const std::string path = ScratchPath(name);
-    if (!std::filesystem::exists(path) && !make().save(QString::fromStdString(path), "BMP"))
+    if (!std::filesystem::exists(path) && !make().save(QString::fromStdString(path), format))
         throw std::runtime_error("cannot write " + path);
     return path;
 }
@@ -75,6 +83,20 @@ std::string LargePictureFile() {
         return Photo().scaled(kLargeWidth, kLargeHeight, Qt::IgnoreAspectRatio,
                               Qt::SmoothTransformation);
     });
+}
+
+std::string LinePictureFile() {
+    return SaveOnce(
+        "line.png",
+        [] {
+            QImage canvas(kLineWidth, kLineHeight, QImage::Format_RGB888);
+            canvas.fill(QColor(kCanvasGray, kCanvasGray, kCanvasGray));
+            const QImage part = Photo().copy(kPartX, kPartY, kPartWidth, kPartHeight);
+            for (int y = 0; y < kPartHeight; ++y)
+                std::memcpy(canvas.scanLine(kPartTop + y) + 3 * kPartLeft, part.constScanLine(y), 3 * kPartWidth);
+            return canvas;
+        },
+        "PNG");
 }
 
 EngineSession& StartEngine() {

@@ -15,6 +15,8 @@ std::string SceneFile();
 std::string MovedSceneFile();
 // A 4000 x 3000 24-bit BMP of the photograph, enlarged.
 std::string LargePictureFile();
+// A 640 x 480 PNG: part of the photograph on a gray canvas, as a line camera delivers parts.
+std::string LinePictureFile();
 // A path in the scratch folder (removed at exit), for files a benchmark writes itself.
 std::string ScratchPath(const std::string& name);
 

@@ -3,6 +3,8 @@
 // size on, no fresh memory is touched (a fresh 36 MB costs a page fault per page).
 #include <benchmark/benchmark.h>
 
+#include <kensa/Pictures.h>
+
 #include "BenchScene.h"
 #include "bitmap/BitmapUtils.h"
 #include "platform/QtPictureReader.h"
@@ -47,6 +49,20 @@ void BM_LoadLargePicture(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadLargePicture)->Unit(benchmark::kMillisecond);
+
+// One picture of the line, as each reader decodes it.
+template <typename Reader>
+void BM_ReadLinePicture(benchmark::State& state) {
+    const std::string file = LinePictureFile();
+    Reader reader;
+    Bitmap24 picture;
+    for (auto _ : state) {
+        reader.ReadPicture(file, picture);
+        benchmark::DoNotOptimize(picture.Bits());
+    }
+}
+BENCHMARK(BM_ReadLinePicture<QtPictureReader>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLinePicture<FilePictureReader>)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
