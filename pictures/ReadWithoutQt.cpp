@@ -20,14 +20,6 @@ SizeCheck CheckingAgainst(const std::string& fileName, const SizeRules& rules) {
     return [&fileName, &rules](DeclaredSize size) { CheckDeclaredSize(fileName, size, rules); };
 }
 
-// The chunks are walked before libpng reads them: a chunk claiming more bytes than the file has
-// is refused, as the window's reader refuses it, before anything is decoded.
-void ReadPng(const std::string& fileName, std::span<const uint8_t> bytes, const SizeRules& rules,
-             Bitmap24& into) {
-    CheckDeclaredSize(fileName, WalkPngChunks(bytes), rules);
-    DecodePng(bytes, CheckingAgainst(fileName, rules), into);
-}
-
 void ReadJpeg(const std::string& fileName, std::span<const uint8_t> bytes,
               const SizeRules& rules, Bitmap24& into) {
     if (const std::optional<DeclaredSize> size = JpegDeclaredSize(bytes))
@@ -39,7 +31,7 @@ void ReadPngOrJpeg(const std::string& fileName, std::span<const uint8_t> bytes,
                    const SizeRules& rules, Bitmap24& into) {
     try {
         if (IsPng(bytes))
-            ReadPng(fileName, bytes, rules, into);
+            ReadPngData(fileName, bytes, rules, into);
         else if (IsJpeg(bytes))
             ReadJpeg(fileName, bytes, rules, into);
         else
@@ -50,6 +42,18 @@ void ReadPngOrJpeg(const std::string& fileName, std::span<const uint8_t> bytes,
 }
 
 }  // namespace
+
+// The chunks are walked before libpng reads them: a chunk claiming more bytes than the file has
+// is refused before anything is decoded.
+void ReadPngData(const std::string& fileName, std::span<const uint8_t> bytes, const SizeRules& rules,
+                 Bitmap24& into) {
+    try {
+        CheckDeclaredSize(fileName, WalkPngChunks(bytes), rules);
+        DecodePng(bytes, CheckingAgainst(fileName, rules), into);
+    } catch (const PictureDataError& defect) {
+        throw PictureError(fileName, defect.what());
+    }
+}
 
 ReadRules FileReaderRules(std::optional<PictureSize> required) {
     return {kLargestFileBytes, {required, std::nullopt}};

@@ -15,8 +15,8 @@
 #include "pictures/PictureHeaders.h"
 #include "pictures/PictureLimits.h"
 #include "pictures/PictureRead.h"
+#include "pictures/ReadWithoutQt.h"
 #include "platform/DecoderWarnings.h"
-#include "platform/StderrCapture.h"
 
 namespace kensa {
 
@@ -71,46 +71,24 @@ void PackRows(const QImage& rgb, Bitmap24& into) {
     }
 }
 
-// What the decoders say while a picture is decoded: Qt's warnings, and for a PNG what libpng
-// prints to the standard error stream itself (its errors). Only libpng does so; the stream is
-// left alone for the others, so that nothing else printed meanwhile is held back.
-struct DecoderMessages {
-    explicit DecoderMessages(bool png) {
-        if (png) printed.emplace();
-    }
-    std::string TakePrinted() { return printed ? printed->Take() : std::string(); }
-    DecoderWarnings warnings;
-    std::optional<StderrCapture> printed;
-};
-
-std::string FirstLine(const std::string& text) {
-    const size_t end = text.find('\n');
-    return end == std::string::npos ? text : text.substr(0, end);
-}
-
-// A picture the decoder warned about is refused with its warning, the most precise reason, or
-// with what its library printed.
-[[noreturn]] void RefuseDecoded(const std::string& fileName, DecoderMessages& messages,
+// A picture the decoder warned about is refused with its warning, the most precise reason.
+[[noreturn]] void RefuseDecoded(const std::string& fileName, const DecoderWarnings& warnings,
                                 const std::string& reason) {
-    const std::string printed = FirstLine(messages.TakePrinted());
-    if (const std::optional<std::string> warning = messages.warnings.First())
+    if (const std::optional<std::string> warning = warnings.First())
         Fail(fileName, "the picture data is damaged or cut short: " + *warning);
-    if (!printed.empty()) Fail(fileName, "the picture data is damaged: " + printed);
     Fail(fileName, reason);
 }
 
-// The size the file's header declares, read by this reader for PNG (whose chunks are walked
-// first: a chunk claiming more bytes than the file has makes the decoder reserve them), GIF,
-// JPEG and XBM, and by Qt's reader for the other types; empty when neither tells.
+// The size the file's header declares, read by this reader for GIF, JPEG and XBM, and by Qt's
+// reader for the other types; empty when neither tells.
 std::optional<DeclaredSize> DeclaredSizeOf(const std::string& fileName,
                                            std::span<const uint8_t> bytes, QImageReader& reader,
-                                           DecoderMessages& messages) {
-    if (IsPng(bytes)) return WalkPngChunks(bytes);
+                                           const DecoderWarnings& warnings) {
     if (IsGif(bytes)) return GifDeclaredSize(bytes);
     if (IsJpeg(bytes))
         if (const std::optional<DeclaredSize> size = JpegDeclaredSize(bytes)) return size;
     if (const std::optional<DeclaredSize> size = XbmDeclaredSize(bytes)) return size;
-    if (!reader.canRead()) RefuseDecoded(fileName, messages, ReasonFor(reader.error()));
+    if (!reader.canRead()) RefuseDecoded(fileName, warnings, ReasonFor(reader.error()));
     const QSize size = reader.size();
     if (!size.isValid()) return std::nullopt;
     return DeclaredSize{size.width(), size.height()};
@@ -136,18 +114,18 @@ void DecodeWithQt(const std::string& fileName, std::span<const uint8_t> bytes,
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    DecoderMessages messages(IsPng(bytes));
+    const DecoderWarnings warnings;
     try {
-        const std::optional<DeclaredSize> size = DeclaredSizeOf(fileName, bytes, reader, messages);
+        const std::optional<DeclaredSize> size = DeclaredSizeOf(fileName, bytes, reader, warnings);
         if (size) CheckDeclaredSize(fileName, *size, rules);
-        if (!reader.canRead()) RefuseDecoded(fileName, messages, ReasonFor(reader.error()));
+        if (!reader.canRead()) RefuseDecoded(fileName, warnings, ReasonFor(reader.error()));
         CheckCoverage(bytes, reader.format(), size);
     } catch (const PictureDataError& defect) {
         Fail(fileName, defect.what());
     }
     QImage image;
-    if (!reader.read(&image) || messages.warnings.First())
-        RefuseDecoded(fileName, messages,
+    if (!reader.read(&image) || warnings.First())
+        RefuseDecoded(fileName, warnings,
                       ReasonFor(reader.error()) + " (" + reader.errorString().toStdString() + ")");
     // A decoder may give another size than the header declared.
     CheckDeclaredSize(fileName, {image.width(), image.height()}, rules);
@@ -169,7 +147,10 @@ void QtPictureReader::ReadPicture(const std::string& fileName, Bitmap24& into,
     const ReadRules rules{LargestFileSize(), {required, AllocationLimitBytes()}};
     ReadPictureWith(fileName, rules, file_, into,
                     [&](std::span<const uint8_t> bytes, Bitmap24& picture) {
-                        DecodeWithQt(fileName, bytes, rules.size, picture);
+                        if (IsPng(bytes))
+                            ReadPngData(fileName, bytes, rules.size, picture);
+                        else
+                            DecodeWithQt(fileName, bytes, rules.size, picture);
                     });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The toolkit side of picture input: reads a picture file into a Bitmap24. Bitmap files are
-// checked in full and decoded by the project's own bitmap code (pictures/), every other picture
-// by Qt's image reader from the file's bytes in memory.
+// checked in full and decoded by the project's own bitmap code, PNG files by its libpng decoder
+// (pictures/, as the reader without Qt does), every other picture by Qt's image reader from the
+// file's bytes in memory. Bitmaps and PNG files are decoded side by side on several threads;
+// Qt's decoders take their turns.
 #include <optional>
 #include <string>
 

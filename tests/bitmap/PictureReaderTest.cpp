@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TestFiles.h"
 #include <kensa/Errors.h>
@@ -301,6 +303,56 @@ INSTANTIATE_TEST_SUITE_P(
         const std::string name = info.param.name;
         return name.substr(0, name.find('.'));
     });
+
+// Line mode reads the next pictures on several threads, each with a reader of its own: bitmaps
+// and PNG files side by side, JPEG (Qt's decoder) in turns, damaged files refused alike. Every
+// thread gets what one reader alone gets, and the standard error stream stays as it was.
+TEST(ReadersOnSeveralThreads, GiveWhatOneReaderGives) {
+    const std::vector<std::string> files = {kPictures + "png-rgb8.png", kPictures + "png-palette4-interlaced.png",
+                                            kPictures + "rgb24.bmp", kPictures + "jpeg-420.jpg",
+                                            std::string(KENSA_TEST_DATA) + "/hostile/png-bad-data.png"};
+    struct Outcome {
+        Bitmap24 picture;
+        std::string refusal;
+        bool operator==(const Outcome&) const = default;
+    };
+    const auto readAll = [&](QtPictureReader& reader) {
+        std::vector<Outcome> outcomes(files.size());
+        for (size_t i = 0; i < files.size(); ++i) {
+            try {
+                reader.ReadPicture(files[i], outcomes[i].picture);
+            } catch (const PictureError& e) {
+                outcomes[i].refusal = e.what();
+            }
+        }
+        return outcomes;
+    };
+    QtPictureReader alone;
+    const std::vector<Outcome> expected = readAll(alone);
+    ASSERT_FALSE(expected.back().refusal.empty());
+    const struct stat before = [] {
+        struct stat s {};
+        fstat(STDERR_FILENO, &s);
+        return s;
+    }();
+
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 5;
+    std::vector<std::vector<Outcome>> got(kThreads * kRounds);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            QtPictureReader reader;
+            for (int round = 0; round < kRounds; ++round) got[t * kRounds + round] = readAll(reader);
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::vector<Outcome>& outcomes : got) EXPECT_TRUE(outcomes == expected);
+
+    struct stat after {};
+    fstat(STDERR_FILENO, &after);
+    EXPECT_EQ(after.st_dev, before.st_dev);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
 
 }  // namespace
 }  // namespace kensa

@@ -1,6 +1,7 @@
 // The reader without Qt against the window's reader (QtPictureReader) and Qt's own decoders:
 // every picture of the test data gives the same pixels, or both readers refuse it for the same
-// reason, but where Qt's decoders are known to lose what the file holds.
+// reason, but where Qt's decoders are known to lose what the file holds. Bitmaps and PNG files
+// go through the same decoders in both readers, so they are held against Qt's own decoders too.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -29,6 +30,23 @@ std::vector<std::string> FilesOf(const std::vector<std::filesystem::path>& folde
     return files;
 }
 
+// Qt's own decoder of `format`, as the window's reader once decoded every picture.
+ReadOutcome DecodedByQt(const std::string& file, const char* format) {
+    QImageReader reader(QString::fromStdString(file), format);
+    QImage image;
+    if (!reader.read(&image)) return {std::nullopt, reader.errorString().toStdString()};
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    Bitmap24 picture(rgb.width(), rgb.height());
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb pixel = rgb.pixel(x, y);
+            picture.SetPixel(x, y, Rgb{static_cast<uint8_t>(qBlue(pixel)),
+                                       static_cast<uint8_t>(qGreen(pixel)),
+                                       static_cast<uint8_t>(qRed(pixel))});
+        }
+    return {std::move(picture), {}};
+}
+
 // Files whose pixels Qt's PNG decoder does not keep; the reader without Qt keeps them (see
 // PngKindsTest). The gray level a tRNS chunk names turns black. (The other kind, 16-bit RGB with
 // a tRNS chunk, is kept apart in qt-undefined/: Qt gives it pixels the file does not hold.)
@@ -37,7 +55,6 @@ const std::set<std::string> kQtPngLosses = {"png-gray8-trns.png"};
 void ExpectTheSameAsTheWindow(const std::vector<std::string>& files, size_t atLeast) {
     ASSERT_GE(files.size(), atLeast);
     for (const std::string& file : files) {
-        if (kQtPngLosses.contains(NameOf(file))) continue;
         SCOPED_TRACE(file);
         const ReadOutcome outcome = ReadWithoutQt(file);
         EXPECT_TRUE(outcome.picture) << outcome.refusal;
@@ -45,8 +62,22 @@ void ExpectTheSameAsTheWindow(const std::vector<std::string>& files, size_t atLe
     }
 }
 
+// Both readers decode PNG files by libpng with the same settings; so does Qt's PNG decoder,
+// which gives the same pixels but where it is known to lose them.
+void ExpectQtsPngPixels(const std::vector<std::string>& files, size_t atLeast) {
+    ExpectTheSameAsTheWindow(files, atLeast);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const ReadOutcome qt = DecodedByQt(file, "png");
+        if (kQtPngLosses.contains(NameOf(file)))
+            EXPECT_NE(ReadWithoutQt(file), qt);
+        else
+            EXPECT_EQ(ReadWithoutQt(file), qt);
+    }
+}
+
 TEST(SameAsTheWindow, TheRepositorysPngPictures) {
-    ExpectTheSameAsTheWindow(
+    ExpectQtsPngPixels(
         FilesOf({kData / "batch", kData / "calibration", kData / "refine", kData / "barcodes"},
                 ".png"),
         40);
@@ -54,7 +85,7 @@ TEST(SameAsTheWindow, TheRepositorysPngPictures) {
 
 // Every colour type and bit depth, interlaced, with transparency, the 16-bit ramps.
 TEST(SameAsTheWindow, PngOfEveryKind) {
-    ExpectTheSameAsTheWindow(FilesIn(kData / "pictures", ".png"), 25);
+    ExpectQtsPngPixels(FilesIn(kData / "pictures", ".png"), 25);
 }
 
 // Chroma sampled 4:2:0, 4:2:2 and 4:4:4, progressive, gray, CMYK, an odd size: Qt's reader
@@ -78,22 +109,6 @@ TEST(SameAsTheWindow, BmpSuitePicturesGiveTheSamePixelsOrTheSameRefusal) {
         if (outcome.picture) ++read;
     }
     EXPECT_GE(read, 60u);
-}
-
-ReadOutcome DecodedByQtsBmpDecoder(const std::string& file) {
-    QImageReader reader(QString::fromStdString(file), "bmp");
-    QImage image;
-    if (!reader.read(&image)) return {std::nullopt, reader.errorString().toStdString()};
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    Bitmap24 picture(rgb.width(), rgb.height());
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb pixel = rgb.pixel(x, y);
-            picture.SetPixel(x, y, Rgb{static_cast<uint8_t>(qBlue(pixel)),
-                                       static_cast<uint8_t>(qGreen(pixel)),
-                                       static_cast<uint8_t>(qRed(pixel))});
-        }
-    return {std::move(picture), {}};
 }
 
 // Where the own bitmap decoder and Qt's part, and why.
@@ -120,7 +135,7 @@ TEST(OwnBitmapDecoder, GivesQtsPixelsWhereverQtsDecoderIsRight) {
     for (const std::string& file : FilesOf({kSuite / "g", kSuite / "q"}, ".bmp")) {
         SCOPED_TRACE(file);
         const ReadOutcome own = ReadWithoutQt(file);
-        const ReadOutcome qt = DecodedByQtsBmpDecoder(file);
+        const ReadOutcome qt = DecodedByQt(file, "bmp");
         if (!own.picture || !qt.picture) continue;  // a kind Qt's decoder lacks, or refused
         ++compared;
         if (kQtBmpLosses.contains(NameOf(file)))
