@@ -72,14 +72,15 @@ void LineRun::work() {
         }
         emit started(pattern ? std::optional<int>(pattern->judgement) : std::nullopt);
 
-        kensa::QtPictureReader reader;
-        kensa::LinePictures pictures(reader, inspector.RequiredPictureSize());
+        kensa::LinePictures pictures([] { return std::make_unique<kensa::QtPictureReader>(); },
+                                     inspector.RequiredPictureSize());
         kensa::LineInspection inspection(inspector, recipeFile);
         inspection.KeepViews((pattern ? *pattern : recipe.slotList.front()).referenceWindow);
         kensa::PictureSource& source = *source_;
         kensa::LineSteps steps;
         steps.prepare = [&](kensa::Arrival arrival) { return pictures.Prepare(std::move(arrival)); };
         steps.inspect = [&](kensa::PreparedPicture prepared) { return inspection.Inspect(std::move(prepared)); };
+        steps.finish = [&](kensa::InspectedPicture& picture) { inspection.Finish(picture); };
         steps.publish = [&](const kensa::InspectedPicture& picture, int64_t id) {
             emit recorded(LineResult{picture.row, id, picture.view, source.LostFrames()});
         };

@@ -71,12 +71,12 @@ int RunLine(const LineOptions& options, std::ostream& out) {
         source = std::move(opened);
         if (stopRequested) source->Stop();
     }
-    QtPictureReader reader;
-    LinePictures files(reader, session.Station().RequiredPictureSize());
+    LinePictures files([] { return std::make_unique<QtPictureReader>(); }, session.Station().RequiredPictureSize());
     LineInspection inspection(session.Station(), options.recipe);
     LineSteps steps;
     steps.prepare = [&](Arrival arrival) { return files.Prepare(std::move(arrival)); };
     steps.inspect = [&](PreparedPicture prepared) { return inspection.Inspect(std::move(prepared)); };
+    steps.finish = [&](InspectedPicture& picture) { inspection.Finish(picture); };
     steps.publish = [&](const InspectedPicture& picture, int64_t) { WriteLine(out, picture.row.line); };
     steps.warn = [](const std::string& message) { ReportError(message); };
     LineSettings settings;

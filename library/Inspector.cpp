@@ -156,7 +156,22 @@ void Inspector::RequireAllRegistered(const char* operation) const {
             throw Error(std::string(operation) + ": slot " + std::to_string(slot) + " is not registered");
 }
 
-std::vector<SlotResult> Inspector::InspectAll() {
+struct PoseRefinement::Pending {
+    size_t result;  // the index of its report in the results
+    DetachedRefinement refinement;
+};
+
+std::vector<SlotResult> Inspector::InspectAll() { return InspectEverySlot(nullptr); }
+
+std::vector<SlotResult> Inspector::InspectAll(PoseRefinement& refinement) {
+    PoseRefinement filled;
+    std::vector<SlotResult> results = InspectEverySlot(&filled);
+    filled.resultCount_ = results.size();
+    refinement = std::move(filled);
+    return results;
+}
+
+std::vector<SlotResult> Inspector::InspectEverySlot(PoseRefinement* later) {
     RequireAllRegistered("inspection");
     RequireInspectablePicture("inspection");
     std::vector<SlotResult> results;
@@ -168,11 +183,34 @@ std::vector<SlotResult> Inspector::InspectAll() {
             result.barcode = station_->ReadBarcodeOf(slot);
         } else {
             const Strictness& strict = strictness_[static_cast<size_t>(slot) - 1];
-            result.inspection = InspectRefined(slot, strict.quality, strict.judgement);
+            if (!later) {
+                result.inspection = InspectRefined(slot, strict.quality, strict.judgement);
+            } else {
+                result.inspection = station_->InspectSlot(slot, strict.quality, strict.judgement);
+                if (result.inspection.verdict == Verdict::Ok)
+                    later->pending_.push_back({results.size(), station_->DetachRefinementOf(slot)});
+            }
         }
         results.push_back(std::move(result));
     }
     return results;
+}
+
+// ---- Refinement apart ------------------------------------------------------------------------
+
+PoseRefinement::PoseRefinement() = default;
+PoseRefinement::~PoseRefinement() = default;
+PoseRefinement::PoseRefinement(PoseRefinement&&) noexcept = default;
+PoseRefinement& PoseRefinement::operator=(PoseRefinement&&) noexcept = default;
+
+void PoseRefinement::RefineInto(std::vector<SlotResult>& results) const {
+    if (results.size() != resultCount_)
+        throw Error("pose refinement: " + std::to_string(results.size()) + " results given, but the inspection gave " +
+                    std::to_string(resultCount_));
+    for (const Pending& pending : pending_) {
+        const RefinedPose pose = pending.refinement.Refine();
+        if (pose.valid) results[pending.result].inspection.refined = pose;
+    }
 }
 
 void Inspector::Reset() {

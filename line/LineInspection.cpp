@@ -47,14 +47,33 @@ PreparedPicture LinePictures::Prepare(Arrival arrival) {
         prepared.arrival.picture.reset();
         return prepared;
     }
+    std::unique_ptr<PictureReader> reader = TakeReader();
     try {
         Bitmap24 picture;
-        reader_.ReadPicture(prepared.arrival.source, picture, required_);
+        reader->ReadPicture(prepared.arrival.source, picture, required_);
         prepared.picture = std::move(picture);
     } catch (const PictureError& e) {
         prepared.error = e.reason();
     }
+    PutBack(std::move(reader));
     return prepared;
+}
+
+std::unique_ptr<PictureReader> LinePictures::TakeReader() {
+    {
+        std::lock_guard lock(freeMutex_);
+        if (!free_.empty()) {
+            std::unique_ptr<PictureReader> reader = std::move(free_.back());
+            free_.pop_back();
+            return reader;
+        }
+    }
+    return makeReader_();
+}
+
+void LinePictures::PutBack(std::unique_ptr<PictureReader> reader) {
+    std::lock_guard lock(freeMutex_);
+    free_.push_back(std::move(reader));
 }
 
 InspectedPicture LineInspection::Inspect(PreparedPicture prepared) {
@@ -63,39 +82,48 @@ InspectedPicture LineInspection::Inspect(PreparedPicture prepared) {
     row.source = prepared.arrival.source;
     row.time = prepared.arrival.arrived;
     row.recipe = recipe_;
-    JsonLine line;
-    line.File(row.source);
-    std::optional<std::vector<SlotResult>> results;
     if (prepared.error.empty()) {
         try {
             inspector_.UsePicture(std::move(*prepared.picture), row.source);
-            results = inspector_.InspectAll();
+            inspected.results = inspector_.InspectAll(inspected.refinement);
         } catch (const PictureError& e) {
             prepared.error = e.reason();
         } catch (const Error& e) {
             prepared.error = e.what();
         }
     }
-    if (results) {
-        AddSlotResultFields(line, *results);
-        row.verdict = AllSlotsOk(*results) ? kRowOk : kRowNg;
-        TakeValues(*results, row);
-        if (row.verdict == kRowNg) inspected.ngPicture = inspector_.CurrentPicture();
-        if (viewWindow_) {
-            InspectionView& view = inspected.view.emplace();
-            view.referenceWindow = Bitmap24(kReferenceWindowWidth, kReferenceWindowHeight);
-            view.referenceWindow.CopyRect(0, 0, inspector_.CurrentPicture(), viewWindow_->X, viewWindow_->Y,
-                                          kReferenceWindowWidth, kReferenceWindowHeight);
-            if (const SlotResult* first = FirstPatternResult(*results)) view.pattern = first->inspection;
-        }
-    } else {
-        line.String("error", prepared.error);
+    if (!inspected.results) {
         row.verdict = kRowError;
         row.reason = prepared.error;
+        return inspected;
+    }
+    row.verdict = AllSlotsOk(*inspected.results) ? kRowOk : kRowNg;
+    if (row.verdict == kRowNg) inspected.ngPicture = inspector_.CurrentPicture();
+    if (viewWindow_) {
+        InspectionView& view = inspected.view.emplace();
+        view.referenceWindow = Bitmap24(kReferenceWindowWidth, kReferenceWindowHeight);
+        view.referenceWindow.CopyRect(0, 0, inspector_.CurrentPicture(), viewWindow_->X, viewWindow_->Y,
+                                      kReferenceWindowWidth, kReferenceWindowHeight);
+    }
+    return inspected;
+}
+
+void LineInspection::Finish(InspectedPicture& inspected) const {
+    RecordRow& row = inspected.row;
+    JsonLine line;
+    line.File(row.source);
+    if (inspected.results) {
+        std::vector<SlotResult>& results = *inspected.results;
+        inspected.refinement.RefineInto(results);
+        AddSlotResultFields(line, results);
+        TakeValues(results, row);
+        if (inspected.view)
+            if (const SlotResult* first = FirstPatternResult(results)) inspected.view->pattern = first->inspection;
+    } else {
+        line.String("error", row.reason);
     }
     line.String("source", row.source).String("time", RecordTimeText(row.time));
     row.line = line.Text();
-    return inspected;
 }
 
 }  // namespace kensa

@@ -1,8 +1,12 @@
 #pragma once
 // How line mode turns a picture into its row and its line, whoever runs the line: kensa-cli
 // line prints the line, the window's line monitor shows it, and both record the same row.
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <kensa/Geometry.h>
 #include <kensa/Inspector.h>
@@ -24,22 +28,31 @@ const RecipeSlot* FirstPatternSlot(const Recipe& recipe);
 
 // Reads each file as inspect --recipe does: with the recipe's picture size required, so that a
 // picture of another size is refused from its header. A camera's frame comes decoded (or with
-// its error) and is passed on as it is. Used on the reading thread only.
+// its error) and is passed on as it is. Prepare may be called on several threads at once: each
+// call reads with a reader no other call uses meanwhile, made by `makeReader` when none is free.
 class LinePictures {
 public:
-    LinePictures(PictureReader& reader, PictureSize required) : reader_(reader), required_(required) {}
+    using ReaderMaker = std::function<std::unique_ptr<PictureReader>()>;
+    LinePictures(ReaderMaker makeReader, PictureSize required)
+        : makeReader_(std::move(makeReader)), required_(required) {}
 
     PreparedPicture Prepare(Arrival arrival);
 
 private:
-    PictureReader& reader_;
+    std::unique_ptr<PictureReader> TakeReader();
+    void PutBack(std::unique_ptr<PictureReader> reader);
+
+    ReaderMaker makeReader_;
     PictureSize required_;
+    std::mutex freeMutex_;  // guards free_
+    std::vector<std::unique_ptr<PictureReader>> free_;
 };
 
 // Inspects each picture with every slot of the recipe and makes its row: the verdict, the first
 // pattern slot's values and the JSON line kensa-cli prints; an ERROR row with the reason when
-// the picture cannot be read or inspected. Used on the inspecting thread only, which alone
-// touches the inspector.
+// the picture cannot be read or inspected. Inspect runs on the inspecting thread only, which
+// alone touches the inspector; Finish, which refines the poses and makes the line, may run on
+// another.
 class LineInspection {
 public:
     LineInspection(Inspector& inspector, std::string recipe) : inspector_(inspector), recipe_(std::move(recipe)) {}
@@ -50,6 +63,7 @@ public:
     void KeepViews(Point window) { viewWindow_ = window; }
 
     InspectedPicture Inspect(PreparedPicture prepared);
+    void Finish(InspectedPicture& inspected) const;
 
 private:
     Inspector& inspector_;

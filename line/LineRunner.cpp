@@ -1,11 +1,13 @@
 #include "line/LineRunner.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <span>
 #include <thread>
 
 #include "files/AtomicFile.h"
 #include "line/BoundedQueue.h"
+#include "line/SequencedQueue.h"
 #include "pictures/PngMemory.h"
 
 namespace kensa {
@@ -35,27 +37,39 @@ void LineRunner::Fail(std::exception_ptr failure) {
     source_.Stop();
 }
 
+std::optional<LineRunner::Numbered> LineRunner::TakeArrival() {
+    std::lock_guard lock(sourceMutex_);
+    if (sourceEnded_ || (settings_.maxPictures != 0 && taken_ >= settings_.maxPictures)) return std::nullopt;
+    std::optional<Arrival> arrival = source_.Next();
+    if (!arrival) {
+        sourceEnded_ = true;
+        return std::nullopt;
+    }
+    return Numbered{taken_++, std::move(*arrival)};
+}
+
 void LineRunner::Run() {
-    BoundedQueue<PreparedPicture> prepared(settings_.queueDepth);
+    // Each reading thread may hold one picture beyond those in the queue.
+    SequencedQueue<PreparedPicture> prepared(settings_.queueDepth);
     BoundedQueue<InspectedPicture> inspected(settings_.queueDepth);
 
-    std::thread reading([&] {
-        try {
-            uint64_t taken = 0;
-            while (settings_.maxPictures == 0 || taken < settings_.maxPictures) {
-                std::optional<Arrival> arrival = source_.Next();
-                if (!arrival) break;
-                ++taken;
-                if (!prepared.Push(steps_.prepare(std::move(*arrival)))) break;
+    const size_t readers = std::max<size_t>(1, settings_.readingThreads);
+    std::atomic<size_t> readersLeft{readers};
+    std::vector<std::thread> reading;
+    for (size_t i = 0; i < readers; ++i)
+        reading.emplace_back([&] {
+            try {
+                while (std::optional<Numbered> next = TakeArrival())
+                    if (!prepared.Push(next->number, steps_.prepare(std::move(next->arrival)))) break;
+            } catch (...) {
+                Fail(std::current_exception());
             }
-        } catch (...) {
-            Fail(std::current_exception());
-        }
-        prepared.Close();
-    });
+            if (--readersLeft == 0) prepared.Close();
+        });
     std::thread recording([&] {
         try {
             while (std::optional<InspectedPicture> picture = inspected.Pop()) {
+                if (steps_.finish) steps_.finish(*picture);
                 const int64_t id = record_.Insert(picture->row);
                 ++recorded_;
                 steps_.publish(*picture, id);
@@ -77,7 +91,7 @@ void LineRunner::Run() {
         prepared.Close();
     }
     inspected.Close();
-    reading.join();
+    for (std::thread& reader : reading) reader.join();
     recording.join();
     if (failure_) std::rethrow_exception(failure_);
 }

@@ -1,17 +1,21 @@
 #pragma once
-// Line mode's three stages, each on a thread of its own so that they overlap: reading and
-// converting the next picture, inspecting the current one, and recording the one before
-// (its row committed, then its line published, then its NG picture saved). The record and the
-// NG pictures stay off the inspection's path; the order of the rows is the order of arrival.
+// Line mode's three stages, on threads of their own so that they overlap: reading and
+// converting the next pictures (on a few threads side by side: decoding a PNG file takes longer
+// than a search), inspecting the current one, and recording the one before (its row committed,
+// then its line published, then its NG picture saved). The record and the NG pictures stay off
+// the inspection's path; the order of the rows is the order of arrival.
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <atomic>
 #include <mutex>
+#include <thread>
+#include <vector>
 #include <optional>
 #include <string>
 
 #include <kensa/Bitmap24.h>
+#include <kensa/Inspector.h>
 #include <kensa/Reports.h>
 
 #include "line/InspectionRecord.h"
@@ -33,19 +37,27 @@ struct InspectionView {
     std::optional<InspectionReport> pattern;  // empty when the recipe has no pattern slot
 };
 
-// What an inspection gives: the row to commit (its line as it is to be printed), the picture
-// to keep when the part is NG, and what a display shows of it when one asked for that.
+// What an inspection gives: the row to commit (its line as it is to be printed, once the
+// picture is finished), the picture to keep when the part is NG, and what a display shows of it
+// when one asked for that. The sub-pixel refinement of the poses, which the line holds, is left
+// to the finishing step, so that the next picture's search need not wait for it.
 struct InspectedPicture {
     RecordRow row;
     std::optional<Bitmap24> ngPicture;
     std::optional<InspectionView> view;
+    std::optional<std::vector<SlotResult>> results;  // empty when the picture could not be inspected
+    PoseRefinement refinement;                       // what the results' refined poses need
 };
 
 struct LineSteps {
-    // On the reading thread: reads the file of a folder's arrival (a camera's comes decoded).
+    // On the reading threads, several at once: reads the file of a folder's arrival (a
+    // camera's comes decoded).
     std::function<PreparedPicture(Arrival)> prepare;
     // On the thread that calls Run: inspects (or records the error of) one picture.
     std::function<InspectedPicture(PreparedPicture)> inspect;
+    // On the recording thread, before the row is committed: completes what inspect left (the
+    // refined poses, the row's line).
+    std::function<void(InspectedPicture& picture)> finish;
     // On the recording thread, once the row `id` is committed: prints its line (or shows it).
     std::function<void(const InspectedPicture& picture, int64_t id)> publish;
     // On the recording thread: an NG picture that could not be saved (the row notes it too).
@@ -56,6 +68,7 @@ struct LineSettings {
     std::string ngFolder;          // NG pictures saved here as ID-NAME.png; empty: none
     uint64_t maxPictures = 0;      // stop after this many; 0: until stopped
     size_t queueDepth = 2;         // pictures in hand between two stages
+    size_t readingThreads = 3;     // pictures read side by side
 };
 
 class LineRunner {
@@ -70,8 +83,13 @@ public:
     uint64_t Recorded() const { return recorded_; }
 
 private:
-    void ReadPictures();
-    void RecordPictures();
+    // The arrivals in the order the source gives them, numbered from 0; empty when the source
+    // has ended or maxPictures are taken.
+    struct Numbered {
+        uint64_t number;
+        Arrival arrival;
+    };
+    std::optional<Numbered> TakeArrival();
     void SaveNgPicture(const InspectedPicture& inspected, int64_t id);
     void Fail(std::exception_ptr failure);
 
@@ -80,6 +98,9 @@ private:
     LineSteps steps_;
     LineSettings settings_;
     std::atomic<uint64_t> recorded_{0};
+    std::mutex sourceMutex_;  // guards the source's Next and the two below
+    uint64_t taken_ = 0;
+    bool sourceEnded_ = false;
     std::mutex failureMutex_;  // guards failure_: the first failure of the three stages
     std::exception_ptr failure_;
 };

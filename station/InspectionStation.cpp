@@ -390,6 +390,10 @@ RefinedPose InspectionStation::RefinePoseOf(int32_t slot) const {
     return RefinePose(engine_->Rasters().gray, inspected, inspected.record.referenceWindow);
 }
 
+DetachedRefinement InspectionStation::DetachRefinementOf(int32_t slot) const {
+    return DetachedRefinement(engine_->Rasters().gray, Slot(slot));
+}
+
 BarcodeReport InspectionStation::ReadBarcode() { return ReadBarcodeOf(WorkingSlotIndex()); }
 
 BarcodeReport InspectionStation::ReadBarcodeOf(int32_t slot) {

@@ -137,6 +137,8 @@ public:
     InspectionReport InspectSlot(int32_t slot, int32_t quality, int32_t judgement);
     BarcodeReport ReadBarcodeOf(int32_t slot);
     RefinedPose RefinePoseOf(int32_t slot) const;
+    // RefinePoseOf, to be worked out later: what it reads, copied.
+    DetachedRefinement DetachRefinementOf(int32_t slot) const;
     const InspectionSlot& Slot(int32_t slot) const;
     BoundRect SavedReferenceWindow(int32_t slot) const;
     // What the last registration of slot `slot` took (1..SlotCount()-1).

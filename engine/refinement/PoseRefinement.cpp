@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <span>
 
 #include "engine/records/EngineUnits.h"
 #include "engine/tables/PolarTables.h"
@@ -189,7 +190,7 @@ struct StepSums {
 };
 
 template <Interpolation kind>
-StepSums Accumulate(const Raster& G, const InspectionSlot& slot, const FrameShape& f, const Pose& p,
+StepSums Accumulate(const Raster& G, const RefinementSlot& slot, const FrameShape& f, const Pose& p,
                     int32_t stride) {
     const double c = std::cos(p.theta), s = std::sin(p.theta);
     StepSums sums;
@@ -323,7 +324,7 @@ struct Scored {
     double correlation;  // kUndefined when no pose could be scored
 };
 
-StepSums AccumulateFor(const Stage& stage, const Raster& G, const InspectionSlot& slot,
+StepSums AccumulateFor(const Stage& stage, const Raster& G, const RefinementSlot& slot,
                        const FrameShape& f, const Pose& p) {
     const int32_t stride = stage.lattice == Lattice::Coarse ? CoarseStride(f) : FineStride(f);
     return stage.interpolation == Interpolation::Cubic
@@ -333,7 +334,7 @@ StepSums AccumulateFor(const Stage& stage, const Raster& G, const InspectionSlot
 
 // Gauss-Newton steps from `from`, never further than kMaxDriftPx from `start`; returns the
 // evaluated pose of highest correlation in the stage's sampling.
-Scored Iterate(const Stage& stage, const Raster& G, const InspectionSlot& slot, const FrameShape& f,
+Scored Iterate(const Stage& stage, const Raster& G, const RefinementSlot& slot, const FrameShape& f,
                const Pose& start, const Pose& from) {
     Pose p = from;
     Scored best{from, kUndefined};
@@ -384,7 +385,12 @@ bool FrameInsideRaster(const BoundRect& r) {
 
 }  // namespace
 
-std::string PoseRefinementObstacle(const InspectionSlot& slot) {
+RefinementSlot RefinementSlotOf(const InspectionSlot& slot) {
+    const size_t count = static_cast<size_t>(std::clamp<int32_t>(slot.templatePixelCount, 0, kPositionCount));
+    return {slot.record, std::span(slot.templatePixels).first(count), slot.templateSpread};
+}
+
+std::string PoseRefinementObstacle(const RefinementSlot& slot) {
     const SlotRecord& r = slot.record;
     if (r.verdict != kFound)
         return "pose refinement: the last inspection of the slot did not find the pattern";
@@ -396,8 +402,8 @@ std::string PoseRefinementObstacle(const InspectionSlot& slot) {
     if (!FrameInsideRaster(r.inspectionFrame))
         return "pose refinement: the inspection frame is not a rectangle inside the 320 x 240 "
                "working raster";
-    if (int64_t{r.inspectionFrame.W} * r.inspectionFrame.H != slot.templatePixelCount)
-        return "pose refinement: the template holds " + std::to_string(slot.templatePixelCount) +
+    if (static_cast<size_t>(int64_t{r.inspectionFrame.W} * r.inspectionFrame.H) != slot.templatePixels.size())
+        return "pose refinement: the template holds " + std::to_string(slot.templatePixels.size()) +
                " pixels but the inspection frame has " + std::to_string(r.inspectionFrame.W) + " x " +
                std::to_string(r.inspectionFrame.H) + " (the frame was drawn again after registration)";
     if (!(slot.templateSpread > 0))
@@ -405,7 +411,7 @@ std::string PoseRefinementObstacle(const InspectionSlot& slot) {
     return {};
 }
 
-RefinedPose RefinePose(const Raster& gray, const InspectionSlot& slot, const BoundRect& window) {
+RefinedPose RefinePose(const Raster& gray, const RefinementSlot& slot, const BoundRect& window) {
     if (!PoseRefinementObstacle(slot).empty()) return {};
     const SlotRecord& r = slot.record;
     const FrameShape f = ShapeOf(r.inspectionFrame);
@@ -429,6 +435,17 @@ RefinedPose RefinePose(const Raster& gray, const InspectionSlot& slot, const Bou
     out.tiltDeg = TiltOf(pose.theta, r.squareArrangement);
     out.correlation = better ? refined.correlation : verified;
     return out;
+}
+
+DetachedRefinement::DetachedRefinement(const Raster& gray, const InspectionSlot& slot)
+    : gray_(std::make_unique<Raster>(gray)), record_(slot.record) {
+    const std::span<const int32_t> pixels = RefinementSlotOf(slot).templatePixels;
+    templatePixels_.assign(pixels.begin(), pixels.end());
+    templateSpread_ = slot.templateSpread;
+}
+
+RefinedPose DetachedRefinement::Refine() const {
+    return RefinePose(*gray_, RefinementSlot{record_, templatePixels_, templateSpread_}, record_.referenceWindow);
 }
 
 }  // namespace kensa

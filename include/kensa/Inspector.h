@@ -35,6 +35,29 @@
 namespace kensa {
 
 class InspectionStation;
+class Inspector;
+
+// The sub-pixel refinement of an inspection's OK pattern reports, taken out of the inspector by
+// InspectAll(PoseRefinement&): worked out later, on any thread (while the inspector searches
+// the next picture, say), it fills in the poses InspectAll() gives, number for number. It holds
+// copies of what it reads: some 300 KB for each OK pattern report.
+class PoseRefinement {
+public:
+    PoseRefinement();
+    ~PoseRefinement();
+    PoseRefinement(PoseRefinement&&) noexcept;
+    PoseRefinement& operator=(PoseRefinement&&) noexcept;
+
+    // Puts the refined pose into each OK pattern report of `results`, the results of the
+    // InspectAll that filled this refinement. Throws Error for results of another size.
+    void RefineInto(std::vector<SlotResult>& results) const;
+
+private:
+    friend class Inspector;
+    struct Pending;
+    std::vector<Pending> pending_;
+    size_t resultCount_ = 0;
+};
 
 // Search quality (検索品質) and verdict threshold (判定基準) are whole numbers in this range.
 constexpr int32_t kLowestStrictness = 1;
@@ -135,6 +158,9 @@ public:
     // Inspects the current picture with every slot in order, each with its own strictness.
     // Throws Error as Inspect and ReadBarcode do.
     std::vector<SlotResult> InspectAll();
+    // The same, without the refined poses: `refinement` takes what working them out needs
+    // (PoseRefinement::RefineInto), so that the next picture need not wait for them.
+    std::vector<SlotResult> InspectAll(PoseRefinement& refinement);
 
     // ---- Recipes (<kensa/Recipe.h>; files: <kensa/RecipeFile.h>) -----------------------------
     // The inspection program: every slot's settings and the part of the registration picture
@@ -155,6 +181,8 @@ private:
     };
     void RequireInspectablePicture(const char* operation) const;
     InspectionReport InspectRefined(int32_t slot, int32_t quality, int32_t judgement);
+    // InspectAll; the refinement is done at once when `later` is null.
+    std::vector<SlotResult> InspectEverySlot(PoseRefinement* later);
     void RequireAllRegistered(const char* operation) const;
 
     std::unique_ptr<InspectionStation> station_;
