@@ -11,6 +11,7 @@
 #include "line/FolderSource.h"
 #include "line/LineInspection.h"
 #include "platform/QtPictureReader.h"
+#include "support/Parallel.h"
 
 LineRun::LineRun(LineRunSettings settings, QObject* parent) : QObject(parent), settings_(std::move(settings)) {
     qRegisterMetaType<LineResult>();
@@ -87,6 +88,7 @@ void LineRun::work() {
         steps.warn = [&](const std::string& message) { emit warned(QString::fromStdString(message)); };
         kensa::LineSettings settings;
         settings.ngFolder = settings_.ngFolder.toStdString();
+        settings.readingThreads = kensa::ReadingThreadsFor(inspector.RequiredPictureSize(), kensa::ResolveThreadCount(0));
         kensa::LineRunner runner(source, record, std::move(steps), settings);
         runner.Run();
         if (const std::string gone = source.Failure(); !gone.empty()) throw kensa::Error(gone);

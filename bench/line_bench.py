@@ -69,9 +69,9 @@ class Line:
         self.reader.join()
 
 
-def takt_median(database):
+def takts(database):
     with sqlite3.connect(database) as db:
-        return statistics.median(t for (t,) in db.execute("SELECT takt_s FROM inspections WHERE takt_s IS NOT NULL"))
+        return [t for (t,) in db.execute("SELECT takt_s FROM inspections WHERE takt_s IS NOT NULL")]
 
 
 def run(cli, recipe, pictures, work, count, interval_s):
@@ -93,7 +93,7 @@ def run(cli, recipe, pictures, work, count, interval_s):
     line.wait()
     latencies = [line.printed[t] - renamed[t] for t in renamed]
     span = max(line.printed.values()) - min(renamed.values())
-    return takt_median(database), latencies, span
+    return takts(database), latencies, span
 
 
 def main():
@@ -105,11 +105,14 @@ def main():
         recipe = os.path.join(work, "part.kensa")
         subprocess.run([cli, "register", "--reference", pictures[0], "--window", "160,120", "--frame-corners",
                         "110,60,200,130", "--output", recipe], check=True, capture_output=True)
-        takt, _, span = run(cli, recipe, pictures, work, count, 0.0)
+        measured, _, span = run(cli, recipe, pictures, work, count, 0.0)
+        takt = statistics.median(measured)
         rate = count / span
         print(f"throughput: {rate:.1f} pictures/s with pictures arriving faster; 1 / takt = {1 / takt:.1f} "
-              f"(takt {takt * 1000:.2f} ms): {100 * rate * takt:.0f} %")
-        takt, latencies, _ = run(cli, recipe, pictures, work, count, 0.05)
+              f"(takt median {takt * 1000:.2f} ms, mean {statistics.mean(measured) * 1000:.2f} ms): "
+              f"{100 * rate * takt:.0f} %")
+        measured, latencies, _ = run(cli, recipe, pictures, work, count, 0.05)
+        takt = statistics.median(measured)
         p50, p99 = percentile(latencies, 0.5), percentile(latencies, 0.99)
         print(f"latency at 20 pictures/s: p50 {p50 * 1000:.1f} ms, p99 {p99 * 1000:.1f} ms "
               f"(takt {takt * 1000:.2f} ms; target p99 <= {takt * 1000 + 20:.1f} ms)")

@@ -20,6 +20,7 @@
 #include "line/InspectionRecord.h"
 #include "line/LineInspection.h"
 #include "line/LineRunner.h"
+#include "support/Parallel.h"
 #include "platform/QtPictureReader.h"
 
 namespace kensa::cli {
@@ -82,6 +83,7 @@ int RunLine(const LineOptions& options, std::ostream& out) {
     LineSettings settings;
     settings.ngFolder = options.saveNg;
     settings.maxPictures = options.maxPictures;
+    settings.readingThreads = ReadingThreadsFor(session.Station().RequiredPictureSize(), ResolveThreadCount(0));
     LineRunner runner(*source, record, std::move(steps), settings);
     runner.Run();
     ReportFrames(*source, options, runner.Recorded());

@@ -24,7 +24,17 @@ std::string NgPictureName(int64_t id, const std::string& source) {
     return std::to_string(id) + "-" + stem + ".png";
 }
 
+// A PNG file of this many pixels takes one thread about as long to decode as a search takes.
+constexpr int64_t kPixelsPerReadingThread = 640 * 480 / 2;
+
 }  // namespace
+
+size_t ReadingThreadsFor(PictureSize picture, int32_t cores) {
+    const int64_t pixels = int64_t{std::max(picture.width, 0)} * std::max(picture.height, 0);
+    const int64_t wanted = (pixels + kPixelsPerReadingThread - 1) / kPixelsPerReadingThread;
+    const int64_t most = std::max<int64_t>(1, cores / 2);
+    return static_cast<size_t>(std::clamp<int64_t>(wanted, 1, most));
+}
 
 LineRunner::LineRunner(PictureSource& source, InspectionRecord& record, LineSteps steps, LineSettings settings)
     : source_(source), record_(record), steps_(std::move(steps)), settings_(std::move(settings)) {}

@@ -15,6 +15,7 @@
 #include <string>
 
 #include <kensa/Bitmap24.h>
+#include <kensa/Geometry.h>
 #include <kensa/Inspector.h>
 #include <kensa/Reports.h>
 
@@ -68,8 +69,13 @@ struct LineSettings {
     std::string ngFolder;          // NG pictures saved here as ID-NAME.png; empty: none
     uint64_t maxPictures = 0;      // stop after this many; 0: until stopped
     size_t queueDepth = 2;         // pictures in hand between two stages
-    size_t readingThreads = 3;     // pictures read side by side
+    size_t readingThreads = 2;     // pictures read side by side (ReadingThreadsFor)
 };
+
+// Enough reading threads that decoding keeps up with the search, whose work does not grow with
+// the picture (it reads the 320 x 240 reference window) while a decoder's does: two for a
+// 640 x 480 picture, more for larger ones, but at most half of `cores`.
+size_t ReadingThreadsFor(PictureSize picture, int32_t cores);
 
 class LineRunner {
 public:

@@ -123,6 +123,16 @@ TEST_F(LineRunnerTest, AFailingReadStopsTheLineWithTheRowsBeforeItKept) {
               std::to_string(published.sources.size()));
 }
 
+TEST(ReadingThreads, GrowWithThePictureUpToHalfTheCores) {
+    EXPECT_EQ(ReadingThreadsFor({640, 480}, 16), 2u);
+    EXPECT_EQ(ReadingThreadsFor({320, 240}, 16), 1u);
+    EXPECT_EQ(ReadingThreadsFor({1280, 960}, 16), 8u);
+    EXPECT_EQ(ReadingThreadsFor({4000, 3000}, 16), 8u);
+    EXPECT_EQ(ReadingThreadsFor({640, 480}, 2), 1u);
+    EXPECT_EQ(ReadingThreadsFor({640, 480}, 1), 1u);
+    EXPECT_EQ(ReadingThreadsFor({0, 0}, 16), 1u);
+}
+
 TEST(SequencedQueue, HandsOutInOrderAndHoldsAProducerThatIsTooFarAhead) {
     SequencedQueue<int> queue(2);
     std::atomic<bool> thirdPushed{false};
