@@ -16,15 +16,18 @@ namespace {
 constexpr int kViewWidth = 320;
 constexpr int kViewHeight = 240;
 
-void BM_ReadLargePicture(benchmark::State& state) {
-    const std::string file = LargePictureFile();
-    QtPictureReader reader;
+// Reads `file` again and again into the same bitmap.
+template <typename Reader>
+void ReadRepeatedly(benchmark::State& state, const std::string& file) {
+    Reader reader;
     Bitmap24 picture;
     for (auto _ : state) {
         reader.ReadPicture(file, picture);
         benchmark::DoNotOptimize(picture.Bits());
     }
 }
+
+void BM_ReadLargePicture(benchmark::State& state) { ReadRepeatedly<QtPictureReader>(state, LargePictureFile()); }
 BENCHMARK(BM_ReadLargePicture)->Unit(benchmark::kMillisecond);
 
 void BM_ResampleLargePicture(benchmark::State& state) {
@@ -53,13 +56,7 @@ BENCHMARK(BM_LoadLargePicture)->Unit(benchmark::kMillisecond);
 // One picture of the line, as each reader decodes it.
 template <typename Reader>
 void BM_ReadLinePicture(benchmark::State& state) {
-    const std::string file = LinePictureFile();
-    Reader reader;
-    Bitmap24 picture;
-    for (auto _ : state) {
-        reader.ReadPicture(file, picture);
-        benchmark::DoNotOptimize(picture.Bits());
-    }
+    ReadRepeatedly<Reader>(state, LinePictureFile());
 }
 BENCHMARK(BM_ReadLinePicture<QtPictureReader>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLinePicture<FilePictureReader>)->Unit(benchmark::kMillisecond);

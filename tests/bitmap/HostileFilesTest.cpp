@@ -146,16 +146,7 @@ Bitmap24 ReadSuite(const std::string& name) {
 }
 
 Bitmap24 DecodedByQt(const std::string& name) {
-    const QImage rgb = QImage(QString::fromStdString(kSuite + name)).convertToFormat(QImage::Format_RGB32);
-    Bitmap24 bitmap(rgb.width(), rgb.height());
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb pixel = rgb.pixel(x, y);
-            bitmap.SetPixel(x, y, Rgb{static_cast<uint8_t>(qBlue(pixel)),
-                                      static_cast<uint8_t>(qGreen(pixel)),
-                                      static_cast<uint8_t>(qRed(pixel))});
-        }
-    return bitmap;
+    return testing_files::PixelsOf(QImage(QString::fromStdString(kSuite + name)));
 }
 
 // The reader's own bitmap decoder gives what Qt's gives where Qt's is right: palette pictures

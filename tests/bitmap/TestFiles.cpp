@@ -11,6 +11,18 @@
 
 namespace kensa::testing_files {
 
+Bitmap24 PixelsOf(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    Bitmap24 bitmap(rgb.width(), rgb.height());
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb pixel = rgb.pixel(x, y);
+            bitmap.SetPixel(x, y, Rgb{static_cast<uint8_t>(qBlue(pixel)), static_cast<uint8_t>(qGreen(pixel)),
+                                      static_cast<uint8_t>(qRed(pixel))});
+        }
+    return bitmap;
+}
+
 namespace {
 
 constexpr uint32_t kFileHeaderBytes = 14;

@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include <kensa/Bitmap24.h>
 
 namespace kensa::testing_files {
+
+// The pixels of a picture Qt decoded, alpha dropped: what Qt's own decoders give, to hold the
+// project's decoders against.
+Bitmap24 PixelsOf(const QImage& image);
 
 // A fresh empty folder for one test, removed when the object goes.
 class ScratchFolder {

@@ -71,6 +71,23 @@ std::vector<std::string> Numbers(int count) {
     return numbers;
 }
 
+// Runs a line of `pictures` arrivals into the record `database`; what it published.
+std::vector<std::string> RunLine(const std::string& database, int pictures, LineSettings settings) {
+    CountingSource source(pictures);
+    InspectionRecord record(database);
+    Published published;
+    LineRunner runner(source, record, StepsInto(published), settings);
+    runner.Run();
+    EXPECT_EQ(runner.Recorded(), published.sources.size());
+    return published.sources;
+}
+
+LineSettings ReadingOn(size_t threads) {
+    LineSettings settings;
+    settings.readingThreads = threads;
+    return settings;
+}
+
 using LineRunnerTest = ScratchFolder;
 
 TEST_F(LineRunnerTest, RecordsAndPublishesEveryPictureOnceInTheOrderItArrived) {
@@ -78,15 +95,7 @@ TEST_F(LineRunnerTest, RecordsAndPublishesEveryPictureOnceInTheOrderItArrived) {
         SCOPED_TRACE(readers);
         const std::string database = File("record-" + std::to_string(readers) + ".sqlite");
         constexpr int kPictures = 60;
-        CountingSource source(kPictures);
-        InspectionRecord record(database);
-        Published published;
-        LineSettings settings;
-        settings.readingThreads = readers;
-        LineRunner runner(source, record, StepsInto(published), settings);
-        runner.Run();
-        EXPECT_EQ(runner.Recorded(), uint64_t{kPictures});
-        EXPECT_EQ(published.sources, Numbers(kPictures));
+        EXPECT_EQ(RunLine(database, kPictures, ReadingOn(readers)), Numbers(kPictures));
         const Table rows = Query(database, "SELECT source, line FROM inspections ORDER BY id");
         ASSERT_EQ(rows.size(), size_t{kPictures});
         for (int i = 0; i < kPictures; ++i) {
@@ -97,15 +106,9 @@ TEST_F(LineRunnerTest, RecordsAndPublishesEveryPictureOnceInTheOrderItArrived) {
 }
 
 TEST_F(LineRunnerTest, StopsAfterMaxPicturesWithEveryReadingThread) {
-    CountingSource source(100);
-    InspectionRecord record(File("record.sqlite"));
-    Published published;
-    LineSettings settings;
-    settings.readingThreads = 4;
+    LineSettings settings = ReadingOn(4);
     settings.maxPictures = 17;
-    LineRunner runner(source, record, StepsInto(published), settings);
-    runner.Run();
-    EXPECT_EQ(published.sources, Numbers(17));
+    EXPECT_EQ(RunLine(File("record.sqlite"), 100, settings), Numbers(17));
 }
 
 // The rows before the broken read are all kept, in order; no row comes after a gap.
@@ -113,9 +116,7 @@ TEST_F(LineRunnerTest, AFailingReadStopsTheLineWithTheRowsBeforeItKept) {
     CountingSource source(50);
     InspectionRecord record(File("record.sqlite"));
     Published published;
-    LineSettings settings;
-    settings.readingThreads = 3;
-    LineRunner runner(source, record, StepsInto(published, 20), settings);
+    LineRunner runner(source, record, StepsInto(published, 20), ReadingOn(3));
     EXPECT_THROW(runner.Run(), std::runtime_error);
     ASSERT_LE(published.sources.size(), size_t{20});
     EXPECT_EQ(published.sources, Numbers(static_cast<int>(published.sources.size())));

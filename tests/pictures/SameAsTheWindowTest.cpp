@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ReadOutcome.h"
+#include "bitmap/TestFiles.h"
 #include <kensa/Pictures.h>
 
 namespace kensa::testing_pictures {
@@ -35,16 +36,7 @@ ReadOutcome DecodedByQt(const std::string& file, const char* format) {
     QImageReader reader(QString::fromStdString(file), format);
     QImage image;
     if (!reader.read(&image)) return {std::nullopt, reader.errorString().toStdString()};
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    Bitmap24 picture(rgb.width(), rgb.height());
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb pixel = rgb.pixel(x, y);
-            picture.SetPixel(x, y, Rgb{static_cast<uint8_t>(qBlue(pixel)),
-                                       static_cast<uint8_t>(qGreen(pixel)),
-                                       static_cast<uint8_t>(qRed(pixel))});
-        }
-    return {std::move(picture), {}};
+    return {testing_files::PixelsOf(image), {}};
 }
 
 // Files whose pixels Qt's PNG decoder does not keep; the reader without Qt keeps them (see
