@@ -26,13 +26,18 @@ std::string NgPictureName(int64_t id, const std::string& source) {
 
 // A PNG file of this many pixels takes one thread about as long to decode as a search takes.
 constexpr int64_t kPixelsPerReadingThread = 640 * 480 / 2;
+// What the reading threads may hold at once: each its picture (3 bytes a pixel) and the file's
+// bytes (up to as many again, for a bitmap).
+constexpr int64_t kReadingMemoryBytes = int64_t{1} << 30;
+constexpr int64_t kReadingBytesPerPixel = 6;
 
 }  // namespace
 
 size_t ReadingThreadsFor(PictureSize picture, int32_t cores) {
-    const int64_t pixels = int64_t{std::max(picture.width, 0)} * std::max(picture.height, 0);
+    const int64_t pixels = std::max<int64_t>(1, int64_t{std::max(picture.width, 0)} * std::max(picture.height, 0));
     const int64_t wanted = (pixels + kPixelsPerReadingThread - 1) / kPixelsPerReadingThread;
-    const int64_t most = std::max<int64_t>(1, cores / 2);
+    const int64_t affordable = kReadingMemoryBytes / (pixels * kReadingBytesPerPixel);
+    const int64_t most = std::max<int64_t>(1, std::min<int64_t>(cores / 2, affordable));
     return static_cast<size_t>(std::clamp<int64_t>(wanted, 1, most));
 }
 

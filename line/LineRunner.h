@@ -74,7 +74,8 @@ struct LineSettings {
 
 // Enough reading threads that decoding keeps up with the search, whose work does not grow with
 // the picture (it reads the 320 x 240 reference window) while a decoder's does: two for a
-// 640 x 480 picture, more for larger ones, but at most half of `cores`.
+// 640 x 480 picture, more for larger ones, but at most half of `cores`, and no more than keep
+// 1 GiB of pictures in hand (two of 8192 x 8192).
 size_t ReadingThreadsFor(PictureSize picture, int32_t cores);
 
 class LineRunner {

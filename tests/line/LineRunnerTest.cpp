@@ -132,6 +132,8 @@ TEST(ReadingThreads, GrowWithThePictureUpToHalfTheCores) {
     EXPECT_EQ(ReadingThreadsFor({640, 480}, 2), 1u);
     EXPECT_EQ(ReadingThreadsFor({640, 480}, 1), 1u);
     EXPECT_EQ(ReadingThreadsFor({0, 0}, 16), 1u);
+    EXPECT_EQ(ReadingThreadsFor({8192, 8192}, 64), 2u);  // 1 GiB of pictures in hand at most
+    EXPECT_EQ(ReadingThreadsFor({4000, 3000}, 64), 14u);
 }
 
 TEST(SequencedQueue, HandsOutInOrderAndHoldsAProducerThatIsTooFarAhead) {
