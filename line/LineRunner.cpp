@@ -36,7 +36,7 @@ constexpr int64_t kReadingBytesPerPixel = 6;
 size_t ReadingThreadsFor(PictureSize picture, int32_t cores) {
     const int64_t pixels = std::max<int64_t>(1, int64_t{std::max(picture.width, 0)} * std::max(picture.height, 0));
     const int64_t wanted = (pixels + kPixelsPerReadingThread - 1) / kPixelsPerReadingThread;
-    const int64_t affordable = kReadingMemoryBytes / (pixels * kReadingBytesPerPixel);
+    const int64_t affordable = kReadingMemoryBytes / kReadingBytesPerPixel / pixels;
     const int64_t most = std::max<int64_t>(1, std::min<int64_t>(cores / 2, affordable));
     return static_cast<size_t>(std::clamp<int64_t>(wanted, 1, most));
 }
@@ -74,8 +74,17 @@ void LineRunner::Run() {
     for (size_t i = 0; i < readers; ++i)
         reading.emplace_back([&] {
             try {
-                while (std::optional<Numbered> next = TakeArrival())
-                    if (!prepared.Push(next->number, steps_.prepare(std::move(next->arrival)))) break;
+                while (std::optional<Numbered> next = TakeArrival()) {
+                    std::optional<PreparedPicture> picture;
+                    try {
+                        picture = steps_.prepare(std::move(next->arrival));
+                    } catch (...) {
+                        // The pictures before it are still recorded; none after it.
+                        prepared.EndAt(next->number);
+                        throw;
+                    }
+                    if (!prepared.Push(next->number, std::move(*picture))) break;
+                }
             } catch (...) {
                 Fail(std::current_exception());
             }

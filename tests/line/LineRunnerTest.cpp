@@ -48,8 +48,12 @@ struct Published {
 LineSteps StepsInto(Published& published, int failingRead = -1) {
     LineSteps steps;
     steps.prepare = [failingRead](Arrival arrival) {
+        if (std::stoi(arrival.source) == failingRead) {
+            // Long enough for the other reading threads to get ahead and wait for room.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            throw std::runtime_error("the reader broke");
+        }
         std::this_thread::sleep_for(ReadingTime(arrival.source));
-        if (std::stoi(arrival.source) == failingRead) throw std::runtime_error("the reader broke");
         return PreparedPicture{std::move(arrival), std::nullopt, "no picture in this test"};
     };
     steps.inspect = [](PreparedPicture prepared) {
@@ -111,17 +115,16 @@ TEST_F(LineRunnerTest, StopsAfterMaxPicturesWithEveryReadingThread) {
     EXPECT_EQ(RunLine(File("record.sqlite"), 100, settings), Numbers(17));
 }
 
-// The rows before the broken read are all kept, in order; no row comes after a gap.
-TEST_F(LineRunnerTest, AFailingReadStopsTheLineWithTheRowsBeforeItKept) {
+// Every picture before the broken read is recorded, in order, and none after it, although the
+// other reading threads had read further and were waiting for room.
+TEST_F(LineRunnerTest, AFailingReadStopsTheLineWithThePicturesBeforeItRecorded) {
     CountingSource source(50);
     InspectionRecord record(File("record.sqlite"));
     Published published;
     LineRunner runner(source, record, StepsInto(published, 20), ReadingOn(3));
     EXPECT_THROW(runner.Run(), std::runtime_error);
-    ASSERT_LE(published.sources.size(), size_t{20});
-    EXPECT_EQ(published.sources, Numbers(static_cast<int>(published.sources.size())));
-    EXPECT_EQ(Query(File("record.sqlite"), "SELECT count(*) FROM inspections")[0][0],
-              std::to_string(published.sources.size()));
+    EXPECT_EQ(published.sources, Numbers(20));
+    EXPECT_EQ(Query(File("record.sqlite"), "SELECT count(*) FROM inspections")[0][0], "20");
 }
 
 TEST(ReadingThreads, GrowWithThePictureUpToHalfTheCores) {
@@ -157,6 +160,22 @@ TEST(SequencedQueue, HandsOutInOrderAndHoldsAProducerThatIsTooFarAhead) {
     EXPECT_EQ(queue.Pop(), 30);  // what follows in order is still handed out
     EXPECT_EQ(queue.Pop(), std::nullopt);
     EXPECT_FALSE(queue.Push(4, 40));
+}
+
+// A producer that fails on item 1: item 0 is still handed out, item 2 (already in) is not, a
+// producer of a later item that waits for room is refused at once, and the consumer stops at
+// the gap.
+TEST(SequencedQueue, EndingAtAFailedItemHandsOutThoseBeforeAndRefusesThoseAfter) {
+    SequencedQueue<int> queue(3);
+    std::thread later([&] { EXPECT_FALSE(queue.Push(4, 40)); });
+    EXPECT_TRUE(queue.Push(0, 0));
+    EXPECT_TRUE(queue.Push(2, 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    queue.EndAt(1);
+    later.join();
+    EXPECT_FALSE(queue.Push(1, 10));
+    EXPECT_EQ(queue.Pop(), 0);
+    EXPECT_EQ(queue.Pop(), std::nullopt);
 }
 
 TEST(SequencedQueue, ClosingWakesAWaitingProducerAndConsumer) {
