@@ -19,7 +19,7 @@
 namespace kensa {
 namespace {
 
-using testing_files::CheckerPicture;
+using testing_files::FixtureCase;
 using testing_files::MakeSymbolicLink;
 using testing_files::PatternPicture;
 
@@ -37,22 +37,13 @@ Bitmap24 Read(const std::string& fileName) {
     return bitmap;
 }
 
-struct FixtureCase {
-    const char* file;
-    Bitmap24 (*expected)();
-};
-
 class PictureFixtures : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(PictureFixtures, LoadWithTheirPixels) {
     EXPECT_EQ(Read(kPictures + GetParam().file), GetParam().expected());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Depths, PictureFixtures,
-    testing::Values(FixtureCase{"pal1.bmp", CheckerPicture}, FixtureCase{"pal4.bmp", PatternPicture},
-                    FixtureCase{"pal8rle.bmp", PatternPicture}, FixtureCase{"rgb24.bmp", PatternPicture},
-                    FixtureCase{"rgba32.bmp", PatternPicture}, FixtureCase{"pattern.png", PatternPicture}));
+INSTANTIATE_TEST_SUITE_P(Depths, PictureFixtures, testing::ValuesIn(testing_files::PictureFixtureCases()));
 
 // Rows of a 3 x 2 24-bit picture as stored in a file: blue, green, red, padded to 12 bytes.
 constexpr int kStoredRowBytes = 12;

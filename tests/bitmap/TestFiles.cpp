@@ -178,6 +178,13 @@ Bitmap24 CheckerPicture() {
     return bitmap;
 }
 
+const std::vector<FixtureCase>& PictureFixtureCases() {
+    static const std::vector<FixtureCase> cases = {
+        {"pal1.bmp", CheckerPicture}, {"pal4.bmp", PatternPicture},   {"pal8rle.bmp", PatternPicture},
+        {"rgb24.bmp", PatternPicture}, {"rgba32.bmp", PatternPicture}, {"pattern.png", PatternPicture}};
+    return cases;
+}
+
 void MakeSymbolicLink(const std::string& target, const std::string& link) {
     std::filesystem::create_symlink(std::filesystem::u8path(target), std::filesystem::u8path(link));
 }

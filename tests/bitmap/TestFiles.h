@@ -58,6 +58,14 @@ Bitmap24 PatternPicture();
 // The fixtures' "checker" picture: 5 x 3, white where x + y is even, black elsewhere.
 Bitmap24 CheckerPicture();
 
+// The fixture files of tests/data/pictures that hold those pictures, each with its picture,
+// which every picture reader must give.
+struct FixtureCase {
+    const char* file;
+    Bitmap24 (*expected)();
+};
+const std::vector<FixtureCase>& PictureFixtureCases();
+
 // A symbolic link `link` to `target`, both UTF-8.
 void MakeSymbolicLink(const std::string& target, const std::string& link);
 

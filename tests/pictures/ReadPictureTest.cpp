@@ -17,7 +17,7 @@
 namespace kensa::testing_pictures {
 namespace {
 
-using testing_files::CheckerPicture;
+using testing_files::FixtureCase;
 using testing_files::MakeSymbolicLink;
 using testing_files::PatternPicture;
 
@@ -29,22 +29,13 @@ using testing_files::WriteBytes;
 
 std::string Fixture(const std::string& name) { return (kData / "pictures" / name).string(); }
 
-struct FixtureCase {
-    const char* file;
-    Bitmap24 (*expected)();
-};
-
 class PictureFixtures : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(PictureFixtures, AreReadWithTheirPixels) {
     EXPECT_EQ(ReadPicture(Fixture(GetParam().file)), GetParam().expected());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Depths, PictureFixtures,
-    testing::Values(FixtureCase{"pal1.bmp", CheckerPicture}, FixtureCase{"pal4.bmp", PatternPicture},
-                    FixtureCase{"pal8rle.bmp", PatternPicture}, FixtureCase{"rgb24.bmp", PatternPicture},
-                    FixtureCase{"rgba32.bmp", PatternPicture}, FixtureCase{"pattern.png", PatternPicture}));
+INSTANTIATE_TEST_SUITE_P(Depths, PictureFixtures, testing::ValuesIn(testing_files::PictureFixtureCases()));
 
 TEST(FilePictureReader, IsAPictureReaderThatKeepsReading) {
     std::unique_ptr<PictureReader> reader = std::make_unique<FilePictureReader>();
