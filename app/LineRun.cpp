@@ -11,7 +11,6 @@
 #include "line/FolderSource.h"
 #include "line/LineInspection.h"
 #include "platform/QtPictureReader.h"
-#include "support/Parallel.h"
 
 LineRun::LineRun(LineRunSettings settings, QObject* parent) : QObject(parent), settings_(std::move(settings)) {
     qRegisterMetaType<LineResult>();
@@ -78,17 +77,14 @@ void LineRun::work() {
         kensa::LineInspection inspection(inspector, recipeFile);
         inspection.KeepViews((pattern ? *pattern : recipe.slotList.front()).referenceWindow);
         kensa::PictureSource& source = *source_;
-        kensa::LineSteps steps;
-        steps.prepare = [&](kensa::Arrival arrival) { return pictures.Prepare(std::move(arrival)); };
-        steps.inspect = [&](kensa::PreparedPicture prepared) { return inspection.Inspect(std::move(prepared)); };
-        steps.finish = [&](kensa::InspectedPicture& picture) { inspection.Finish(picture); };
+        kensa::LineSteps steps = inspection.StepsReadingWith(pictures);
         steps.publish = [&](const kensa::InspectedPicture& picture, int64_t id) {
             emit recorded(LineResult{picture.row, id, picture.view, source.LostFrames()});
         };
         steps.warn = [&](const std::string& message) { emit warned(QString::fromStdString(message)); };
         kensa::LineSettings settings;
         settings.ngFolder = settings_.ngFolder.toStdString();
-        settings.readingThreads = kensa::ReadingThreadsFor(inspector.RequiredPictureSize(), kensa::ResolveThreadCount(0));
+        settings.readingThreads = pictures.ReadingThreads();
         kensa::LineRunner runner(source, record, std::move(steps), settings);
         runner.Run();
         if (const std::string gone = source.Failure(); !gone.empty()) throw kensa::Error(gone);

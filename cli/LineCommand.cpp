@@ -20,7 +20,6 @@
 #include "line/InspectionRecord.h"
 #include "line/LineInspection.h"
 #include "line/LineRunner.h"
-#include "support/Parallel.h"
 #include "platform/QtPictureReader.h"
 
 namespace kensa::cli {
@@ -74,16 +73,13 @@ int RunLine(const LineOptions& options, std::ostream& out) {
     }
     LinePictures files([] { return std::make_unique<QtPictureReader>(); }, session.Station().RequiredPictureSize());
     LineInspection inspection(session.Station(), options.recipe);
-    LineSteps steps;
-    steps.prepare = [&](Arrival arrival) { return files.Prepare(std::move(arrival)); };
-    steps.inspect = [&](PreparedPicture prepared) { return inspection.Inspect(std::move(prepared)); };
-    steps.finish = [&](InspectedPicture& picture) { inspection.Finish(picture); };
+    LineSteps steps = inspection.StepsReadingWith(files);
     steps.publish = [&](const InspectedPicture& picture, int64_t) { WriteLine(out, picture.row.line); };
     steps.warn = [](const std::string& message) { ReportError(message); };
     LineSettings settings;
     settings.ngFolder = options.saveNg;
     settings.maxPictures = options.maxPictures;
-    settings.readingThreads = ReadingThreadsFor(session.Station().RequiredPictureSize(), ResolveThreadCount(0));
+    settings.readingThreads = files.ReadingThreads();
     LineRunner runner(*source, record, std::move(steps), settings);
     runner.Run();
     ReportFrames(*source, options, runner.Recorded());

@@ -7,6 +7,7 @@
 #include "line/RecordTime.h"
 #include "results/JsonLine.h"
 #include "results/ResultFields.h"
+#include "support/Parallel.h"
 
 namespace kensa {
 
@@ -59,6 +60,8 @@ PreparedPicture LinePictures::Prepare(Arrival arrival) {
     return prepared;
 }
 
+size_t LinePictures::ReadingThreads() const { return ReadingThreadsFor(required_, ResolveThreadCount(0)); }
+
 std::unique_ptr<PictureReader> LinePictures::TakeReader() {
     {
         std::lock_guard lock(freeMutex_);
@@ -106,6 +109,14 @@ InspectedPicture LineInspection::Inspect(PreparedPicture prepared) {
                                       kReferenceWindowWidth, kReferenceWindowHeight);
     }
     return inspected;
+}
+
+LineSteps LineInspection::StepsReadingWith(LinePictures& pictures) {
+    LineSteps steps;
+    steps.prepare = [&pictures](Arrival arrival) { return pictures.Prepare(std::move(arrival)); };
+    steps.inspect = [this](PreparedPicture prepared) { return Inspect(std::move(prepared)); };
+    steps.finish = [this](InspectedPicture& picture) { Finish(picture); };
+    return steps;
 }
 
 void LineInspection::Finish(InspectedPicture& inspected) const {

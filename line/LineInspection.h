@@ -37,6 +37,8 @@ public:
         : makeReader_(std::move(makeReader)), required_(required) {}
 
     PreparedPicture Prepare(Arrival arrival);
+    // How many threads should read these pictures on this machine (ReadingThreadsFor).
+    size_t ReadingThreads() const;
 
 private:
     std::unique_ptr<PictureReader> TakeReader();
@@ -64,6 +66,10 @@ public:
 
     InspectedPicture Inspect(PreparedPicture prepared);
     void Finish(InspectedPicture& inspected) const;
+
+    // The line's steps that read with `pictures`, inspect and finish; publish and warn are the
+    // caller's to set. Both objects must outlive the steps.
+    LineSteps StepsReadingWith(LinePictures& pictures);
 
 private:
     Inspector& inspector_;
