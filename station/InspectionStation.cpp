@@ -422,11 +422,6 @@ const InspectionSlot& InspectionStation::Slot(int32_t slot) const {
     return const_cast<InspectionStation*>(this)->SlotInUse(slot, "slot");
 }
 
-BoundRect InspectionStation::SavedReferenceWindow(int32_t slot) const {
-    Slot(slot);
-    return engine_->Slots().savedReferenceWindows[slot];
-}
-
 const SlotRegistration& InspectionStation::Registration(int32_t slot) const {
     Slot(slot);
     return registrations_[slot];

@@ -140,7 +140,6 @@ public:
     // RefinePoseOf, to be worked out later: what it reads, copied.
     DetachedRefinement DetachRefinementOf(int32_t slot) const;
     const InspectionSlot& Slot(int32_t slot) const;
-    BoundRect SavedReferenceWindow(int32_t slot) const;
     // What the last registration of slot `slot` took (1..SlotCount()-1).
     const SlotRegistration& Registration(int32_t slot) const;
 
