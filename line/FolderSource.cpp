@@ -35,6 +35,10 @@ std::string Lower(std::string text) {
 
 std::string Reason() { return std::strerror(errno); }
 
+int64_t NanosecondsSinceEpoch(std::chrono::system_clock::time_point time) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
 struct FileState {
     bool regular = false;
     int64_t modified = 0;
@@ -59,8 +63,9 @@ bool IsPictureName(const std::string& name) {
                        [&](const char* known) { return extension == known; });
 }
 
-FolderSource::FolderSource(const std::string& folder, const std::unordered_set<std::string>& recorded)
-    : folder_(std::filesystem::absolute(folder).lexically_normal().string()) {
+FolderSource::FolderSource(const std::string& folder, const std::unordered_set<std::string>& recorded,
+                           std::chrono::milliseconds writerQuietTime)
+    : folder_(std::filesystem::absolute(folder).lexically_normal().string()), writerQuietTime_(writerQuietTime) {
     while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
     std::error_code error;
     if (!std::filesystem::is_directory(folder_, error))
@@ -85,7 +90,9 @@ FolderSource::~FolderSource() {
     notify_ = stopper_ = -1;
 }
 
-// The pictures already in the folder, oldest first; those with a row are not taken again.
+// The pictures already in the folder, oldest first; those with a row are not taken again. One
+// changed only just now may still be open for writing: it waits until its writer closes it or
+// it has stayed as it is for the writer's quiet time.
 void FolderSource::TakeExisting(const std::unordered_set<std::string>& recorded) {
     std::vector<std::tuple<int64_t, std::string, uint64_t>> existing;
     std::error_code error;
@@ -96,7 +103,17 @@ void FolderSource::TakeExisting(const std::unordered_set<std::string>& recorded)
         if (state.regular) existing.emplace_back(state.modified, name, state.size);
     }
     std::sort(existing.begin(), existing.end());
-    for (const auto& [modified, name, size] : existing) Hand(name, {modified, size});
+    const int64_t now = NanosecondsSinceEpoch(std::chrono::system_clock::now());
+    const int64_t quietNs = std::chrono::nanoseconds(writerQuietTime_).count();
+    for (const auto& [modified, name, size] : existing) {
+        if (unsettled_.count(name)) continue;  // listed again (lost events): it still waits
+        const bool handed = Hand(name, {modified, size});
+        if (!handed || modified < now - quietNs) continue;
+        // Waits for the rest of the quiet time since its last change, and never longer than
+        // the whole of it (a clock ahead of this one stamped the file).
+        const int64_t rest = std::clamp<int64_t>(modified + quietNs - now, 0, quietNs);
+        unsettled_[name] = {{modified, size}, std::chrono::steady_clock::now() + std::chrono::nanoseconds(rest)};
+    }
 }
 
 // A completed picture is handed out unless it is the very file already handed out (a writer
@@ -105,15 +122,42 @@ void FolderSource::TakeExisting(const std::unordered_set<std::string>& recorded)
 void FolderSource::Offer(const std::string& name) {
     if (!IsPictureName(name)) return;
     const FileState state = StateOf(folder_ + "/" + name);
-    if (state.regular) Hand(name, {state.modified, state.size});
+    if (!state.regular) return;
+    if (const auto unsettled = unsettled_.find(name); unsettled != unsettled_.end()) {
+        // Found in the folder while its writer still had it: complete now, and taken once.
+        unsettled_.erase(unsettled);
+        handedOut_[name] = {state.modified, state.size};
+        return;
+    }
+    Hand(name, {state.modified, state.size});
 }
 
-void FolderSource::Hand(const std::string& name, Seen now) {
+bool FolderSource::Hand(const std::string& name, Seen now) {
     const auto known = handedOut_.find(name);
-    if (known != handedOut_.end() && known->second == now) return;
-    if (!pendingNames_.insert(name).second) return;
+    if (known != handedOut_.end() && known->second == now) return false;
+    if (!pendingNames_.insert(name).second) return false;
     handedOut_[name] = now;
     pending_.push_back(name);
+    return true;
+}
+
+std::chrono::milliseconds FolderSource::StillToWait() {
+    const auto unsettled = unsettled_.find(pending_.front());
+    if (unsettled == unsettled_.end()) return std::chrono::milliseconds(0);
+    const auto now = std::chrono::steady_clock::now();
+    if (now < unsettled->second.quietUntil)
+        return std::chrono::ceil<std::chrono::milliseconds>(unsettled->second.quietUntil - now);
+    const FileState state = StateOf(folder_ + "/" + pending_.front());
+    const Seen seen{state.modified, state.size};
+    if (state.regular && seen != unsettled->second.seen) {
+        // Still growing: the quiet time begins again.
+        unsettled->second = {seen, now + writerQuietTime_};
+        handedOut_[pending_.front()] = seen;
+        return writerQuietTime_;
+    }
+    // Quiet for long enough (or gone, which its read will tell).
+    unsettled_.erase(unsettled);
+    return std::chrono::milliseconds(0);
 }
 
 // Reads what the kernel reported; false when the folder is gone. A queue overflow loses
@@ -140,7 +184,9 @@ bool FolderSource::ReadEvents() {
 
 std::optional<Arrival> FolderSource::Next() {
     while (!stopped_.load() && failure_.empty()) {
-        if (!pending_.empty()) {
+        int waitMs = -1;  // until the kernel or Stop() tells
+        if (!pending_.empty()) waitMs = static_cast<int>(StillToWait().count());
+        if (waitMs == 0) {
             Arrival arrival;
             arrival.source = folder_ + "/" + pending_.front();
             arrival.arrived = std::chrono::system_clock::now();
@@ -149,7 +195,7 @@ std::optional<Arrival> FolderSource::Next() {
             return arrival;
         }
         pollfd waiting[] = {{notify_, POLLIN, 0}, {stopper_, POLLIN, 0}};
-        if (poll(waiting, 2, -1) < 0 && errno != EINTR) {
+        if (poll(waiting, 2, waitMs) < 0 && errno != EINTR) {
             failure_ = "cannot wait for pictures in " + folder_ + ": " + Reason();
             break;
         }

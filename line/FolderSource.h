@@ -3,7 +3,13 @@
 // part. A picture is taken once it is complete, never half-written: when it is closed after
 // being written in the folder, or renamed into it (how writers publish a file). The kernel
 // tells (inotify); nothing is polled.
+//
+// A picture already in the folder may still be in its writer's hands: the writer began before
+// the line started watching. One changed within the last `writerQuietTime` is taken when its
+// writer closes it, or once it has stayed unchanged that long; the pictures after it wait, so
+// that the order holds.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -29,7 +35,8 @@ public:
     // source gives them: the folder made absolute, then the name); then every picture
     // completed in the folder, in the order the kernel reports them. Throws Error when the
     // folder cannot be watched.
-    FolderSource(const std::string& folder, const std::unordered_set<std::string>& recorded);
+    FolderSource(const std::string& folder, const std::unordered_set<std::string>& recorded,
+                 std::chrono::milliseconds writerQuietTime = kWriterQuietTime);
     ~FolderSource() override;
     FolderSource(const FolderSource&) = delete;
     FolderSource& operator=(const FolderSource&) = delete;
@@ -38,6 +45,10 @@ public:
     // May be called from any thread, and from a signal handler.
     void Stop() override;
     std::string Failure() const override { return failure_; }
+
+    // How long a writer that keeps a file open pauses at most: a picture found in the folder
+    // that has not changed for this long is complete.
+    static constexpr std::chrono::milliseconds kWriterQuietTime{2000};
 
     // The folder's absolute path, as sources begin with it.
     const std::string& Folder() const { return folder_; }
@@ -48,10 +59,18 @@ private:
         uint64_t size = 0;
         bool operator==(const Seen&) const = default;
     };
+    // A picture found in the folder that its writer may still be writing.
+    struct Unsettled {
+        Seen seen;
+        std::chrono::steady_clock::time_point quietUntil;
+    };
     void TakeExisting(const std::unordered_set<std::string>& recorded);
     void Offer(const std::string& name);
-    // Hands out `name`, which is `now`, unless it is the very file handed out already.
-    void Hand(const std::string& name, Seen now);
+    // Hands out `name`, which is `now`, unless it is the very file handed out already (false).
+    bool Hand(const std::string& name, Seen now);
+    // How long the first pending picture is still to wait for its writer; zero when it is
+    // ready to hand out.
+    std::chrono::milliseconds StillToWait();
     bool ReadEvents();
 
     std::string folder_;
@@ -62,6 +81,8 @@ private:
     std::deque<std::string> pending_;       // names, in the order they are to be handed out
     std::unordered_set<std::string> pendingNames_;
     std::map<std::string, Seen> handedOut_; // what each name was when it was handed out
+    std::map<std::string, Unsettled> unsettled_;  // pending pictures found, not known complete
+    const std::chrono::milliseconds writerQuietTime_;
     std::string failure_;
 };
 

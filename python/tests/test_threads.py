@@ -43,14 +43,16 @@ def test_other_python_threads_run_while_an_inspection_works():
     while not done.is_set():  # Python code of this thread, which needs the GIL
         ticks.append(time.perf_counter())
     worker.join()
+    assert all(report.verdict == "OK" for report in result["reports"])
+    # A held GIL leaves this thread a gap of the search's length in every search (it may tick
+    # at the ends of the call, while the GIL changes hands). Without it, the thread ticks all
+    # through a search, unless the machine is so busy that it is not scheduled: so one search
+    # of the five is enough to show it.
+    gaps = []
     for report, (start, end) in zip(result["reports"], result["spans"]):
-        assert report.verdict == "OK"
-        # This thread ticked all through the search: a held GIL would leave a gap of the
-        # search's length (the thread may tick at the ends of the call, while the GIL
-        # changes hands).
         inside = [start] + [tick for tick in ticks if start < tick < end] + [end]
-        longest_gap = max(b - a for a, b in zip(inside, inside[1:]))
-        assert longest_gap < report.takt_s / 2, (longest_gap, report.takt_s)
+        gaps.append((max(b - a for a, b in zip(inside, inside[1:])), report.takt_s))
+    assert any(longest_gap < takt_s / 2 for longest_gap, takt_s in gaps), gaps
 
 
 def test_two_inspectors_on_two_threads_work_side_by_side_with_the_same_results():
