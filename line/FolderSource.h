@@ -48,7 +48,7 @@ public:
 
     // How long a writer that keeps a file open pauses at most: a picture found in the folder
     // that has not changed for this long is complete.
-    static constexpr std::chrono::milliseconds kWriterQuietTime{2000};
+    static constexpr std::chrono::milliseconds kWriterQuietTime{1000};
 
     // The folder's absolute path, as sources begin with it.
     const std::string& Folder() const { return folder_; }
