@@ -66,9 +66,9 @@ TEST_F(FolderSourceTest, APictureHalfWrittenAtStartIsTakenOnceItsWriterClosesIt)
 }
 
 TEST_F(FolderSourceTest, AFreshPictureNobodyHoldsWaitsOutTheQuietTimeAndKeepsItsPlace) {
-    WriteBytes(File("a-fresh.png"), kPicture);
     const auto quiet = 300ms;
     const auto start = std::chrono::steady_clock::now();
+    WriteBytes(File("a-fresh.png"), kPicture);
     FolderSource source(dir.string(), {}, quiet);
     RenameIn(dir, "b-later.png");  // complete at once, but it came after
     EXPECT_EQ(NextName(source), "a-fresh.png");
@@ -79,16 +79,22 @@ TEST_F(FolderSourceTest, AFreshPictureNobodyHoldsWaitsOutTheQuietTimeAndKeepsIts
 TEST_F(FolderSourceTest, APictureThatKeepsGrowingWaitsUntilItStops) {
     const int writer = open(File("growing.png").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(writer, 0);
-    const size_t half = kPicture.size() / 2;
-    ASSERT_EQ(write(writer, kPicture.data(), half), static_cast<ssize_t>(half));
-    FolderSource source(dir.string(), {}, 300ms);
-    // More comes after the quiet time has begun, and the writer never closes before the
-    // picture is handed out.
-    std::this_thread::sleep_for(200ms);
-    ASSERT_EQ(write(writer, kPicture.data() + half, kPicture.size() - half),
-              static_cast<ssize_t>(kPicture.size() - half));
+    const size_t third = kPicture.size() / 3;
+    ASSERT_EQ(write(writer, kPicture.data(), third), static_cast<ssize_t>(third));
+    FolderSource source(dir.string(), {}, 500ms);
+    // The writer goes on in pauses shorter than the quiet time, the last one after the first
+    // quiet time is over, and never closes the file before it is handed out.
+    auto more = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(300ms);
+        bool written = write(writer, kPicture.data() + third, third) == static_cast<ssize_t>(third);
+        std::this_thread::sleep_for(400ms);
+        const size_t rest = kPicture.size() - 2 * third;
+        written = write(writer, kPicture.data() + 2 * third, rest) == static_cast<ssize_t>(rest) && written;
+        return written;
+    });
     EXPECT_EQ(NextName(source), "growing.png");
-    EXPECT_EQ(fs::file_size(File("growing.png")), kPicture.size());
+    EXPECT_EQ(fs::file_size(File("growing.png")), kPicture.size()) << "handed out while it was still growing";
+    EXPECT_TRUE(more.get());
     close(writer);
 }
 
