@@ -1,22 +1,9 @@
 #include "ScratchFolder.h"
 
-#include <stdlib.h>
-
 namespace kensa::test {
 
 namespace {
 constexpr const char* kAstronaut = "/usr/lib/python3/dist-packages/skimage/data/astronaut.png";
-}
-
-void ScratchFolder::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kensa-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-}
-
-void ScratchFolder::TearDown() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 std::string ScratchFolder::Save(const QImage& image, const std::string& name) const {

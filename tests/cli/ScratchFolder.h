@@ -6,19 +6,16 @@
 #include <filesystem>
 #include <string>
 
+#include "support/TemporaryFolder.h"
+
 namespace kensa::test {
 
-class ScratchFolder : public ::testing::Test {
+class ScratchFolder : public TemporaryFolderTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     // Writes `image` as a 24-bit BMP; returns its path.
     std::string Save(const QImage& image, const std::string& name) const;
     // A w x h cut of the astronaut photograph with its top-left at (x, y).
     static QImage AstronautCut(int x, int y, int w, int h);
-
-    std::filesystem::path dir;
 };
 
 }  // namespace kensa::test

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/FileSizeLimit.h"
+#include "support/TemporaryFolder.h"
 #include "files/AtomicFile.h"
 
 namespace kensa {
@@ -49,19 +50,7 @@ std::set<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-class AtomicFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kensa-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    fs::path dir;
-};
+using AtomicFile = test::TemporaryFolderTest;
 
 TEST_F(AtomicFile, WritesExactlyTheBytesWithTheUmaskApplied) {
     const mode_t previous = umask(027);

@@ -1,24 +1,12 @@
 #include "line/RecordFiles.h"
 
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace kensa::testing {
-
-void ScratchFolder::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "kensa-record-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-}
-
-void ScratchFolder::TearDown() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-}
 
 std::chrono::system_clock::time_point Time(int64_t ms) {
     using namespace std::chrono;

@@ -10,17 +10,15 @@
 #include <vector>
 
 #include "line/InspectionRecord.h"
+#include "support/TemporaryFolder.h"
 
 namespace kensa::testing {
 
 namespace fs = std::filesystem;
 
-class ScratchFolder : public ::testing::Test {
+class ScratchFolder : public test::TemporaryFolderTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
     std::string File(const std::string& name) const { return (dir / name).string(); }
-    fs::path dir;
 };
 
 // 2026-12-17T08:00:00.000Z plus `ms` milliseconds.

@@ -313,7 +313,9 @@ TEST_P(Refused, WithTheFileAndTheFaultNamed) {
         EXPECT_EQ(std::string(e.what()), path + ": " + e.reason());
         EXPECT_NE(e.reason().find(refusal.fault), std::string::npos) << e.reason();
     }
-    if (refusal.stage == Stage::Reading) EXPECT_THROW(ReadRecipe(path), RecipeError);
+    if (refusal.stage == Stage::Reading) {
+        EXPECT_THROW(ReadRecipe(path), RecipeError);
+    }
     // The inspector that was there inspects as before.
     ASSERT_EQ(existing_->SlotCount(), 2);
     ExpectSameResults(before_, InspectPicture(*existing_, picture_, "part"), "after the refusal");

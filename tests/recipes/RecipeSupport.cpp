@@ -1,6 +1,5 @@
 #include "RecipeSupport.h"
 
-#include <stdlib.h>
 
 #include <cmath>
 #include <fstream>
@@ -33,17 +32,6 @@ std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
     return names;
-}
-
-void RecipeFolder::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "kensa-recipes-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-}
-
-void RecipeFolder::TearDown() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
 }
 
 const std::vector<MovedScene>& MovedScenes() {

@@ -11,6 +11,8 @@
 #include <kensa/Inspector.h>
 #include <kensa/Reports.h>
 
+#include "support/TemporaryFolder.h"
+
 namespace kensa::test {
 
 std::filesystem::path DataPath(const std::string& relative);
@@ -22,12 +24,7 @@ void WriteAll(const std::filesystem::path& file, const std::string& bytes);
 std::set<std::string> Names(const std::filesystem::path& folder);
 
 // A fresh folder under the temporary folder, removed afterwards.
-class RecipeFolder : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    std::filesystem::path dir;
-};
+using RecipeFolder = test::TemporaryFolderTest;
 
 // The scene of tests/data/linked: a photographed part with a Code 39 label ("TEST") beside it,
 // and copies of it moved and turned by known amounts.
