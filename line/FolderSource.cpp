@@ -106,13 +106,12 @@ void FolderSource::TakeExisting(const std::unordered_set<std::string>& recorded)
     const int64_t now = NanosecondsSinceEpoch(std::chrono::system_clock::now());
     const int64_t quietNs = std::chrono::nanoseconds(writerQuietTime_).count();
     for (const auto& [modified, name, size] : existing) {
-        if (unsettled_.count(name)) continue;  // listed again (lost events): it still waits
-        const bool handed = Hand(name, {modified, size});
-        if (!handed || modified < now - quietNs) continue;
+        // One still pending (listed again after lost events) is not handed out again.
+        if (!Hand(name, {modified, size}) || modified < now - quietNs) continue;
         // Waits for the rest of the quiet time since its last change, and never longer than
         // the whole of it (a clock ahead of this one stamped the file).
         const int64_t rest = std::clamp<int64_t>(modified + quietNs - now, 0, quietNs);
-        unsettled_[name] = {{modified, size}, std::chrono::steady_clock::now() + std::chrono::nanoseconds(rest)};
+        unsettled_[name] = std::chrono::steady_clock::now() + std::chrono::nanoseconds(rest);
     }
 }
 
@@ -145,14 +144,13 @@ std::chrono::milliseconds FolderSource::StillToWait() {
     const auto unsettled = unsettled_.find(pending_.front());
     if (unsettled == unsettled_.end()) return std::chrono::milliseconds(0);
     const auto now = std::chrono::steady_clock::now();
-    if (now < unsettled->second.quietUntil)
-        return std::chrono::ceil<std::chrono::milliseconds>(unsettled->second.quietUntil - now);
+    if (now < unsettled->second) return std::chrono::ceil<std::chrono::milliseconds>(unsettled->second - now);
     const FileState state = StateOf(folder_ + "/" + pending_.front());
-    const Seen seen{state.modified, state.size};
-    if (state.regular && seen != unsettled->second.seen) {
+    Seen& seen = handedOut_[pending_.front()];
+    if (state.regular && Seen{state.modified, state.size} != seen) {
         // Still growing: the quiet time begins again.
-        unsettled->second = {seen, now + writerQuietTime_};
-        handedOut_[pending_.front()] = seen;
+        seen = {state.modified, state.size};
+        unsettled->second = now + writerQuietTime_;
         return writerQuietTime_;
     }
     // Quiet for long enough (or gone, which its read will tell).

@@ -59,11 +59,6 @@ private:
         uint64_t size = 0;
         bool operator==(const Seen&) const = default;
     };
-    // A picture found in the folder that its writer may still be writing.
-    struct Unsettled {
-        Seen seen;
-        std::chrono::steady_clock::time_point quietUntil;
-    };
     void TakeExisting(const std::unordered_set<std::string>& recorded);
     void Offer(const std::string& name);
     // Hands out `name`, which is `now`, unless it is the very file handed out already (false).
@@ -81,7 +76,9 @@ private:
     std::deque<std::string> pending_;       // names, in the order they are to be handed out
     std::unordered_set<std::string> pendingNames_;
     std::map<std::string, Seen> handedOut_; // what each name was when it was handed out
-    std::map<std::string, Unsettled> unsettled_;  // pending pictures found, not known complete
+    // Pending pictures found in the folder that their writers may still be writing: when each
+    // is taken unless it changes (it was as handedOut_ holds) or its writer closes it.
+    std::map<std::string, std::chrono::steady_clock::time_point> unsettled_;
     const std::chrono::milliseconds writerQuietTime_;
     std::string failure_;
 };
